@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the command line asks for. Bad arguments are refused with a reason; the caller prints
+// the usage and exits 2.
+struct CommandLine {
+    bool headless = false;
+    // At most one of these selects what to run; none: scene 0.
+    int scene = -1;
+    int stage = -1;
+    std::string sceneFile;
+    // At most one limit; none: headless runs end when the mission has a result.
+    double seconds = -1;
+    long frames = -1;
+    uint64_t seed = 1;
+    std::string dataDir;
+    std::string scenesDir;
+    bool checkScenes = false;
+    bool help = false;
+    bool version = false;
+
+    static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string& error);
+    static const char* usage();
+};

@@ -1,0 +1,10 @@
+#include "app/GameRegistry.h"
+
+#include "core/CoreBehaviours.h"
+#include "engine/EngineBehaviours.h"
+
+void registerAllBehaviours(BehaviourRegistry& registry)
+{
+    registerEngineBehaviours(registry);
+    registerCoreBehaviours(registry);
+}

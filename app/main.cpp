@@ -1,0 +1,27 @@
+#include "app/CommandLine.h"
+#include "app/HeadlessRun.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    std::optional<CommandLine> options = CommandLine::parse(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "longshot: %s\n%s", error.c_str(), CommandLine::usage());
+        return 2;
+    }
+    if (options->help) {
+        std::printf("%s", CommandLine::usage());
+        return 0;
+    }
+    if (options->version) {
+        std::printf("longshot %s\n", LONGSHOT_VERSION);
+        return 0;
+    }
+    if (options->checkScenes)
+        return checkScenes(*options);
+    if (!options->headless)
+        std::fprintf(stderr, "longshot: this build has no window yet; running headless\n");
+    return runHeadless(*options);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class BehaviourRegistry;
+
+// Registers the mission-rule behaviour classes.
+void registerCoreBehaviours(BehaviourRegistry& registry);

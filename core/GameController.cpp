@@ -1,0 +1,214 @@
+#include "core/GameController.h"
+
+#include "core/LabelText.h"
+#include "core/NotificationCenter.h"
+#include "engine/AudioEmitter.h"
+#include "engine/Engine.h"
+#include "engine/KeyValueStore.h"
+#include "engine/SceneObject.h"
+#include "engine/UiImage.h"
+#include "engine/UiText.h"
+
+namespace {
+constexpr int kMenuScene = 1;
+constexpr float kResultDelay = 2.0f;
+constexpr int kRewardPerKill = 500;
+} // namespace
+
+void GameController::reflect(ClassBuilder<GameController>& c)
+{
+    c.field("BloodScreenImage", &GameController::BloodScreenImage)
+        .field("GameCompletePanel", &GameController::GameCompletePanel)
+        .field("PausePanel", &GameController::PausePanel)
+        .field("criminalsToKill", &GameController::criminalsToKill)
+        .field("criminalsKilled", &GameController::criminalsKilled)
+        .field("headshots", &GameController::headshots)
+        .field("MissionText", &GameController::MissionText)
+        .field("MissionDetailsText", &GameController::MissionDetailsText)
+        .field("coinsRewardText", &GameController::coinsRewardText)
+        .field("coinsHeadRewardText", &GameController::coinsHeadRewardText)
+        .field("coinsTotalRewardText", &GameController::coinsTotalRewardText)
+        .field("coinsTotalText", &GameController::coinsTotalText)
+        .field("livesText", &GameController::livesText)
+        .field("PauseTitle1", &GameController::PauseTitle1)
+        .field("PauseTitle2", &GameController::PauseTitle2)
+        .field("PauseSubtitle", &GameController::PauseSubtitle)
+        .field("PauseDetail", &GameController::PauseDetail)
+        .field("PauseCoins", &GameController::PauseCoins)
+        .field("PauseLives", &GameController::PauseLives)
+        .field("titleImage", &GameController::titleImage)
+        .field("titleImageSprites", &GameController::titleImageSprites)
+        .field("clickSound", &GameController::clickSound)
+        .field("actioncamera", &GameController::actioncamera)
+        .field("nextButtonText", &GameController::nextButtonText);
+    c.op("OnGameOver", &GameController::OnGameOver)
+        .op("OnDiePlayer", &GameController::OnDiePlayer)
+        .op("escaped", &GameController::escaped)
+        .op("CivilianKilled", &GameController::CivilianKilled)
+        .op("youkilled", &GameController::youkilled)
+        .op("heartMissed", &GameController::heartMissed)
+        .op("chipMissed", &GameController::chipMissed)
+        .op("showGameOverScreen", &GameController::showGameOverScreen)
+        .op("onYoukilled", &GameController::onYoukilled)
+        .op("onEscaped", &GameController::onEscaped)
+        .op("onCivilianKilled", &GameController::onCivilianKilled)
+        .op("showGameComplete", &GameController::showGameComplete)
+        .op("pauseGame", &GameController::pauseGame)
+        .op("play", &GameController::play)
+        .op("restartGame", &GameController::restartGame)
+        .op("quit", &GameController::quit)
+        .op("next", &GameController::next);
+}
+
+void GameController::onStarted()
+{
+    isMenuOn = false;
+    NotificationCenter& center = NotificationCenter::DefaultCenter(scene());
+    for (const char* name : {"OnGameOver", "OnDiePlayer", "escaped", "CivilianKilled", "youkilled",
+             "heartMissed", "chipMissed"})
+        center.AddObserver(*this, name);
+    KeyValueStore& store = engine().store();
+    if (store.getInt("sound", 1) == 1)
+        if (auto* music = object().getBehaviour<AudioEmitter>())
+            music->play();
+    if (store.getInt("fx", 1) == 0 && clickSound)
+        clickSound->setActive(false);
+}
+
+void GameController::onFrame()
+{
+    if (criminalsKilled == criminalsToKill && !GameComplete) {
+        delayedCall("showGameComplete", kResultDelay);
+        GameComplete = true;
+    }
+    if (actioncamera && criminalsKilled + 1 == criminalsToKill && !actioncamera->activeSelf()) {
+        actioncamera->setActive(true);
+        post("LastMan");
+    }
+}
+
+void GameController::OnGameOver() { delayedCall("showGameOverScreen", kResultDelay); }
+
+void GameController::OnDiePlayer()
+{
+    object().callOn("UIController", "showPanel", {"BloodPanel"});
+    OnGameOver();
+}
+
+void GameController::escaped() { delayedCall("onEscaped", kResultDelay); }
+void GameController::CivilianKilled() { delayedCall("onCivilianKilled", kResultDelay); }
+void GameController::youkilled() { delayedCall("onYoukilled", kResultDelay); }
+
+void GameController::showGameOverScreen() { showFailure("TARGET LOST", "Try Again"); }
+void GameController::onYoukilled() { showFailure("You Are Killed", "Try Again"); }
+void GameController::onEscaped() { showFailure("TARGET ESCAPED", nullptr); }
+void GameController::onCivilianKilled() { showFailure("You Killed Inocent", "Try Again"); }
+void GameController::heartMissed() { showFailure("You Missed Heart", "Try Again"); }
+void GameController::chipMissed() { showFailure("TARGET Missed", "Try Again"); }
+
+void GameController::showFailure(const char* details, const char* nextLabel)
+{
+    if (isMenuOn)
+        return;
+    isMenuOn = true;
+    post("GameEnd");
+    setText(MissionText, "FAILED");
+    setText(MissionDetailsText, details);
+    if (nextLabel)
+        setText(nextButtonText, nextLabel);
+    const int coins = engine().store().getInt("coins", 100);
+    if (GameCompletePanel)
+        GameCompletePanel->setActive(true);
+    setText(coinsRewardText, "0");
+    setText(coinsHeadRewardText, "0");
+    setText(coinsTotalRewardText, "0");
+    setText(coinsTotalText, std::to_string(coins));
+    setText(livesText, "5");
+    object().callOn("AdsManager", "ShowAd");
+}
+
+void GameController::showGameComplete()
+{
+    if (isMenuOn)
+        return;
+    isMenuOn = true;
+    post("GameEnd");
+
+    KeyValueStore& store = engine().store();
+    const int L = store.getInt("levelCleared", 0);
+    const int S = store.getInt("currentStage", 0);
+    if (L != S) {
+        store.setInt("currentStage", S + 1);
+    } else if (L <= 20) {
+        store.setInt("levelCleared", L + 1);
+        store.setInt("currentStage", L + 1);
+    }
+
+    setText(MissionText, "ACCOMPLISHED");
+    setText(MissionDetailsText, "TARGET ELIMINATED");
+    const int C = store.getInt("coins", 100);
+    store.setInt("lives", 5);
+    if (GameCompletePanel)
+        GameCompletePanel->setActive(true);
+    const int K = criminalsKilled * kRewardPerKill;
+    const int H = headshots * kRewardPerKill;
+    const int T = (criminalsKilled + headshots) * kRewardPerKill;
+    setText(coinsRewardText, std::to_string(K));
+    setText(coinsHeadRewardText, std::to_string(H));
+    setText(coinsTotalRewardText, std::to_string(T));
+    setText(coinsTotalText, std::to_string(C + T));
+    setText(livesText, "5");
+    store.setInt("coins", C + T);
+    object().callOn("AdsManager", "ShowAd");
+}
+
+void GameController::pauseGame()
+{
+    engine().time().setTimeScale(0.0f);
+    post("GameEnd");
+    KeyValueStore& store = engine().store();
+    const int c = store.getInt("coins", 100);
+    const int l = store.getInt("lives", 5);
+    const int s = store.getInt("currentStage", 0);
+    setText(PauseCoins, std::to_string(c));
+    setText(PauseLives, std::to_string(l));
+    // A stage past the catalogue's end (after the last mission) shows empty briefing texts.
+    setText(PauseTitle1, LabelText::entry(LabelText::Title(), s));
+    setText(PauseTitle2, LabelText::entry(LabelText::Title2(), s));
+    setText(PauseSubtitle, LabelText::entry(LabelText::SubTitle(), s));
+    setText(PauseDetail, LabelText::entry(LabelText::Description(), s));
+    if (PausePanel)
+        PausePanel->setActive(true);
+    // ... and keeps the picture it had.
+    if (titleImage && s >= 0 && static_cast<size_t>(s) < titleImageSprites.size())
+        titleImage->picture = titleImageSprites[static_cast<size_t>(s)];
+    object().callOn("AdsManager", "ShowAd");
+}
+
+void GameController::play()
+{
+    engine().time().setTimeScale(1.0f);
+    if (PausePanel)
+        PausePanel->setActive(false);
+}
+
+void GameController::restartGame()
+{
+    engine().time().setTimeScale(1.0f);
+    engine().loadScene(kMenuScene);
+}
+
+void GameController::quit() { engine().loadScene(kMenuScene); }
+
+void GameController::next() { engine().loadScene(kMenuScene); }
+
+void GameController::post(const std::string& name)
+{
+    NotificationCenter::DefaultCenter(scene()).PostNotification(this, name);
+}
+
+void GameController::setText(const Ref<UiText>& label, const std::string& text)
+{
+    if (label)
+        label->text = text;
+}

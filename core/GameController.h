@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/ClassBuilder.h"
+#include "engine/ImageAsset.h"
+#include "engine/Ref.h"
+
+#include <string>
+#include <vector>
+
+class UiImage;
+class UiText;
+
+// Decides how a mission ends: fails it on the first failure notification, completes it when
+// the counted kills reach the target, shows the result panel, pays the reward, refills the
+// lives and advances the stored progress; pauses, resumes and leads back to the menu.
+// One per mission scene, on the object tagged "GameController".
+class GameController : public Behaviour {
+public:
+    static constexpr const char* kClassName = "GameController";
+    static void reflect(ClassBuilder<GameController>& c);
+
+    Ref<SceneObject> BloodScreenImage;
+    Ref<SceneObject> GameCompletePanel;
+    Ref<SceneObject> PausePanel;
+    int criminalsToKill = 1;
+    // Counted kills; only the damage handling adds to it.
+    int criminalsKilled = 0;
+    int headshots = 0;
+    Ref<UiText> MissionText;
+    Ref<UiText> MissionDetailsText;
+    Ref<UiText> coinsRewardText;
+    Ref<UiText> coinsHeadRewardText;
+    Ref<UiText> coinsTotalRewardText;
+    Ref<UiText> coinsTotalText;
+    Ref<UiText> livesText;
+    Ref<UiText> PauseTitle1;
+    Ref<UiText> PauseTitle2;
+    Ref<UiText> PauseSubtitle;
+    Ref<UiText> PauseDetail;
+    Ref<UiText> PauseCoins;
+    Ref<UiText> PauseLives;
+    Ref<UiImage> titleImage;
+    std::vector<ImageAsset> titleImageSprites;
+    Ref<SceneObject> clickSound;
+    // The bullet-time action camera; inactive until one target is left. May be unset.
+    Ref<SceneObject> actioncamera;
+    Ref<UiText> nextButtonText;
+
+    // Outcome notifications.
+    void OnGameOver();
+    void OnDiePlayer();
+    void escaped();
+    void CivilianKilled();
+    void youkilled();
+    void heartMissed();
+    void chipMissed();
+
+    // Result screens, run by delayed calls.
+    void showGameOverScreen();
+    void onYoukilled();
+    void onEscaped();
+    void onCivilianKilled();
+    void showGameComplete();
+
+    // Buttons.
+    void pauseGame();
+    void play();
+    void restartGame();
+    void quit();
+    void next();
+
+    // A result screen has opened (the mission is over).
+    bool resultShown() const { return isMenuOn; }
+    bool completionScheduled() const { return GameComplete; }
+
+protected:
+    void onStarted() override;
+    void onFrame() override;
+
+private:
+    // The failure screen with its detail line; nextLabel null leaves the button's label as set.
+    void showFailure(const char* details, const char* nextLabel);
+    void post(const std::string& name);
+    static void setText(const Ref<UiText>& label, const std::string& text);
+
+    bool GameComplete = false;
+    bool isMenuOn = false;
+};

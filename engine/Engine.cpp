@@ -1,0 +1,95 @@
+#include "engine/Engine.h"
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/SceneLoader.h"
+
+Engine::Engine(BehaviourRegistry& registry, KeyValueStore& store, Log& log, Settings settings)
+    : registry_(&registry)
+    , store_(&store)
+    , log_(&log)
+    , settings_(std::move(settings))
+    , random_(settings_.seed)
+{
+}
+
+Engine::~Engine() = default;
+
+std::string Engine::sceneFile(int index) const
+{
+    return settings_.scenesDir + "/scene" + std::to_string(index) + ".json";
+}
+
+void Engine::loadScene(int index)
+{
+    if (inFrame_) {
+        pendingLoad_ = index;
+        return;
+    }
+    std::string error;
+    if (!loadSceneFile(sceneFile(index), index, &error))
+        log_->write("scene " + std::to_string(index) + " not loaded: " + error);
+}
+
+bool Engine::loadSceneFile(const std::string& path, int index, std::string* error)
+{
+    std::string reason;
+    std::unique_ptr<Scene> next = SceneLoader(*this).load(path, index, reason);
+    return take(std::move(next), reason, error);
+}
+
+bool Engine::loadSceneText(const std::string& text, const std::string& label, int index, std::string* error)
+{
+    std::string reason;
+    std::unique_ptr<Scene> next = SceneLoader(*this).loadText(text, label, index, reason);
+    return take(std::move(next), reason, error);
+}
+
+bool Engine::take(std::unique_ptr<Scene> next, const std::string& reason, std::string* error)
+{
+    if (!next) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    replaceScene(std::move(next));
+    return true;
+}
+
+Scene& Engine::createScene(std::string name)
+{
+    replaceScene(std::make_unique<Scene>(*this, std::move(name), -1));
+    return *scene_;
+}
+
+void Engine::replaceScene(std::unique_ptr<Scene> next)
+{
+    // The old scene goes first, so its behaviours' disabled hooks run before the new scene's
+    // behaviours load, and nothing of it is left when they do.
+    scene_.reset();
+    scene_ = std::move(next);
+    scene_->awaken();
+}
+
+void Engine::runFrame(float unscaledSeconds)
+{
+    time_.beginFrame(unscaledSeconds);
+    if (scene_) {
+        inFrame_ = true;
+        Scene& scene = *scene_;
+        scene.startPending();
+        while (time_.takePhysicsStep())
+            scene.physicsStep();
+        scene.frame();
+        scene.runDue();
+        overlay_.clear();
+        scene.overlay(overlay_);
+        scene.endFrame();
+        inFrame_ = false;
+    }
+    if (pendingLoad_ >= 0) {
+        const int index = pendingLoad_;
+        pendingLoad_ = -1;
+        loadScene(index);
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/GameTime.h"
+#include "engine/Overlay.h"
+#include "engine/Random.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class BehaviourRegistry;
+class KeyValueStore;
+class Log;
+class Scene;
+
+// The running game: clocks, random source, the overlay, and one scene at a time.
+// The registry, store and log are the caller's and must outlive the engine.
+class Engine {
+public:
+    struct Settings {
+        // Folder of the scene files; scene N is "scene<N>.json" in it.
+        std::string scenesDir = "scenes";
+        uint64_t seed = 1;
+    };
+
+    Engine(BehaviourRegistry& registry, KeyValueStore& store, Log& log, Settings settings);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    BehaviourRegistry& registry() const { return *registry_; }
+    KeyValueStore& store() const { return *store_; }
+    Log& log() const { return *log_; }
+    GameTime& time() { return time_; }
+    const GameTime& time() const { return time_; }
+    Random& random() { return random_; }
+    Overlay& overlay() { return overlay_; }
+    const Settings& settings() const { return settings_; }
+
+    // The running scene, or null before the first load.
+    Scene* scene() const { return scene_.get(); }
+
+    std::string sceneFile(int index) const;
+
+    // Asks for scene `index`. During a frame it loads at the end of that frame; outside a frame
+    // at once. A scene that fails to load is reported in the log and the current one stays.
+    void loadScene(int index);
+    // Loads at once; on failure returns false with the reason (file, object path and field) and
+    // keeps the current scene. index is what Scene::index() will say (-1 for a loose file).
+    bool loadSceneFile(const std::string& path, int index, std::string* error);
+    // The same from the text of a scene file; `label` names it in messages.
+    bool loadSceneText(const std::string& text, const std::string& label, int index, std::string* error);
+    // An empty scene for fixtures and tools; replaces the current one at once.
+    Scene& createScene(std::string name);
+
+    // Runs one frame that lasted `unscaledSeconds` of real time.
+    void runFrame(float unscaledSeconds);
+    bool inFrame() const { return inFrame_; }
+
+private:
+    bool take(std::unique_ptr<Scene> next, const std::string& reason, std::string* error);
+    void replaceScene(std::unique_ptr<Scene> next);
+
+    BehaviourRegistry* registry_;
+    KeyValueStore* store_;
+    Log* log_;
+    Settings settings_;
+    GameTime time_;
+    Random random_;
+    Overlay overlay_;
+    std::unique_ptr<Scene> scene_;
+    int pendingLoad_ = -1;
+    bool inFrame_ = false;
+};

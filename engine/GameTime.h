@@ -1,0 +1,49 @@
+#pragma once
+
+// The game's clocks. Scaled time drives play, delays and physics; the time scale is 1 in normal
+// play, 0 while paused and below 1 in slow motion. Unscaled time always runs.
+class GameTime {
+public:
+    // Seconds of scaled game time since the engine started, and in the current frame.
+    float time() const { return time_; }
+    float deltaTime() const { return deltaTime_; }
+    float unscaledTime() const { return unscaledTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    long frameCount() const { return frameCount_; }
+
+    float timeScale() const { return timeScale_; }
+    // Negative or non-finite scales are refused (the scale stays as it was).
+    void setTimeScale(float scale);
+
+    // Length of one physics step in scaled seconds.
+    float fixedDeltaTime() const { return fixedDeltaTime_; }
+    void setFixedDeltaTime(float seconds);
+    // Physics time: scaled seconds of the steps taken so far.
+    float fixedTime() const { return fixedTime_; }
+
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : 60; }
+
+    // Engine only: starts a frame that lasted `unscaledSeconds` of real time. A long stall
+    // (debugger, slow load) counts as at most kMaxFrameDelta.
+    void beginFrame(float unscaledSeconds);
+    // Engine only: takes the next physics step if one is due; false when none is. At most
+    // kMaxStepsPerFrame a frame: a backlog beyond that (a very high time scale) is dropped.
+    bool takePhysicsStep();
+
+    static constexpr float kMaxFrameDelta = 1.0f / 3.0f;
+    static constexpr int kMaxStepsPerFrame = 20;
+
+private:
+    float time_ = 0.0f;
+    float deltaTime_ = 0.0f;
+    float unscaledTime_ = 0.0f;
+    float unscaledDeltaTime_ = 0.0f;
+    float timeScale_ = 1.0f;
+    float fixedDeltaTime_ = 0.02f;
+    float fixedTime_ = 0.0f;
+    float stepBacklog_ = 0.0f;
+    int targetFrameRate_ = 60;
+    long frameCount_ = 0;
+    int stepsThisFrame_ = 0;
+};

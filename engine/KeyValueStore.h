@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class Log;
+
+// The player's saved state: integers and floats under string keys.
+//
+// Every write is committed before the call returns (one transaction a write, WAL journal,
+// synchronous=FULL), so a crash or a kill -9 after a write loses nothing. Keys and values are
+// always bound as statement parameters. A key holds one value of one type: writing it with the
+// other type replaces it, and reading it as the other type returns the caller's default.
+//
+// A store file that cannot be opened as a database is moved aside (next to it, with a
+// ".corrupt-<unix time>" suffix), a line saying so goes to the log, and a fresh store starts.
+class KeyValueStore {
+public:
+    // path: the database file, or ":memory:" for a store that lives only as long as this object
+    // (tests). The folder must exist. log may be null; it must outlive the store.
+    explicit KeyValueStore(const std::string& path, Log* log = nullptr);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // The file inside dataDir where the game keeps its store.
+    static std::string fileIn(const std::string& dataDir);
+
+    int getInt(std::string_view key, int defaultValue) const;
+    float getFloat(std::string_view key, float defaultValue) const;
+    bool hasKey(std::string_view key) const;
+
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void deleteKey(std::string_view key);
+
+    // Checkpoints the journal into the main file. Writes are already durable without it.
+    void flush();
+
+    // False when even a fresh store could not be opened (unwritable folder); the store then
+    // keeps values in memory only, and the reason is in the log.
+    bool persistent() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

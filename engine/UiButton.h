@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/BoundCall.h"
+#include "engine/ClassBuilder.h"
+#include "engine/ImageAsset.h"
+
+#include <string>
+#include <vector>
+
+// A UI button: a tap runs the calls bound to it in the scene file, in order.
+class UiButton : public Behaviour {
+public:
+    static constexpr const char* kClassName = "UiButton";
+    static void reflect(ClassBuilder<UiButton>& c)
+    {
+        c.field("interactable", &UiButton::interactable)
+            .field("picture", &UiButton::picture)
+            .field("label", &UiButton::label)
+            .field("onClick", &UiButton::onClick);
+    }
+
+    bool interactable = true;
+    ImageAsset picture;
+    std::string label;
+    std::vector<BoundCall> onClick;
+
+    // A tap: runs the bound calls if the button is on screen (active) and interactable.
+    // Returns whether it did.
+    bool click();
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/ClassBuilder.h"
+#include "engine/Color.h"
+
+#include <string>
+
+// A UI label. Its state lives here so that headless runs and tests can read what the screen says.
+class UiText : public Behaviour {
+public:
+    static constexpr const char* kClassName = "UiText";
+    static void reflect(ClassBuilder<UiText>& c)
+    {
+        c.field("text", &UiText::text).field("color", &UiText::color).field("fontSize", &UiText::fontSize);
+    }
+
+    std::string text;
+    Color color = Color::black();
+    int fontSize = 24;
+};

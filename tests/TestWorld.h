@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/NotificationCenter.h"
+#include "engine/BehaviourRegistry.h"
+#include "engine/BoundCall.h"
+#include "engine/Engine.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/UiText.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A behaviour for tests: it writes every hook and operation it runs to a journal, and has a
+// field of every kind the scene files know.
+class Probe : public Behaviour {
+public:
+    static constexpr const char* kClassName = "Probe";
+    static void reflect(ClassBuilder<Probe>& c);
+
+    std::string label = "probe";
+    bool flag = false;
+    int count = 0;
+    float speed = 0;
+    glm::vec2 size {0};
+    glm::vec3 offset {0};
+    Color tint;
+    ImageAsset picture;
+    SoundClip sound;
+    Ref<SceneObject> target;
+    std::vector<Ref<SceneObject>> targets;
+    Ref<UiText> text;
+    Ref<Probe> other;
+    std::vector<ImageAsset> pictures;
+    std::vector<int> numbers;
+    BoundCall call;
+
+    // Where the hooks and operations are written, "label:event"; may be null.
+    std::vector<std::string>* journal = nullptr;
+
+    void ping() { note("ping"); }
+    void say(const std::string& a) { note("say " + a); }
+    void say2(const std::string& a, const std::string& b) { note("say2 " + a + " " + b); }
+    void OnBulletFire() { note("OnBulletFire"); }
+    void later() { note("later"); }
+
+protected:
+    void onLoaded() override { note("loaded"); }
+    void onEnabled() override { note("enabled"); }
+    void onStarted() override { note("started"); }
+    void onPhysicsStep() override { note("step"); }
+    void onFrame() override { note("frame"); }
+    void onDisabled() override { note("disabled"); }
+    void onOverlay(Overlay&) override { note("overlay"); }
+
+private:
+    void note(const std::string& event)
+    {
+        if (journal)
+            journal->push_back(label + ":" + event);
+    }
+};
+
+// A headless engine with every game class registered, an in-memory store and an empty scene.
+struct TestWorld {
+    TestWorld();
+    ~TestWorld();
+
+    Scene& scene() { return *engine->scene(); }
+    NotificationCenter& center() { return NotificationCenter::DefaultCenter(scene()); }
+    // Runs frames of 1/60 s.
+    void frames(int count);
+    void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
+
+    Probe& probe(SceneObject& on, const std::string& label);
+    // Loads scene text; fails the test when it is refused.
+    void loadText(const std::string& text);
+    // The refusal message for scene text that must be refused.
+    std::string refusal(const std::string& text);
+    bool logged(const std::string& line) const;
+
+    Log log;
+    KeyValueStore store {":memory:", &log};
+    BehaviourRegistry registry;
+    std::unique_ptr<Engine> engine;
+    std::vector<std::string> journal;
+};

@@ -1,0 +1,2 @@
+#include "TestWorld.h"
+#include <gtest/gtest.h>
