@@ -9,13 +9,13 @@ bool DelayedCallQueue::later(const Call& a, const Call& b)
     return a.due != b.due ? a.due > b.due : a.order > b.order;
 }
 
-void DelayedCallQueue::schedule(Behaviour& target, const BehaviourClass::Operation& op, float dueTime)
+void DelayedCallQueue::schedule(Behaviour& target, const BehaviourClass::Operation& op, double dueTime)
 {
     heap_.push_back({dueTime, nextOrder_++, Ref<Behaviour>(&target), &op});
     std::push_heap(heap_.begin(), heap_.end(), later);
 }
 
-void DelayedCallQueue::runDue(float now)
+void DelayedCallQueue::runDue(double now)
 {
     // Take the due calls out first: the operations may schedule more.
     std::vector<Call> running;

@@ -14,14 +14,14 @@ class Behaviour;
 // with no delay, so a call that reschedules itself cannot stall a frame.
 class DelayedCallQueue {
 public:
-    void schedule(Behaviour& target, const BehaviourClass::Operation& op, float dueTime);
-    void runDue(float now);
+    void schedule(Behaviour& target, const BehaviourClass::Operation& op, double dueTime);
+    void runDue(double now);
     size_t pending() const { return heap_.size(); }
     void clear() { heap_.clear(); }
 
 private:
     struct Call {
-        float due;
+        double due;
         uint64_t order;
         Ref<Behaviour> target;
         const BehaviourClass::Operation* op;

@@ -4,10 +4,11 @@
 // play, 0 while paused and below 1 in slow motion. Unscaled time always runs.
 class GameTime {
 public:
-    // Seconds of scaled game time since the engine started, and in the current frame.
-    float time() const { return time_; }
+    // Seconds of scaled game time since the engine started (double: a session of hours must
+    // still time 2 s delays to the frame), and in the current frame.
+    double time() const { return time_; }
     float deltaTime() const { return deltaTime_; }
-    float unscaledTime() const { return unscaledTime_; }
+    double unscaledTime() const { return unscaledTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     long frameCount() const { return frameCount_; }
 
@@ -19,7 +20,7 @@ public:
     float fixedDeltaTime() const { return fixedDeltaTime_; }
     void setFixedDeltaTime(float seconds);
     // Physics time: scaled seconds of the steps taken so far.
-    float fixedTime() const { return fixedTime_; }
+    double fixedTime() const { return fixedTime_; }
 
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : 60; }
@@ -35,13 +36,13 @@ public:
     static constexpr int kMaxStepsPerFrame = 20;
 
 private:
-    float time_ = 0.0f;
+    double time_ = 0.0;
     float deltaTime_ = 0.0f;
-    float unscaledTime_ = 0.0f;
+    double unscaledTime_ = 0.0;
     float unscaledDeltaTime_ = 0.0f;
     float timeScale_ = 1.0f;
     float fixedDeltaTime_ = 0.02f;
-    float fixedTime_ = 0.0f;
+    double fixedTime_ = 0.0;
     float stepBacklog_ = 0.0f;
     int targetFrameRate_ = 60;
     long frameCount_ = 0;

@@ -180,7 +180,7 @@ void Scene::frame()
 
 void Scene::runDue()
 {
-    const float now = time().time();
+    const double now = time().time();
     delayedCalls_.runDue(now);
     std::vector<Ref<SceneObject>> due;
     auto it = std::remove_if(timedDestructions_.begin(), timedDestructions_.end(),

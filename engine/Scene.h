@@ -104,7 +104,7 @@ private:
     void sweep(std::vector<std::unique_ptr<SceneObject>>& list);
 
     struct TimedDestruction {
-        float due;
+        double due;
         Ref<SceneObject> object;
     };
 

@@ -33,13 +33,18 @@ void Probe::reflect(ClassBuilder<Probe>& c)
 TestWorld::TestWorld()
 {
     log.setEcho(false);
+    Probe::sink = &journal;
     registerAllBehaviours(registry);
     registry.add<Probe>();
     engine = std::make_unique<Engine>(registry, store, log, Engine::Settings {LONGSHOT_TEST_DATA, 7});
     engine->createScene("test");
 }
 
-TestWorld::~TestWorld() = default;
+TestWorld::~TestWorld()
+{
+    engine.reset();
+    Probe::sink = nullptr;
+}
 
 void TestWorld::frames(int count)
 {
@@ -51,7 +56,6 @@ Probe& TestWorld::probe(SceneObject& on, const std::string& label)
 {
     Probe& p = on.addBehaviour<Probe>();
     p.label = label;
-    p.journal = &journal;
     return p;
 }
 

@@ -21,7 +21,8 @@ public:
     static constexpr const char* kClassName = "Probe";
     static void reflect(ClassBuilder<Probe>& c);
 
-    std::string label = "probe";
+    // Journal entries are "label:event"; an empty label stands for the object's name.
+    std::string label;
     bool flag = false;
     int count = 0;
     float speed = 0;
@@ -38,8 +39,10 @@ public:
     std::vector<int> numbers;
     BoundCall call;
 
-    // Where the hooks and operations are written, "label:event"; may be null.
-    std::vector<std::string>* journal = nullptr;
+    // Where the hooks and operations are written; probes made while a TestWorld lives write
+    // to its journal from their first hook on.
+    std::vector<std::string>* journal = sink;
+    static inline std::vector<std::string>* sink = nullptr;
 
     void ping() { note("ping"); }
     void say(const std::string& a) { note("say " + a); }
@@ -60,7 +63,7 @@ private:
     void note(const std::string& event)
     {
         if (journal)
-            journal->push_back(label + ":" + event);
+            journal->push_back((label.empty() ? object().name() : label) + ":" + event);
     }
 };
 
@@ -75,16 +78,18 @@ struct TestWorld {
     void frames(int count);
     void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
-    Probe& probe(SceneObject& on, const std::string& label);
+    // A probe whose journal entries are labelled with `label` (the object's name when empty).
+    Probe& probe(SceneObject& on, const std::string& label = "");
     // Loads scene text; fails the test when it is refused.
     void loadText(const std::string& text);
     // The refusal message for scene text that must be refused.
     std::string refusal(const std::string& text);
     bool logged(const std::string& line) const;
 
+    // Declared before the engine: the scene's behaviours write to them until it is gone.
     Log log;
     KeyValueStore store {":memory:", &log};
     BehaviourRegistry registry;
-    std::unique_ptr<Engine> engine;
     std::vector<std::string> journal;
+    std::unique_ptr<Engine> engine;
 };

@@ -1,2 +1,201 @@
 #include "TestWorld.h"
+
+#include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
+
+namespace {
+
+void expectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f)
+{
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, eps))) << "(" << a.x << ", " << a.y << ", " << a.z
+                                                        << ") != (" << b.x << ", " << b.y << ", " << b.z << ")";
+}
+
+TEST(SceneObject, EulerAnglesFollowTheAxisConventions)
+{
+    TestWorld w;
+    SceneObject& o = w.scene().createObject("o");
+    struct Case {
+        glm::vec3 euler;
+        glm::vec3 forward;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 1}},
+        {{0, 90, 0}, {1, 0, 0}},   // positive yaw turns right
+        {{30, 0, 0}, {0, -0.5f, 0.8660254f}}, // positive pitch looks down
+        {{0, 180, 0}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        o.setEulerAngles(c.euler);
+        expectNear(o.forward(), c.forward);
+        expectNear(o.eulerAngles(), c.euler, 1e-3f);
+    }
+    o.setEulerAngles({-30, 400, 10});
+    expectNear(o.eulerAngles(), {330, 40, 10}, 1e-3f);
+}
+
+TEST(SceneObject, WorldPoseComposesThroughParents)
+{
+    TestWorld w;
+    SceneObject& parent = w.scene().createObject("parent");
+    SceneObject& child = w.scene().createObject("child", &parent);
+    parent.setPosition({10, 0, 0});
+    parent.setEulerAngles({0, 90, 0});
+    parent.setLocalScale(glm::vec3(2));
+    child.setLocalPosition({0, 0, 1});
+    expectNear(child.position(), {12, 0, 0});
+    expectNear(child.forward(), {1, 0, 0});
+
+    child.setPosition({10, 5, 0});
+    expectNear(child.position(), {10, 5, 0});
+    expectNear(parent.inverseTransformPoint(child.position()), child.localPosition());
+
+    // Re-parenting keeps the world pose.
+    child.setParent(nullptr);
+    expectNear(child.position(), {10, 5, 0});
+    expectNear(child.forward(), {1, 0, 0});
+    EXPECT_EQ(w.scene().rootCount(), 2u);
+}
+
+TEST(SceneObject, TranslateRotateAndLookAt)
+{
+    TestWorld w;
+    SceneObject& o = w.scene().createObject("o");
+    o.setEulerAngles({0, 90, 0});
+    o.translate({0, 0, 2});
+    expectNear(o.position(), {2, 0, 0});
+    o.translate({0, 0, 2}, false);
+    expectNear(o.position(), {2, 0, 2});
+    o.rotate({0, 90, 0});
+    expectNear(o.forward(), {0, 0, -1});
+
+    o.lookAt({2, 0, 12});
+    expectNear(o.forward(), {0, 0, 1});
+    o.lookAt({2, 10, 2}); // straight up: still a valid rotation
+    expectNear(o.forward(), {0, 1, 0});
+    const glm::quat before = o.rotation();
+    o.lookAt(o.position()); // onto itself: unchanged
+    EXPECT_EQ(o.rotation(), before);
+}
+
+TEST(SceneObject, ActiveInHierarchyAndFinds)
+{
+    TestWorld w;
+    Scene& s = w.scene();
+    SceneObject& a = s.createObject("A");
+    SceneObject& b = s.createObject("B", &a);
+    SceneObject& c = s.createObject("C", &b);
+    c.setTag("enemy");
+    SceneObject& d = s.createObject("D");
+    d.setTag("enemy");
+
+    EXPECT_EQ(s.findPath("/A/B/C"), &c);
+    EXPECT_EQ(a.findPath("B/C"), &c);
+    EXPECT_EQ(s.findPath("/A/X"), nullptr);
+    EXPECT_EQ(s.findWithTag("enemy"), &c);
+    EXPECT_EQ(s.findAllWithTag("enemy"), (std::vector<SceneObject*> {&c, &d}));
+    EXPECT_EQ(&c.root(), &a);
+
+    a.setActive(false);
+    EXPECT_TRUE(c.activeSelf());
+    EXPECT_FALSE(c.activeInHierarchy());
+    // Searches see active objects only.
+    EXPECT_EQ(s.findWithTag("enemy"), &d);
+    EXPECT_EQ(s.findByName("C"), nullptr);
+    a.setActive(true);
+    EXPECT_EQ(s.findByName("C"), &c);
+}
+
+TEST(SceneObject, BehaviourLookupsOnObjectDescendantsAndRoot)
+{
+    TestWorld w;
+    Scene& s = w.scene();
+    SceneObject& root = s.createObject("root");
+    SceneObject& first = s.createObject("first", &root);
+    SceneObject& deep = s.createObject("deep", &first);
+    SceneObject& second = s.createObject("second", &root);
+    Probe& pDeep = w.probe(deep, "deep");
+    Probe& pSecond = w.probe(second, "second");
+    UiText& text = root.addBehaviour<UiText>();
+
+    EXPECT_EQ(root.getBehaviour<Probe>(), nullptr);
+    EXPECT_EQ(root.getBehaviour<UiText>(), &text);
+    EXPECT_EQ(root.getBehaviourInChildren<Probe>(), &pDeep);
+    EXPECT_EQ(root.getBehavioursInChildren<Probe>(), (std::vector<Probe*> {&pDeep, &pSecond}));
+    EXPECT_EQ(deep.getBehaviourInRoot<UiText>(), &text);
+    EXPECT_EQ(s.findBehaviour<Probe>(), &pDeep);
+    EXPECT_TRUE(second.callOn("Probe", "say", {"hi"}));
+    EXPECT_FALSE(second.callOn("Probe", "say")); // wrong number of arguments
+    EXPECT_FALSE(second.callOn("NoSuchClass", "ping"));
+    EXPECT_EQ(w.journal.back(), "second:say hi");
+}
+
+TEST(SceneObject, HandlesTestEmptyOnceTheirTargetIsDestroyed)
+{
+    TestWorld w;
+    SceneObject& parent = w.scene().createObject("parent");
+    SceneObject& child = w.scene().createObject("child", &parent);
+    Probe& p = w.probe(child, "p");
+    Ref<SceneObject> parentRef(&parent);
+    Ref<SceneObject> childRef(&child);
+    Ref<Probe> probeRef(&p);
+
+    parent.destroy();
+    // Empty at once, not only after the frame frees them.
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(probeRef);
+    EXPECT_EQ(probeRef.get(), nullptr);
+    w.frames(1);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(w.scene().rootCount(), 0u);
+}
+
+TEST(SceneObject, DestroyAfterADelayOfScaledTime)
+{
+    TestWorld w;
+    Ref<SceneObject> o(&w.scene().createObject("o"));
+    o->destroy(1.0f);
+    w.seconds(0.9f);
+    EXPECT_TRUE(o);
+    w.engine->time().setTimeScale(0);
+    w.seconds(5);
+    EXPECT_TRUE(o);
+    w.engine->time().setTimeScale(1);
+    w.seconds(0.2f);
+    EXPECT_FALSE(o);
+}
+
+TEST(SceneObject, CopiesRewriteReferencesInsideTheCopy)
+{
+    TestWorld w;
+    Scene& s = w.scene();
+    SceneObject& outside = s.createObject("outside");
+    SceneObject& original = s.createObject("man");
+    original.setTag("people");
+    SceneObject& head = s.createObject("head", &original);
+    head.setLocalPosition({0, 1.7f, 0});
+    Probe& body = w.probe(original, "body");
+    Probe& headProbe = w.probe(head, "head");
+    body.target = Ref<SceneObject>(&head);
+    body.targets = {Ref<SceneObject>(&head), Ref<SceneObject>(&outside)};
+    body.other = Ref<Probe>(&headProbe);
+    body.count = 42;
+
+    SceneObject& copy = s.instantiate(original, {5, 0, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    auto* copied = copy.getBehaviour<Probe>();
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copy.childCount(), 1u);
+    SceneObject& copiedHead = copy.child(0);
+    EXPECT_EQ(copy.tag(), "people");
+    EXPECT_EQ(copied->count, 42);
+    EXPECT_EQ(copied->target.get(), &copiedHead);
+    EXPECT_EQ(copied->targets[0].get(), &copiedHead);
+    EXPECT_EQ(copied->targets[1].get(), &outside);
+    EXPECT_EQ(copied->other.get(), copiedHead.getBehaviour<Probe>());
+    expectNear(copiedHead.position(), {5, 1.7f, 0});
+    // The original is untouched.
+    EXPECT_EQ(body.target.get(), &head);
+}
+
+} // namespace
