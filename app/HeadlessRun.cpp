@@ -53,10 +53,14 @@ struct Outcome {
     std::string mission = "NONE";
     std::string detail;
     int kills = 0;
+    // Found once per scene; empty again when its scene goes.
+    Ref<GameController> controller;
 
     void observe(Engine& engine)
     {
-        GameController* gc = missionController(engine);
+        if (!controller)
+            controller = Ref<GameController>(missionController(engine));
+        GameController* gc = controller.get();
         if (!gc)
             return;
         kills = gc->criminalsKilled;
@@ -93,13 +97,6 @@ int stageOf(Engine& engine, int storedAtStart)
 }
 
 } // namespace
-
-std::string resultLine(Engine& engine, int stage)
-{
-    Outcome o;
-    o.observe(engine);
-    return format(o, stage, engine.store());
-}
 
 int runHeadless(const CommandLine& options)
 {

@@ -2,20 +2,17 @@
 
 #include <string>
 
-class Engine;
 struct CommandLine;
 
 // Runs the game without a window: a fixed 1/60 s frame as fast as the CPU allows, until the
 // limit of the command line, or, without one, until the mission has a result (at most
-// kDefaultSecondsLimit of game time). Returns the process exit code.
+// kDefaultSecondsLimit of game time), then prints the line
+//   result: <MissionText or NONE> detail=<...> stage=<s> kills=<n> coins=<c> lives=<l>
+// Returns the process exit code.
 int runHeadless(const CommandLine& options);
 
 // Loads every scene file under the scenes folder (and every template) headless, runs each for a
 // few seconds, and reports one line per file. Returns the process exit code.
 int checkScenes(const CommandLine& options);
-
-// The line that ends a headless run:
-// result: <MissionText or NONE> detail=<...> stage=<s> kills=<n> coins=<c> lives=<l>
-std::string resultLine(Engine& engine, int stage);
 
 inline constexpr double kDefaultSecondsLimit = 300.0;

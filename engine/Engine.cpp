@@ -4,6 +4,8 @@
 #include "engine/Scene.h"
 #include "engine/SceneLoader.h"
 
+#include <cassert>
+
 Engine::Engine(BehaviourRegistry& registry, KeyValueStore& store, Log& log, Settings settings)
     : registry_(&registry)
     , store_(&store)
@@ -64,6 +66,7 @@ Scene& Engine::createScene(std::string name)
 
 void Engine::replaceScene(std::unique_ptr<Scene> next)
 {
+    assert(!inFrame_ && "a scene cannot be replaced inside a frame: use loadScene, which waits for its end");
     // The old scene goes first, so its behaviours' disabled hooks run before the new scene's
     // behaviours load, and nothing of it is left when they do.
     scene_.reset();

@@ -6,6 +6,7 @@
 #include "engine/SceneObject.h"
 
 #include <algorithm>
+#include <cassert>
 
 Scene::Scene(Engine& engine, std::string name, int index)
     : engine_(&engine)
@@ -18,8 +19,9 @@ Scene::Scene(Engine& engine, std::string name, int index)
 
 Scene::~Scene()
 {
-    for (Behaviour* b : behaviours_)
-        if (b->alive() && b->live_) {
+    // Index loop: a disabled hook may still make an object (and so a behaviour) on its way out.
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+        if (Behaviour* b = behaviours_[i]; b->alive() && b->live_) {
             b->live_ = false;
             b->onDisabled();
         }
@@ -50,6 +52,7 @@ std::unique_ptr<SceneObject> Scene::detach(SceneObject& object)
 {
     auto& list = object.parent_ ? object.parent_->children_ : roots_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.get() == &object; });
+    assert(it != list.end() && "detach: the object is not where its parent says it is");
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
     owned->parent_ = nullptr;

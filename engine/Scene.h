@@ -71,7 +71,9 @@ public:
     // The scene-wide default notification bus, remembered per scene so that it goes with it.
     Ref<Behaviour>& defaultNotificationCenter() { return defaultCenter_; }
 
-    // Called through Behaviour::delayedCall and SceneObject::destroy.
+    // Called through Behaviour::delayedCall and SceneObject::destroy. A delayed call of a
+    // behaviour whose object is inactive still runs when due: a character deactivated at its
+    // death still sends the reports it scheduled. Calls of destroyed behaviours never run.
     void delayedCall(Behaviour& target, const BehaviourClass::Operation& op, float seconds);
     void destroyLater(SceneObject& object, float seconds);
     size_t pendingDelayedCalls() const { return delayedCalls_.pending(); }

@@ -163,12 +163,14 @@ void SceneObject::setEulerAngles(const glm::vec3& degrees) { setRotation(fromEul
 
 glm::vec3 SceneObject::transformPoint(const glm::vec3& local) const
 {
-    return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
+    const glm::vec3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
+    return parent_ ? parent_->transformPoint(inParent) : inParent;
 }
 
 glm::vec3 SceneObject::inverseTransformPoint(const glm::vec3& world) const
 {
-    return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
+    const glm::vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
+    return (glm::inverse(localRotation_) * (inParent - localPosition_)) / localScale_;
 }
 
 void SceneObject::translate(const glm::vec3& delta, bool selfSpace)

@@ -30,13 +30,13 @@ void Probe::reflect(ClassBuilder<Probe>& c)
         .op("later", &Probe::later);
 }
 
-TestWorld::TestWorld()
+TestWorld::TestWorld(const std::string& scenesDir)
 {
     log.setEcho(false);
     Probe::sink = &journal;
     registerAllBehaviours(registry);
     registry.add<Probe>();
-    engine = std::make_unique<Engine>(registry, store, log, Engine::Settings {LONGSHOT_TEST_DATA, 7});
+    engine = std::make_unique<Engine>(registry, store, log, Engine::Settings {scenesDir, 7});
     engine->createScene("test");
 }
 

@@ -69,7 +69,8 @@ private:
 
 // A headless engine with every game class registered, an in-memory store and an empty scene.
 struct TestWorld {
-    TestWorld();
+    // scenesDir: where scene indexes and templates are looked up (the test data by default).
+    explicit TestWorld(const std::string& scenesDir = LONGSHOT_TEST_DATA);
     ~TestWorld();
 
     Scene& scene() { return *engine->scene(); }
