@@ -458,27 +458,12 @@ private:
         else if (!ref.empty() && ref[0] == '/')
             found = scene_.findPath(ref);
         else if (!ref.empty() && ref[0] == '.')
-            found = relative(from, ref);
+            found = from.findPath(ref);
         else
             at.fail("a reference is \"/Path/From/Root\", \"./Path\", \"../Path\" or \"template:name\", got " + describe(v));
         if (!found)
             at.fail("no object at " + describe(v));
         return found;
-    }
-
-    static SceneObject* relative(SceneObject& from, std::string_view ref)
-    {
-        SceneObject* at = &from;
-        while (at && !ref.empty()) {
-            const size_t slash = ref.find('/');
-            const std::string_view part = ref.substr(0, slash);
-            if (part == "..")
-                at = at->parent();
-            else if (!part.empty() && part != ".")
-                at = at->findChild(part);
-            ref = slash == std::string_view::npos ? std::string_view() : ref.substr(slash + 1);
-        }
-        return at;
     }
 
     SceneObject* templateObject(const std::string& name, const Place& at)

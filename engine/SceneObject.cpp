@@ -95,7 +95,9 @@ SceneObject* SceneObject::findPath(std::string_view path)
     while (at && !path.empty()) {
         const size_t slash = path.find('/');
         const std::string_view part = path.substr(0, slash);
-        if (!part.empty() && part != ".")
+        if (part == "..")
+            at = at->parent_;
+        else if (!part.empty() && part != ".")
             at = at->findChild(part);
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }

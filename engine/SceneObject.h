@@ -50,7 +50,8 @@ public:
     SceneObject& child(size_t index) const { return *children_.at(index); }
     // The first direct child with this name, or null.
     SceneObject* findChild(std::string_view name) const;
-    // A descendant by a path of names separated by '/' ("Canvas/Result/Title"), or null.
+    // An object by a path of child names separated by '/' from this one ("Canvas/Result/Title");
+    // "." stays, ".." goes up to the parent. Null when there is none.
     SceneObject* findPath(std::string_view path);
     // Moves this object under newParent (null: to the scene's roots), keeping its world pose.
     void setParent(SceneObject* newParent);
