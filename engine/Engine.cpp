@@ -80,6 +80,9 @@ void Engine::runFrame(float unscaledSeconds)
     if (scene_) {
         inFrame_ = true;
         Scene& scene = *scene_;
+        scene.lines().expire(time_.time());
+        touch_.update(scene, input_, screenSize());
+        uiInput_.update(scene, input_, screenSize());
         scene.startPending();
         while (time_.takePhysicsStep())
             scene.physicsStep();
@@ -90,6 +93,7 @@ void Engine::runFrame(float unscaledSeconds)
         scene.endFrame();
         inFrame_ = false;
     }
+    input_.beginFrame();
     if (pendingLoad_ >= 0) {
         const int index = pendingLoad_;
         pendingLoad_ = -1;

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "engine/AudioMixer.h"
 #include "engine/GameTime.h"
+#include "engine/Input.h"
 #include "engine/Overlay.h"
+#include "engine/PostEffect.h"
 #include "engine/Random.h"
+#include "engine/TouchControls.h"
+#include "engine/UiInput.h"
+
+#include <glm/vec2.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +43,16 @@ public:
     Random& random() { return random_; }
     Overlay& overlay() { return overlay_; }
     const Settings& settings() const { return settings_; }
+    // What the player did: the front end feeds it between frames.
+    Input& input() { return input_; }
+    TouchControls& touch() { return touch_; }
+    AudioMixer& audio() { return audio_; }
+    // The look of the full-screen pass (the vision modes set it).
+    PostEffect& postEffect() { return postEffect_; }
+
+    // The screen (window or, headless, the nominal 1280x720) in pixels.
+    glm::ivec2 screenSize() const { return {overlay_.screenWidth(), overlay_.screenHeight()}; }
+    void setScreenSize(const glm::ivec2& size) { overlay_.setScreenSize(size.x, size.y); }
 
     // The running scene, or null before the first load.
     Scene* scene() const { return scene_.get(); }
@@ -68,6 +85,11 @@ private:
     GameTime time_;
     Random random_;
     Overlay overlay_;
+    Input input_;
+    TouchControls touch_;
+    UiInput uiInput_;
+    AudioMixer audio_;
+    PostEffect postEffect_;
     std::unique_ptr<Scene> scene_;
     int pendingLoad_ = -1;
     bool inFrame_ = false;

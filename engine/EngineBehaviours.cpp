@@ -2,10 +2,16 @@
 
 #include "engine/AudioEmitter.h"
 #include "engine/BehaviourRegistry.h"
+#include "engine/MeshRenderer.h"
+#include "engine/PointLight.h"
+#include "engine/SceneLighting.h"
 #include "engine/UiButton.h"
+#include "engine/UiCanvas.h"
 #include "engine/UiImage.h"
+#include "engine/UiRect.h"
 #include "engine/UiSlider.h"
 #include "engine/UiText.h"
+#include "engine/ViewCamera.h"
 
 void registerEngineBehaviours(BehaviourRegistry& registry)
 {
@@ -14,4 +20,10 @@ void registerEngineBehaviours(BehaviourRegistry& registry)
     registry.add<UiButton>();
     registry.add<UiSlider>();
     registry.add<AudioEmitter>();
+    registry.add<UiRect>();
+    registry.add<UiCanvas>();
+    registry.add<MeshRenderer>();
+    registry.add<ViewCamera>();
+    registry.add<SceneLighting>();
+    registry.add<PointLight>();
 }

@@ -3,6 +3,7 @@
 #include "engine/Behaviour.h"
 #include "engine/BehaviourClass.h"
 #include "engine/DelayedCallQueue.h"
+#include "engine/LineList.h"
 #include "engine/Ref.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -22,6 +23,7 @@ class SceneObject;
 // templates that play copies from, the delayed calls and timed destructions of its behaviours.
 //
 // One frame, as the engine runs it:
+//   0. input          expired lines go; touch controls and UI taps read the frame's input
 //   1. startPending   onStarted for every active behaviour that has not started yet
 //   2. physicsStep    onPhysicsStep, once per due fixed step (none while paused)
 //   3. frame          onFrame
@@ -67,6 +69,9 @@ public:
     // The first live behaviour of class T on an active object.
     template <class T>
     T* findBehaviour() const;
+
+    // Thin lines drawn in this scene.
+    LineList& lines() { return lines_; }
 
     // The scene-wide default notification bus, remembered per scene so that it goes with it.
     Ref<Behaviour>& defaultNotificationCenter() { return defaultCenter_; }
@@ -120,6 +125,7 @@ private:
     DelayedCallQueue delayedCalls_;
     std::vector<TimedDestruction> timedDestructions_;
     Ref<Behaviour> defaultCenter_;
+    LineList lines_;
     bool awake_ = false;
     bool anyDestroyed_ = false;
 };

@@ -12,10 +12,16 @@ public:
     static constexpr const char* kClassName = "UiText";
     static void reflect(ClassBuilder<UiText>& c)
     {
-        c.field("text", &UiText::text).field("color", &UiText::color).field("fontSize", &UiText::fontSize);
+        c.field("text", &UiText::text)
+            .field("color", &UiText::color)
+            .field("fontSize", &UiText::fontSize)
+            .field("alignment", &UiText::alignment);
     }
 
     std::string text;
     Color color = Color::black();
+    // In canvas pixels.
     int fontSize = 24;
+    // "UpperLeft" ... "MiddleCenter" ... "LowerRight", as Overlay::Align.
+    std::string alignment = "MiddleCenter";
 };

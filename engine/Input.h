@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/Key.h"
+
+#include <array>
+#include <glm/vec2.hpp>
+#include <vector>
+
+// What the player did this frame: keys, the mouse and fingers. A front end (the window, or a
+// test) feeds events between frames; the engine starts each frame by reading them, then
+// beginFrame clears the one-frame edges for the next one. Positions are pixels from the
+// top-left corner of the screen.
+class Input {
+public:
+    enum class Phase { Began, Moved, Stationary, Ended };
+    struct Touch {
+        long id;
+        glm::vec2 position;
+        // Movement since the previous frame.
+        glm::vec2 delta;
+        Phase phase;
+    };
+
+    // Events, from the front end.
+    void keyEvent(Key key, bool down);
+    void mouseMoved(const glm::vec2& position, const glm::vec2& delta);
+    void mouseButton(int button, bool down, const glm::vec2& position);
+    void wheel(float steps);
+    void fingerDown(long id, const glm::vec2& position);
+    void fingerMoved(long id, const glm::vec2& position);
+    void fingerUp(long id, const glm::vec2& position);
+
+    // State, for the engine and behaviours.
+    bool keyHeld(Key key) const { return held_[index(key)]; }
+    bool keyDown(Key key) const { return down_[index(key)]; }
+    bool keyUp(Key key) const { return up_[index(key)]; }
+    const glm::vec2& mousePosition() const { return mouse_; }
+    // Mouse movement this frame (relative motion when the pointer is captured).
+    const glm::vec2& mouseDelta() const { return mouseDelta_; }
+    bool mouseHeld(int button) const { return valid(button) && mouseHeld_[button]; }
+    bool mouseDown(int button) const { return valid(button) && mouseDown_[button]; }
+    bool mouseUp(int button) const { return valid(button) && mouseUp_[button]; }
+    float wheelSteps() const { return wheel_; }
+    // Fingers touching or lifted this frame, in the order they first touched.
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    // The engine, after a frame has read the input: forgets this frame's edges and lifted fingers.
+    void beginFrame();
+
+private:
+    static size_t index(Key key) { return static_cast<size_t>(key); }
+    static bool valid(int button) { return button >= 0 && button < kButtons; }
+    Touch* find(long id);
+
+    static constexpr int kButtons = 3;
+    static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+    std::array<bool, kKeys> held_ {};
+    std::array<bool, kKeys> down_ {};
+    std::array<bool, kKeys> up_ {};
+    glm::vec2 mouse_ {0.0f};
+    glm::vec2 mouseDelta_ {0.0f};
+    std::array<bool, kButtons> mouseHeld_ {};
+    std::array<bool, kButtons> mouseDown_ {};
+    std::array<bool, kButtons> mouseUp_ {};
+    float wheel_ = 0.0f;
+    std::vector<Touch> touches_;
+};

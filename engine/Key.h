@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// The keys the game binds. Scene files name them as written here ("Space", "B", "Escape").
+enum class Key {
+    Space, Escape, Enter, LeftShift, RightShift, Tab,
+    A, B, D, E, F, N, Q, R, S, W,
+    Up, Down, Left, Right,
+    Plus, Minus, F11,
+    Count
+};
+
+std::string_view keyName(Key key);
+std::optional<Key> keyFromName(std::string_view name);

@@ -1,0 +1,3 @@
+#include "engine/TouchControls.h"
+
+void TouchControls::update(Scene&, const Input&, const glm::ivec2&) {}

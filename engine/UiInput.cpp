@@ -1,0 +1,3 @@
+#include "engine/UiInput.h"
+
+void UiInput::update(Scene&, const Input&, const glm::ivec2&) {}
