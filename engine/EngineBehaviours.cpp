@@ -3,8 +3,11 @@
 #include "engine/AudioEmitter.h"
 #include "engine/BehaviourRegistry.h"
 #include "engine/MeshRenderer.h"
+#include "engine/OverlayLabel.h"
 #include "engine/PointLight.h"
 #include "engine/SceneLighting.h"
+#include "engine/TouchButton.h"
+#include "engine/TouchPad.h"
 #include "engine/UiButton.h"
 #include "engine/UiCanvas.h"
 #include "engine/UiImage.h"
@@ -26,4 +29,7 @@ void registerEngineBehaviours(BehaviourRegistry& registry)
     registry.add<ViewCamera>();
     registry.add<SceneLighting>();
     registry.add<PointLight>();
+    registry.add<OverlayLabel>();
+    registry.add<TouchButton>();
+    registry.add<TouchPad>();
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/ClassBuilder.h"
+
+#include <string>
+
+// An on-screen touch pad: a finger dragged on it gives the axes "Horizontal" and "Vertical"
+// (the drag of the frame). Its rectangle is its object's UI rectangle.
+class TouchPad : public Behaviour {
+public:
+    static constexpr const char* kClassName = "TouchPad";
+    static void reflect(ClassBuilder<TouchPad>& c)
+    {
+        c.field("controlName", &TouchPad::controlName).field("sensitivity", &TouchPad::sensitivity);
+    }
+
+    std::string controlName;
+    // Axis units per canvas pixel of drag.
+    float sensitivity = 1.0f;
+};
