@@ -26,6 +26,17 @@ bool parseNumber(std::string_view text, T& out)
     }
 }
 
+bool parseSize(std::string_view text, int& width, int& height, std::string& error)
+{
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos || !parseNumber(text.substr(0, x), width) || !parseNumber(text.substr(x + 1), height)
+        || width < 64 || height < 64 || width > 16384 || height > 16384) {
+        error = "--size: \"" + std::string(text) + "\" is not a size like 1280x720";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const char* CommandLine::usage()
@@ -43,6 +54,10 @@ const char* CommandLine::usage()
            "  --seed N          seed of the random source (default 1)\n"
            "  --data-dir DIR    folder of the save store (default $XDG_DATA_HOME/longshot)\n"
            "  --scenes-dir DIR  folder of the scene files (default: the game's own)\n"
+           "  --screenshot PNG  (window) write the last frame drawn to PNG\n"
+           "  --stats           (window) print median and 95th-percentile frame time and draws\n"
+           "  --size WxH        (window) window size in pixels (default 1280x720)\n"
+           "  --fullscreen      (window) start in full screen (F11 toggles)\n"
            "  --check-scenes    load and run every shipped scene headless, report, and exit\n";
 }
 
@@ -97,6 +112,14 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
             ok = value(text), c.dataDir = text;
         else if (arg == "--scenes-dir")
             ok = value(text), c.scenesDir = text;
+        else if (arg == "--screenshot")
+            ok = value(text), c.screenshot = text;
+        else if (arg == "--stats")
+            c.stats = true;
+        else if (arg == "--fullscreen")
+            c.fullscreen = true;
+        else if (arg == "--size")
+            ok = value(text) && parseSize(text, c.width, c.height, error);
         else {
             error = "unknown argument \"" + std::string(arg) + "\"";
             return std::nullopt;
@@ -106,6 +129,10 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
     }
     if (selections > 1) {
         error = "choose one of --scene, --stage and --scene-file";
+        return std::nullopt;
+    }
+    if (c.headless && (!c.screenshot.empty() || c.stats)) {
+        error = "--screenshot and --stats need the window (drop --headless)";
         return std::nullopt;
     }
     if (limits > 1) {

@@ -19,6 +19,12 @@ struct CommandLine {
     std::string dataDir;
     std::string scenesDir;
     bool checkScenes = false;
+    // Window runs: write the last frame drawn as a PNG; print frame-time figures at exit.
+    std::string screenshot;
+    bool stats = false;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
     bool help = false;
     bool version = false;
 

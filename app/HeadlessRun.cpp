@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
+#include "app/GameSession.h"
 #include "core/GameController.h"
 #include "engine/BehaviourRegistry.h"
 #include "engine/Engine.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -22,21 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kMissionSceneBase = 2;
-
-std::string defaultDataDir()
-{
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/longshot";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/longshot";
-    return ".longshot";
-}
-
-std::string scenesDirOf(const CommandLine& options)
-{
-    return options.scenesDir.empty() ? std::string(LONGSHOT_SCENES_DIR) : options.scenesDir;
-}
 
 GameController* missionController(Engine& engine)
 {
@@ -78,49 +63,17 @@ std::string format(const Outcome& o, int stage, KeyValueStore& store)
         + " lives=" + std::to_string(store.getInt("lives", 5));
 }
 
-bool loadFirstScene(Engine& engine, const CommandLine& options, std::string& error)
-{
-    if (!options.sceneFile.empty())
-        return engine.loadSceneFile(options.sceneFile, -1, &error);
-    int index = options.scene >= 0 ? options.scene : 0;
-    if (options.stage >= 0) {
-        engine.store().setInt("currentStage", options.stage);
-        index = options.stage + kMissionSceneBase;
-    }
-    return engine.loadSceneFile(engine.sceneFile(index), index, &error);
-}
-
-int stageOf(Engine& engine, int storedAtStart)
-{
-    const int index = engine.scene() ? engine.scene()->index() : -1;
-    return index >= kMissionSceneBase ? index - kMissionSceneBase : storedAtStart;
-}
-
 } // namespace
 
 int runHeadless(const CommandLine& options)
 {
-    Log log;
-    const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "longshot: cannot make the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
-        return 1;
-    }
-    KeyValueStore store(KeyValueStore::fileIn(dataDir), &log);
-    BehaviourRegistry registry;
-    registerAllBehaviours(registry);
-    Engine engine(registry, store, log, {scenesDirOf(options), options.seed});
-
-    const int storedStage = store.getInt("currentStage", 0);
     std::string error;
-    if (!loadFirstScene(engine, options, error)) {
+    std::unique_ptr<GameSession> session = GameSession::start(options, error);
+    if (!session) {
         std::fprintf(stderr, "longshot: %s\n", error.c_str());
         return 1;
     }
-    const int stage = stageOf(engine, options.stage >= 0 ? options.stage : storedStage);
-
+    Engine& engine = session->engine();
     const bool untilResult = options.seconds < 0 && options.frames < 0;
     const double seconds = untilResult ? kDefaultSecondsLimit : options.seconds;
     Outcome outcome;
@@ -132,14 +85,14 @@ int runHeadless(const CommandLine& options)
         if (untilResult && outcome.mission != "NONE")
             break;
     }
-    store.flush();
-    std::printf("%s\n", format(outcome, stage, store).c_str());
+    session->store().flush();
+    std::printf("%s\n", format(outcome, session->stage(), session->store()).c_str());
     return 0;
 }
 
 int checkScenes(const CommandLine& options)
 {
-    const fs::path dir = scenesDirOf(options);
+    const fs::path dir = GameSession::scenesDir(options);
     std::vector<fs::path> scenes;
     std::vector<std::string> templates;
     std::error_code ec;

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessRun.h"
+#include "app/WindowRun.h"
 
 #include <cstdio>
 
@@ -21,7 +22,5 @@ int main(int argc, char** argv)
     }
     if (options->checkScenes)
         return checkScenes(*options);
-    if (!options->headless)
-        std::fprintf(stderr, "longshot: this build has no window yet; running headless\n");
-    return runHeadless(*options);
+    return options->headless ? runHeadless(*options) : runWindow(*options);
 }

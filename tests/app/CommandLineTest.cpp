@@ -28,6 +28,13 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(c->seed, 42u);
     EXPECT_EQ(c->dataDir, "/tmp/x");
     EXPECT_EQ(c->scenesDir, "s");
+    c = parse({"--scene", "2", "--screenshot", "out.png", "--stats", "--size", "800x480", "--fullscreen"}, error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->screenshot, "out.png");
+    EXPECT_TRUE(c->stats);
+    EXPECT_EQ(c->width, 800);
+    EXPECT_EQ(c->height, 480);
+    EXPECT_TRUE(c->fullscreen);
     c = parse({"--scene-file", "a.json", "--seconds", "2.5", "--check-scenes"}, error);
     ASSERT_TRUE(c) << error;
     EXPECT_EQ(c->sceneFile, "a.json");
@@ -48,6 +55,9 @@ TEST(CommandLine, RefusesBadArguments)
         {"--seconds", "nan"},
         {"--frames", "12abc"},
         {"--seed", "-3"},
+        {"--size", "800"},
+        {"--size", "10x10"},
+        {"--headless", "--screenshot", "a.png"},
     };
     for (const auto& args : bad) {
         std::string error;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/BehaviourRegistry.h"
+#include "engine/Engine.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+
+#include <memory>
+#include <string>
+
+struct CommandLine;
+
+// Everything one run of the game needs, made from the command line: the log, the save store in
+// the data folder, every behaviour class, the engine, and the first scene. Shared by the
+// headless and the window front ends.
+class GameSession {
+public:
+    // Null with `error` set when the data folder or the first scene cannot be had.
+    static std::unique_ptr<GameSession> start(const CommandLine& options, std::string& error);
+
+    Engine& engine() { return *engine_; }
+    KeyValueStore& store() { return *store_; }
+    // The stage being played, for the result line: from the scene index when it is a stage
+    // scene, else the stored stage.
+    int stage() const { return stage_; }
+
+    static std::string scenesDir(const CommandLine& options);
+
+private:
+    GameSession() = default;
+    bool loadFirstScene(const CommandLine& options, std::string& error);
+
+    Log log_;
+    std::unique_ptr<KeyValueStore> store_;
+    BehaviourRegistry registry_;
+    std::unique_ptr<Engine> engine_;
+    int stage_ = 0;
+};
