@@ -84,8 +84,10 @@ void Engine::runFrame(float unscaledSeconds)
         touch_.update(scene, input_, screenSize());
         uiInput_.update(scene, input_, screenSize());
         scene.startPending();
-        while (time_.takePhysicsStep())
+        while (time_.takePhysicsStep()) {
             scene.physicsStep();
+            scene.physics().step(time_.fixedDeltaTime());
+        }
         scene.frame();
         scene.runDue();
         overlay_.clear();

@@ -12,6 +12,7 @@ Scene::Scene(Engine& engine, std::string name, int index)
     : engine_(&engine)
     , name_(std::move(name))
     , index_(index)
+    , physics_(std::make_unique<PhysicsWorld>(*this))
     , templates_(std::make_unique<SceneObject>(*this, "Templates"))
 {
     templates_->active_ = false;

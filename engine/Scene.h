@@ -4,6 +4,7 @@
 #include "engine/BehaviourClass.h"
 #include "engine/DelayedCallQueue.h"
 #include "engine/LineList.h"
+#include "engine/PhysicsWorld.h"
 #include "engine/Ref.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -25,7 +26,8 @@ class SceneObject;
 // One frame, as the engine runs it:
 //   0. input          expired lines go; touch controls and UI taps read the frame's input
 //   1. startPending   onStarted for every active behaviour that has not started yet
-//   2. physicsStep    onPhysicsStep, once per due fixed step (none while paused)
+//   2. physicsStep    onPhysicsStep, then the physics world steps, once per due fixed step
+//                     (none while paused)
 //   3. frame          onFrame
 //   4. runDue         due delayed calls, then due timed destructions
 //   5. overlay        onOverlay
@@ -72,6 +74,7 @@ public:
 
     // Thin lines drawn in this scene.
     LineList& lines() { return lines_; }
+    PhysicsWorld& physics() { return *physics_; }
 
     // The scene-wide default notification bus, remembered per scene so that it goes with it.
     Ref<Behaviour>& defaultNotificationCenter() { return defaultCenter_; }
@@ -118,6 +121,9 @@ private:
     Engine* engine_;
     std::string name_;
     int index_;
+    // Declared before the objects, so it is made before any and gone after them all:
+    // colliders leave it as they go.
+    std::unique_ptr<PhysicsWorld> physics_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::unique_ptr<SceneObject> templates_;
     // Every behaviour of the scene in creation order; dead entries are dropped at endFrame.
