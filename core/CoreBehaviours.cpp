@@ -1,11 +1,20 @@
 #include "core/CoreBehaviours.h"
 
+#include "core/DamageManager.h"
 #include "core/GameController.h"
+#include "core/HitZone.h"
 #include "core/NotificationCenter.h"
+#include "core/ScoreManager.h"
 #include "engine/BehaviourRegistry.h"
 
 void registerCoreBehaviours(BehaviourRegistry& registry)
 {
     registry.add<NotificationCenter>();
     registry.add<GameController>();
+    registry.add<DamageManager>();
+    registry.add<Hit_Body>();
+    registry.add<Hit_Head>();
+    registry.add<Hit_Heart>();
+    registry.add<Hit_Chip>();
+    registry.add<ScoreManager>();
 }

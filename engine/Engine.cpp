@@ -77,6 +77,9 @@ void Engine::replaceScene(std::unique_ptr<Scene> next)
 void Engine::runFrame(float unscaledSeconds)
 {
     time_.beginFrame(unscaledSeconds);
+    // First, so a sound that ended during the last frame reads as stopped in this one. Does
+    // nothing while a sound card pulls the mixer.
+    audio_.advance(unscaledSeconds);
     if (scene_) {
         inFrame_ = true;
         Scene& scene = *scene_;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <glm/vec2.hpp>
+#include <limits>
 #include <vector>
 
 // What the player did this frame: keys, the mouse and fingers. A front end (the window, or a
@@ -16,10 +17,13 @@ public:
     struct Touch {
         long id;
         glm::vec2 position;
-        // Movement since the previous frame.
+        // Movement since the previous frame; for a touch that began this frame, since it began
+        // (so position - delta is where it went down).
         glm::vec2 delta;
         Phase phase;
     };
+    // The id the left mouse button has among pointers(); no finger has it.
+    static constexpr long kMouseId = std::numeric_limits<long>::min();
 
     // Events, from the front end.
     void keyEvent(Key key, bool down);
@@ -29,6 +33,9 @@ public:
     void fingerDown(long id, const glm::vec2& position);
     void fingerMoved(long id, const glm::vec2& position);
     void fingerUp(long id, const glm::vec2& position);
+    // Lets go of every key, button and finger, as their up events would: the window lost the
+    // focus and will not see them released.
+    void releaseAll();
 
     // State, for the engine and behaviours.
     bool keyHeld(Key key) const { return held_[index(key)]; }
@@ -43,6 +50,9 @@ public:
     float wheelSteps() const { return wheel_; }
     // Fingers touching or lifted this frame, in the order they first touched.
     const std::vector<Touch>& touches() const { return touches_; }
+    // The fingers, then the left mouse button as one more finger (id kMouseId) while it is
+    // held or in the frame it was released: what presses on-screen controls.
+    std::vector<Touch> pointers() const;
 
     // The engine, after a frame has read the input: forgets this frame's edges and lifted fingers.
     void beginFrame();
@@ -50,7 +60,11 @@ public:
 private:
     static size_t index(Key key) { return static_cast<size_t>(key); }
     static bool valid(int button) { return button >= 0 && button < kButtons; }
-    Touch* find(long id);
+    static Touch* find(std::vector<Touch>& list, long id);
+    static void press(std::vector<Touch>& list, long id, const glm::vec2& position);
+    static void move(std::vector<Touch>& list, long id, const glm::vec2& position);
+    static void lift(std::vector<Touch>& list, long id, const glm::vec2& position);
+    static void settle(std::vector<Touch>& list);
 
     static constexpr int kButtons = 3;
     static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
@@ -64,4 +78,6 @@ private:
     std::array<bool, kButtons> mouseUp_ {};
     float wheel_ = 0.0f;
     std::vector<Touch> touches_;
+    // A list, not one slot: a click released and pressed again within a frame is two presses.
+    std::vector<Touch> mousePointer_;
 };

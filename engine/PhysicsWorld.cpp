@@ -1,6 +1,20 @@
 #include "engine/PhysicsWorld.h"
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {}
-PhysicsWorld::~PhysicsWorld() = default;
-void PhysicsWorld::step(float) {}
-bool PhysicsWorld::raycast(const glm::vec3&, const glm::vec3&, float, RayHit&) const { return false; }
+#include "engine/Collider.h"
+#include "engine/SceneObject.h"
+
+// The engine side of the physics world; the Bullet side is in engine/backends/BulletPhysics*.cpp.
+
+void PhysicsWorld::deliverContacts()
+{
+    // Taken first: a contact hook may destroy objects, whose colliders then leave the world, or
+    // make new ones.
+    std::vector<Touch> touches = std::move(touches_);
+    touches_.clear();
+    for (Touch& t : touches) {
+        if (!t.object || !t.other || !t.object->activeInHierarchy())
+            continue;
+        t.contact.other = t.other.get();
+        Collider::sendContact(*t.object, t.contact);
+    }
+}

@@ -17,8 +17,9 @@ public:
     }
 
     std::string controlName;
-    // Keys that press it on a desktop ("Space", "B", ...).
+    // Keys that press it on a desktop ("Space", "B", ...); on a tap area a key press is a tap.
     std::vector<std::string> keys;
-    // A tap area: reports a completed tap for one frame instead of a held button.
+    // A tap area: reports only completed taps, never down, held or up, so that a tap that
+    // lands on it does not also read as a press of a button.
     bool tap = false;
 };

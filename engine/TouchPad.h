@@ -12,10 +12,15 @@ public:
     static constexpr const char* kClassName = "TouchPad";
     static void reflect(ClassBuilder<TouchPad>& c)
     {
-        c.field("controlName", &TouchPad::controlName).field("sensitivity", &TouchPad::sensitivity);
+        c.field("controlName", &TouchPad::controlName)
+            .field("sensitivity", &TouchPad::sensitivity)
+            .field("mouseLook", &TouchPad::mouseLook);
     }
 
     std::string controlName;
     // Axis units per canvas pixel of drag.
     float sensitivity = 1.0f;
+    // The mouse moves it with no button held too, for relative mouse look on a desktop; it
+    // pauses while the left button drags the UI or another control.
+    bool mouseLook = false;
 };

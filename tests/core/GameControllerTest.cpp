@@ -53,6 +53,8 @@ struct Mission {
         holder.setTag("GameController");
         gc = &holder.addBehaviour<GameController>();
         music = &holder.addBehaviour<AudioEmitter>();
+        music->clip = SoundClip {"city ambience"};
+        music->loop = true;
         if (withUiController)
             ui = &holder.addBehaviour<FakeUiController>();
 

@@ -1,0 +1,190 @@
+#include "core/DamageManager.h"
+
+#include "core/GameController.h"
+#include "core/NotificationCenter.h"
+#include "core/ScoreManager.h"
+#include "engine/BehaviourRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+
+namespace {
+
+constexpr float kDeadBodyLifetime = 5.0f;
+constexpr float kLivingModelLifetime = 1.0f;
+
+constexpr bool kCounted = true;
+constexpr bool kNotCounted = false;
+
+// What one death means: the character's own death handler runs first, then the notification
+// is posted, then the kill is counted. Null names skip their step.
+struct Outcome {
+    const char* handler;
+    const char* notification;
+    bool counted;
+};
+
+// A row's other outcome, and when it applies instead of the usual one.
+struct Exception {
+    enum class When {
+        Never,
+        // The character's bool field `flag` is set and the killing hit was not a zone kill.
+        FlagSetAndZoneMissed,
+        TaggedPeople,
+    };
+    When when = When::Never;
+    const char* flag = nullptr;
+    Outcome outcome {};
+};
+
+constexpr Exception zoneMissed(const char* flag, Outcome outcome)
+{
+    return {Exception::When::FlagSetAndZoneMissed, flag, outcome};
+}
+
+constexpr Exception taggedPeople(Outcome outcome) { return {Exception::When::TaggedPeople, nullptr, outcome}; }
+
+// One kind of character, named by its registered class. A row whose class is not registered
+// (its Part not built yet) never matches.
+struct DeathRule {
+    const char* className;
+    Outcome outcome;
+    Exception exception {};
+};
+
+// Tried in order; the first class the dead character carries decides.
+const DeathRule kDeathRules[] = {
+    {"PeopleScript", {"OnDie", "CivilianKilled", kNotCounted}},
+    {"Woman", {"OnDie", "CivilianKilled", kNotCounted}},
+    {"Hostage", {"HostageDie", "CivilianKilled", kNotCounted}},
+    {"GangstersInACar", {"OnHitCar", nullptr, kNotCounted}},
+    {"CriminalScript", {"OnDie", nullptr, kCounted}},
+    {"GangsterScript", {"OnDie", nullptr, kCounted}},
+    {"killerScript", {"OnDie", nullptr, kCounted}, zoneMissed("isHeartShoot", {nullptr, "heartMissed", kNotCounted})},
+    {"EnemySniper", {"OnDie", nullptr, kCounted}},
+    {"OnlyStandingEnemy", {"OnDie", nullptr, kCounted}},
+    {"GangsterWalkAway", {"OnDie", nullptr, kCounted}},
+    {"PrisonerScript", {"OnDie", nullptr, kCounted}, taggedPeople({"OnDie", "CivilianKilled", kCounted})},
+    {"GangsterWithBriefcase", {"OnDie", nullptr, kCounted}},
+    {"GangsterOutOfCar", {"OnDie", nullptr, kCounted}, zoneMissed("isChipShoot", {"OnDie", "chipMissed", kNotCounted})},
+    {"ParachuteEnemyScript", {"OnDie", nullptr, kCounted}},
+};
+
+// A character that carries none of the classes above.
+constexpr Outcome kUnlistedCharacter {nullptr, nullptr, kCounted};
+
+bool boolField(Behaviour& character, const char* name)
+{
+    const BehaviourClass::Field* f = character.behaviourClass().field(name);
+    if (!f || f->kind != BehaviourClass::Kind::Bool || f->list)
+        return false;
+    return *static_cast<const bool*>(f->address(character));
+}
+
+bool applies(const Exception& e, Behaviour& character, int damage)
+{
+    switch (e.when) {
+    case Exception::When::Never:
+        return false;
+    case Exception::When::FlagSetAndZoneMissed:
+        return boolField(character, e.flag) && damage != DamageManager::kZoneKillDamage;
+    case Exception::When::TaggedPeople:
+        return character.object().compareTag("people");
+    }
+    return false;
+}
+
+} // namespace
+
+void DamageManager::reflect(ClassBuilder<DamageManager>& c)
+{
+    c.field("deadbody", &DamageManager::deadbody)
+        .field("hitsound", &DamageManager::hitsound)
+        .field("hp", &DamageManager::hp)
+        .field("Score", &DamageManager::Score);
+}
+
+void DamageManager::ApplyDamage(int damage, const glm::vec3&, float distance, int suffix)
+{
+    // A death is handled and counted once: later hits on the dead find hp below 1.
+    if (hp < 1)
+        return;
+    hp -= damage;
+    distancedamage = distance;
+    if (hp > 0)
+        return;
+    Dead(suffix);
+    dispatchDeath(damage);
+}
+
+void DamageManager::Dead(int suffix)
+{
+    if (suffix >= 0 && suffix < static_cast<int>(deadbody.size()))
+        if (const SceneObject* body = deadbody[static_cast<size_t>(suffix)].get())
+            swapForDeadBody(*body);
+    AfterDead(suffix);
+}
+
+void DamageManager::swapForDeadBody(const SceneObject& body)
+{
+    SceneObject& character = object();
+    SceneObject& copy = scene().instantiate(body, character.position(), character.rotation());
+    CopyTransformsRecurse(character, copy);
+    copy.destroy(kDeadBodyLifetime);
+    character.destroy(kLivingModelLifetime);
+    // Its handlers are still called below; only its every-frame steps stop.
+    character.setActive(false);
+}
+
+void DamageManager::CopyTransformsRecurse(const SceneObject& src, SceneObject& dst)
+{
+    dst.setPosition(src.position());
+    dst.setRotation(src.rotation());
+    for (size_t i = 0; i < dst.childCount(); ++i) {
+        SceneObject& c = dst.child(i);
+        if (const SceneObject* namesake = src.findChild(c.name()))
+            CopyTransformsRecurse(*namesake, c);
+    }
+}
+
+void DamageManager::AfterDead(int suffix)
+{
+    const int s = suffix == kHeadSuffix ? Score * kHeadScoreFactor : Score;
+    if (ScoreManager* scores = scene().findBehaviour<ScoreManager>())
+        scores->AddScore(s, distancedamage);
+}
+
+void DamageManager::dispatchDeath(int damage)
+{
+    const BehaviourRegistry& registry = scene().registry();
+    Outcome outcome = kUnlistedCharacter;
+    for (const DeathRule& rule : kDeathRules) {
+        const BehaviourClass* cls = registry.find(rule.className);
+        Behaviour* character = cls ? object().findBehaviour(*cls) : nullptr;
+        if (!character)
+            continue;
+        outcome = applies(rule.exception, *character, damage) ? rule.exception.outcome : rule.outcome;
+        if (outcome.handler)
+            object().callOn(rule.className, outcome.handler);
+        break;
+    }
+    if (outcome.notification)
+        NotificationCenter::DefaultCenter(scene()).PostNotification(this, outcome.notification);
+    if (outcome.counted)
+        countKill();
+}
+
+void DamageManager::countKill()
+{
+    SceneObject* holder = scene().findWithTag("GameController");
+    if (GameController* controller = holder ? holder->getBehaviour<GameController>() : nullptr)
+        controller->criminalsKilled += 1;
+}
+
+void DamageManager::onFrame()
+{
+    // Only with bodies to choose from: a character without any would be scored again every
+    // frame, so it is scored once, at its death, and keeps its living model.
+    if (hp <= 0 && !deadbody.empty())
+        Dead(engine().random().range(0, static_cast<int>(deadbody.size())));
+}

@@ -1,0 +1,50 @@
+#include "core/HitReceiver.h"
+
+#include "engine/AudioEmitter.h"
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "weapon/Bullet.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kHitSoundLifetime = 3.0f;
+// Slow motion lowers the hit sound with the time scale, but never below half.
+constexpr float kLowestHitSoundPitch = 0.5f;
+// Impacts lean down a little from the flight direction.
+constexpr float kImpactDownTilt = 0.2f;
+
+} // namespace
+
+void HitReceiver::onLoaded()
+{
+    if (!RootObject)
+        RootObject = &object().root();
+}
+
+void HitReceiver::PlayHitSound(const glm::vec3& point)
+{
+    if (Sounds.empty())
+        return;
+    const int pick = engine().random().range(0, static_cast<int>(Sounds.size()));
+    SceneObject& holder = scene().createObject("Hit Sound");
+    holder.setPosition(point);
+    auto& emitter = holder.addBehaviour<AudioEmitter>();
+    emitter.clip = Sounds[static_cast<size_t>(pick)];
+    emitter.setPitch(std::max(engine().time().timeScale(), kLowestHitSoundPitch));
+    emitter.play();
+    holder.destroy(kHitSoundLifetime);
+}
+
+void HitReceiver::OnHit(const RayHit& hit, const Bullet& bullet)
+{
+    const SceneObject* effect = ImpactEffect.get();
+    if (!effect)
+        return;
+    const glm::vec3 facing = bullet.object().forward() - kImpactDownTilt * glm::vec3(0, 1, 0);
+    SceneObject& impact = scene().instantiate(*effect, hit.point, glm::quat(1, 0, 0, 0));
+    impact.lookAt(hit.point + facing);
+    impact.destroy(ImpactLifeTime);
+}

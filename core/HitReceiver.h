@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/ClassBuilder.h"
+#include "engine/RayHit.h"
+#include "engine/Ref.h"
+#include "engine/SoundClip.h"
+
+#include <glm/vec3.hpp>
+#include <vector>
+
+class Bullet;
+
+// Something a bullet can hit: it sits on a collider, and the bullet calls OnHit on it. The base
+// leaves the impact effect; subclasses add what the hit means and call the base at the end.
+class HitReceiver : public Behaviour {
+public:
+    // The object the hit part belongs to (a character's root); the topmost ancestor when unset.
+    Ref<SceneObject> RootObject;
+    std::vector<SoundClip> Sounds;
+    Ref<SceneObject> ImpactEffect;
+    // Seconds the impact effect stays.
+    float ImpactLifeTime = 10.0f;
+
+    // hit: the bullet's ray on this collider.
+    virtual void OnHit(const RayHit& hit, const Bullet& bullet);
+    // One of Sounds, at random, from a short-lived object at the point.
+    void PlayHitSound(const glm::vec3& point);
+
+    // Lists the base's fields in a subclass's reflect.
+    template <class T>
+    static void reflectReceiver(ClassBuilder<T>& c)
+    {
+        c.template field<Ref<SceneObject>>("RootObject", &HitReceiver::RootObject)
+            .template field<std::vector<SoundClip>>("Sounds", &HitReceiver::Sounds)
+            .template field<Ref<SceneObject>>("ImpactEffect", &HitReceiver::ImpactEffect)
+            .template field<float>("ImpactLifeTime", &HitReceiver::ImpactLifeTime);
+    }
+
+protected:
+    HitReceiver() = default;
+    HitReceiver(const HitReceiver&) = default;
+
+    void onLoaded() override;
+};

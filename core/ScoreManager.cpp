@@ -1,0 +1,72 @@
+#include "core/ScoreManager.h"
+
+#include "engine/Color.h"
+#include "engine/Engine.h"
+#include "engine/Overlay.h"
+#include "engine/Rect.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr float kLastKillShownFor = 3.0f;
+
+// Whole metres, rounded down, as the overlay prints distances.
+std::string wholeMetres(float distance) { return std::to_string(static_cast<long long>(std::floor(distance))); }
+
+} // namespace
+
+void ScoreManager::reflect(ClassBuilder<ScoreManager>& c)
+{
+    c.field("skin", &ScoreManager::skin)
+        .field("Score", &ScoreManager::Score)
+        .field("BestDistance", &ScoreManager::BestDistance);
+}
+
+int ScoreManager::distanceMultiplier(float distance)
+{
+    int m = 1;
+    if (distance > 500.0f)
+        m = 2;
+    if (distance > 1000.0f)
+        m = 5;
+    if (distance > 1500.0f)
+        m = 10;
+    return m;
+}
+
+void ScoreManager::AddScore(int score, float distance)
+{
+    lastestDistance = distance;
+    const int k = static_cast<int>(static_cast<double>(distance) * 0.1);
+    const int m = distanceMultiplier(distance);
+    const int points = score * (k + 1) * m;
+    scorePlus = points;
+    Score += points;
+    if (BestDistance < distance)
+        BestDistance = distance;
+    showdistance = true;
+    timeTemp = static_cast<float>(engine().time().time());
+}
+
+void ScoreManager::onFrame()
+{
+    if (showdistance && engine().time().time() >= static_cast<double>(timeTemp) + kLastKillShownFor)
+        showdistance = false;
+}
+
+void ScoreManager::onOverlay(Overlay& overlay)
+{
+    Overlay::Style style {35, Color::black(), Overlay::Align::MiddleLeft, skin};
+    overlay.label(Rect {20, 20, 300, 40}, "SCORE " + std::to_string(Score), style);
+    style.fontSize = 20;
+    overlay.label(Rect {20, 60, 300, 40}, "BEST " + wholeMetres(BestDistance) + " M.", style);
+    if (!showdistance)
+        return;
+    style.fontSize = 35;
+    style.align = Overlay::Align::MiddleCenter;
+    const float x = static_cast<float>(overlay.screenWidth()) * 0.5f - 150.0f;
+    const float y = static_cast<float>(overlay.screenHeight()) * 0.5f - 50.0f;
+    overlay.label(Rect {x, y, 300, 100}, wholeMetres(lastestDistance) + " M.\n+" + std::to_string(scorePlus), style);
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+// GLSL 3.30 sources of the 3D renderer's passes.
+namespace render_shaders {
+
+// A triangle that covers the screen, made from the vertex number alone: no vertex buffer. It lies
+// on the far plane, so that a depth test of less-or-equal draws it only where nothing else is.
+inline constexpr const char* kFullScreenVertex = R"(#version 330 core
+out vec2 vNdc;
+void main()
+{
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// The sky from the direction each pixel looks in, so the horizon sits where the camera puts it.
+// Alpha is heat: the sky is cold.
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat3 uNdcToDirection;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+out vec4 outColor;
+void main()
+{
+    vec3 d = normalize(uNdcToDirection * vec3(vNdc, 1.0));
+    float up = sqrt(clamp(d.y, 0.0, 1.0));
+    outColor = vec4(mix(uSkyHorizon, uSkyTop, up), 0.0);
+}
+)";
+
+// Instanced: attributes 2 to 5 are the model matrix's columns, 6 the colour, 7 emissive and heat.
+inline constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iEmissiveHeat;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+flat out vec3 vColor;
+flat out vec4 vEmissiveHeat;
+void main()
+{
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // The cofactor matrix is the inverse transpose up to the determinant: the right normals
+    // under any scale for three cross products, without an inverse per vertex.
+    mat3 m = mat3(model);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    float handedness = dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0;
+    vNormal = cofactor * aNormal * handedness;
+    vWorld = world.xyz;
+    vColor = iColor.rgb;
+    vEmissiveHeat = iEmissiveHeat;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Sun with a little wrap, ambient a touch brighter from above, point lights, emissive, then
+// linear fog by distance capped so far targets still read. Alpha is heat.
+inline constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+flat in vec3 vColor;
+flat in vec4 vEmissiveHeat;
+uniform vec3 uTowardSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+// Start, 1 / (end - start), the most fog there is.
+uniform vec3 uFog;
+uniform int uLightCount;
+// Position and range.
+uniform vec4 uLightPlace[8];
+uniform vec3 uLightColor[8];
+out vec4 outColor;
+const float kWrap = 0.2;
+void main()
+{
+    vec3 n = normalize(vNormal);
+    float sun = max((dot(n, uTowardSun) + kWrap) / (1.0 + kWrap), 0.0);
+    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColor * sun;
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 toLight = uLightPlace[i].xyz - vWorld;
+        float distance = length(toLight);
+        float reach = clamp(1.0 - distance / uLightPlace[i].w, 0.0, 1.0);
+        float facing = max(dot(n, toLight / max(distance, 1e-4)), 0.0);
+        light += uLightColor[i] * (reach * reach * (0.25 + 0.75 * facing));
+    }
+    vec3 lit = vColor * light + vEmissiveHeat.rgb;
+    float fog = min(clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, 1.0), uFog.z);
+    outColor = vec4(mix(lit, uFogColor, fog), vEmissiveHeat.a);
+}
+)";
+
+// Lines come already placed in clip space (widened to quads on the CPU).
+inline constexpr const char* kLineVertex = R"(#version 330 core
+layout(location = 0) in vec4 aClip;
+layout(location = 1) in vec4 aColor;
+out vec4 vColor;
+void main()
+{
+    vColor = aColor;
+    gl_Position = aClip;
+}
+)";
+
+inline constexpr const char* kLineFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 outColor;
+void main()
+{
+    outColor = vColor;
+}
+)";
+
+// The full-screen pass. uLook: 0 none, 1 night, 2 thermal, 3 infrared. The scene's alpha is
+// its heat.
+inline constexpr const char* kPostFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform sampler2D uScene;
+uniform int uLook;
+uniform vec3 uTint;
+uniform float uStrength;
+uniform float uNoise;
+uniform float uSeed;
+out vec4 outColor;
+
+float grain(float salt)
+{
+    vec2 p = fract(gl_FragCoord.xy * vec2(0.1031, 0.1030) + uSeed + salt);
+    p += dot(p, p.yx + 33.33);
+    return fract((p.x + p.y) * p.x) - 0.5;
+}
+
+// Cold black-blue through violet, red and orange to hot yellow-white.
+vec3 thermalRamp(float t)
+{
+    const vec3 stops[6] = vec3[6](vec3(0.0, 0.0, 0.06), vec3(0.12, 0.05, 0.45), vec3(0.65, 0.05, 0.5),
+        vec3(1.0, 0.35, 0.05), vec3(1.0, 0.85, 0.2), vec3(1.0, 1.0, 0.92));
+    float x = clamp(t, 0.0, 1.0) * 5.0;
+    int i = min(int(x), 4);
+    return mix(stops[i], stops[i + 1], x - float(i));
+}
+
+vec3 look(vec3 plain, float heat)
+{
+    float brightness = dot(plain, vec3(0.299, 0.587, 0.114));
+    if (uLook == 1) {
+        float amplified = 1.0 - exp(-4.0 * brightness);
+        return vec3(0.25, 1.0, 0.3) * clamp(amplified + 0.06 * grain(0.37), 0.0, 1.0);
+    }
+    if (uLook == 2)
+        return thermalRamp(heat + 0.25 * brightness * (1.0 - heat));
+    if (uLook == 3)
+        return vec3(clamp(0.5 * brightness + 0.6 * heat, 0.0, 1.0));
+    return plain;
+}
+
+void main()
+{
+    vec4 scene = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0);
+    vec3 c = mix(scene.rgb, look(scene.rgb, scene.a) * uTint, uStrength);
+    if (uNoise > 0.0)
+        c += uNoise * grain(0.0);
+    outColor = vec4(c, 1.0);
+}
+)";
+
+} // namespace render_shaders

@@ -1,0 +1,157 @@
+#include "TestWorld.h"
+#include <gtest/gtest.h>
+
+#include "core/PrisonerkillCounter.h"
+#include "core/ScoreManager.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Overlayed {
+    Overlayed()
+    {
+        scores = &world.scene().createObject("Score").addBehaviour<ScoreManager>();
+        world.frames(1);
+    }
+    // The labels of the last frame's overlay pass.
+    const std::vector<Overlay::Label>& labels() const { return world.engine->overlay().labels(); }
+    bool lastKillShown() const { return labels().size() == 3; }
+
+    TestWorld world;
+    ScoreManager* scores = nullptr;
+};
+
+struct ScoreCase {
+    int score;
+    float distance;
+    int points;
+};
+
+TEST(ScoreManager, ScoresAKillByItsDistance)
+{
+    const ScoreCase cases[] = {
+        {10, 120.0f, 130},
+        {50, 600.0f, 6100},
+        {10, 0.0f, 10},
+        {10, 9.99f, 10},
+        // Each bound takes the lower multiplier.
+        {10, 500.0f, 510},
+        {10, 1000.0f, 2020},
+        {10, 1500.0f, 7550},
+        {10, 1500.5f, 15100},
+    };
+    for (const ScoreCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.score) + " at " + std::to_string(c.distance));
+        Overlayed o;
+        o.scores->Score = 1000;
+
+        o.scores->AddScore(c.score, c.distance);
+        o.world.frames(1);
+
+        EXPECT_EQ(o.scores->Score, 1000 + c.points);
+        ASSERT_TRUE(o.lastKillShown());
+        const std::string& text = o.labels()[2].text;
+        EXPECT_EQ(text.substr(text.find('+') + 1), std::to_string(c.points));
+    }
+}
+
+TEST(ScoreManager, DistanceMultiplierBounds)
+{
+    const std::pair<float, int> cases[] = {
+        {0.0f, 1}, {500.0f, 1}, {500.01f, 2}, {1000.0f, 2}, {1000.01f, 5}, {1500.0f, 5}, {1500.01f, 10}, {5000.0f, 10}};
+    for (const auto& [distance, m] : cases)
+        EXPECT_EQ(ScoreManager::distanceMultiplier(distance), m) << distance;
+}
+
+TEST(ScoreManager, KeepsTheLongestKillDistance)
+{
+    Overlayed o;
+    const std::pair<float, float> killThenBest[] = {{600.0f, 600.0f}, {200.0f, 600.0f}, {700.5f, 700.5f}};
+    for (const auto& [distance, best] : killThenBest) {
+        o.scores->AddScore(10, distance);
+        EXPECT_FLOAT_EQ(o.scores->BestDistance, best) << distance;
+    }
+}
+
+void expectLabel(const Overlay::Label& l, const Rect& rect, const std::string& text, int fontSize,
+    Overlay::Align align, const std::string& skin)
+{
+    SCOPED_TRACE(text);
+    EXPECT_EQ(l.rect, rect);
+    EXPECT_EQ(l.text, text);
+    EXPECT_EQ(l.style.fontSize, fontSize);
+    EXPECT_EQ(l.style.color, Color::black());
+    EXPECT_EQ(l.style.align, align);
+    EXPECT_EQ(l.style.skin, skin);
+}
+
+TEST(ScoreManager, DrawsTheScoreTheBestDistanceAndTheLastKill)
+{
+    Overlayed o;
+    o.world.engine->setScreenSize({1000, 600});
+    o.scores->skin = "hud";
+
+    o.world.frames(1);
+    ASSERT_EQ(o.labels().size(), 2u);
+    expectLabel(o.labels()[0], {20, 20, 300, 40}, "SCORE 0", 35, Overlay::Align::MiddleLeft, "hud");
+    expectLabel(o.labels()[1], {20, 60, 300, 40}, "BEST 0 M.", 20, Overlay::Align::MiddleLeft, "hud");
+
+    o.scores->AddScore(10, 120.7f);
+    o.world.frames(1);
+    ASSERT_EQ(o.labels().size(), 3u);
+    expectLabel(o.labels()[0], {20, 20, 300, 40}, "SCORE 130", 35, Overlay::Align::MiddleLeft, "hud");
+    expectLabel(o.labels()[1], {20, 60, 300, 40}, "BEST 120 M.", 20, Overlay::Align::MiddleLeft, "hud");
+    expectLabel(o.labels()[2], {350, 250, 300, 100}, "120 M.\n+130", 35, Overlay::Align::MiddleCenter, "hud");
+}
+
+TEST(ScoreManager, TheLastKillShowsForThreeSecondsOfGameTimeFromTheLatestKill)
+{
+    Overlayed o;
+    o.scores->AddScore(10, 120.0f);
+    o.world.seconds(2.9f);
+    EXPECT_TRUE(o.lastKillShown());
+    o.world.seconds(0.2f);
+    EXPECT_FALSE(o.lastKillShown());
+
+    o.scores->AddScore(10, 80.0f);
+    o.world.seconds(2.0f);
+    o.scores->AddScore(10, 90.0f);
+    o.world.seconds(2.0f);
+    EXPECT_TRUE(o.lastKillShown()) << "the second kill started the 3 s again";
+    EXPECT_EQ(o.labels()[2].text, "90 M.\n+100");
+    o.world.seconds(1.1f);
+    EXPECT_FALSE(o.lastKillShown());
+}
+
+TEST(ScoreManager, TheLabelWaitsForGameTimeInSlowMotion)
+{
+    Overlayed o;
+    o.world.engine->time().setTimeScale(0.1f);
+    o.scores->AddScore(10, 120.0f);
+    o.world.seconds(20.0f);
+    EXPECT_TRUE(o.lastKillShown()) << "20 s of real time are 2 s of game time";
+    o.world.seconds(11.0f);
+    EXPECT_FALSE(o.lastKillShown());
+}
+
+TEST(PrisonerkillCounter, CountsAcrossMissionsOnTheSharedInstance)
+{
+    PrisonerkillCounter& shared = PrisonerkillCounter::SharedInstance();
+    EXPECT_EQ(&shared, PrisonerkillCounter::prisonerkillCounterShredInstance.get());
+    const int before = shared.killCount();
+    TestWorld world;
+    shared.kill();
+    shared.kill();
+    world.engine->createScene("next mission");
+    PrisonerkillCounter::SharedInstance().kill();
+    EXPECT_EQ(shared.killCount(), before + 3);
+
+    PrisonerkillCounter other;
+    other.kill();
+    EXPECT_EQ(other.killCount(), before + 4) << "any instance counts on the shared one";
+    EXPECT_EQ(&PrisonerkillCounter::SharedInstance(), &shared);
+}
+
+} // namespace

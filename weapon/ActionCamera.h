@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/ClassBuilder.h"
+#include "engine/Ref.h"
+
+class Bullet;
+
+// The bullet-time camera. While its object is active, a shot whose path is going to hit a
+// HitReceiver is followed from behind in slow motion until the bullet is gone, and the scene
+// hears "BulletFireForCameraPlay". Between followed shots its view camera, if any, is off,
+// so the player's view shows.
+class ActionCamera : public Behaviour {
+public:
+    static constexpr const char* kClassName = "ActionCamera";
+    static void reflect(ClassBuilder<ActionCamera>& c);
+
+    // The time scale while a bullet is followed.
+    float SlowTimeScale = 0.1f;
+    // Metres behind and above the bullet the camera keeps.
+    float FollowDistance = 2.0f;
+    float FollowHeight = 0.3f;
+
+    // Every bullet calls this as it starts; only a shot at a HitReceiver is followed.
+    void bulletFired(Bullet& bullet);
+    // Bullet time on this bullet, whatever it will hit; a bullet already followed keeps it.
+    void follow(Bullet& bullet);
+    bool following() const { return following_; }
+
+protected:
+    void onEnabled() override;
+    void onFrame() override;
+    void onDisabled() override;
+
+private:
+    void placeBehind(const Bullet& bullet);
+    void endFollow();
+    void showView(bool shown);
+
+    Ref<Bullet> followed_;
+    // Kept apart from followed_: the bullet may be gone before the camera notices.
+    bool following_ = false;
+};

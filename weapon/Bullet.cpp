@@ -1,0 +1,121 @@
+#include "weapon/Bullet.h"
+
+#include "core/HitReceiver.h"
+#include "engine/AudioEmitter.h"
+#include "engine/Engine.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "weapon/ActionCamera.h"
+
+#include <cmath>
+#include <glm/geometric.hpp>
+
+void Bullet::reflect(ClassBuilder<Bullet>& c)
+{
+    c.field("Speed", &Bullet::Speed)
+        .field("Gravity", &Bullet::Gravity)
+        .field("Damage", &Bullet::Damage)
+        .field("HitForce", &Bullet::HitForce)
+        .field("LifeTime", &Bullet::LifeTime)
+        .field("ParticleHit", &Bullet::ParticleHit)
+        .field("ParticleLifeTime", &Bullet::ParticleLifeTime);
+}
+
+void Bullet::onLoaded() { silenceUnlessEffectsOn(); }
+
+void Bullet::silenceUnlessEffectsOn()
+{
+    // The weapon's sound setting: only "fx" 1 lets shot sounds play.
+    if (engine().store().getInt("fx", 1) == 1)
+        return;
+    if (AudioEmitter* sound = object().getBehaviour<AudioEmitter>()) {
+        // Either order of loading: an emitter loaded before the bullet has already started.
+        sound->playOnAwake = false;
+        sound->stop();
+    }
+}
+
+void Bullet::onStarted()
+{
+    // Started a frame after the rifle made it, so the rifle's aim is in the forward axis.
+    StartPoint = object().position();
+    velocity_ = object().forward() * Speed;
+    flying_ = true;
+    object().destroy(LifeTime);
+    if (ActionCamera* camera = scene().findBehaviour<ActionCamera>())
+        camera->bulletFired(*this);
+}
+
+void Bullet::onPhysicsStep()
+{
+    if (!flying_)
+        return;
+    const float dt = engine().time().fixedDeltaTime();
+    const Step next = stepFrom(object().position(), velocity_, dt);
+    RayHit hit;
+    if (castAlong(object().position(), next.to, hit)) {
+        strike(hit);
+        return;
+    }
+    moveTo(next);
+    flown_ += dt;
+}
+
+Bullet::Step Bullet::stepFrom(const glm::vec3& from, const glm::vec3& velocity, float seconds) const
+{
+    const glm::vec3 g(0.0f, -Gravity, 0.0f);
+    return {from + velocity * seconds + 0.5f * g * seconds * seconds, velocity + g * seconds};
+}
+
+bool Bullet::castAlong(const glm::vec3& from, const glm::vec3& to, RayHit& hit) const
+{
+    const glm::vec3 path = to - from;
+    const float length = glm::length(path);
+    if (length <= 0.0f)
+        return false;
+    return scene().physics().raycast(from, path / length, length, hit);
+}
+
+bool Bullet::predictHit(RayHit& hit) const
+{
+    const float dt = engine().time().fixedDeltaTime();
+    const int steps = static_cast<int>(std::ceil((LifeTime - flown_) / dt));
+    glm::vec3 at = object().position();
+    glm::vec3 velocity = velocity_;
+    for (int i = 0; i < steps; ++i) {
+        const Step next = stepFrom(at, velocity, dt);
+        if (castAlong(at, next.to, hit))
+            return true;
+        at = next.to;
+        velocity = next.velocity;
+    }
+    return false;
+}
+
+void Bullet::moveTo(const Step& step)
+{
+    object().setPosition(step.to);
+    velocity_ = step.velocity;
+    object().lookAt(step.to + velocity_);
+}
+
+void Bullet::strike(const RayHit& hit)
+{
+    flying_ = false;
+    spawnHitParticles(hit);
+    if (hit.object)
+        if (HitReceiver* receiver = hit.object->getBehaviour<HitReceiver>())
+            receiver->OnHit(hit, *this);
+    object().destroy();
+}
+
+void Bullet::spawnHitParticles(const RayHit& hit)
+{
+    const SceneObject* particles = ParticleHit.get();
+    if (!particles)
+        return;
+    SceneObject& made = scene().instantiate(*particles, hit.point, glm::quat(1, 0, 0, 0));
+    made.lookAt(hit.point + hit.normal);
+    made.destroy(ParticleLifeTime);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/ClassBuilder.h"
+#include "engine/RayHit.h"
+#include "engine/Ref.h"
+
+#include <glm/vec3.hpp>
+
+// The rifle's ballistic bullet: it leaves along its object's forward axis at muzzle speed,
+// drops under gravity, and faces along its flight. Each physics step it casts a ray along the
+// step's path, so it never passes through a thin part; on a hit it leaves its particles, tells
+// the HitReceiver on the hit collider, and is gone.
+class Bullet : public Behaviour {
+public:
+    static constexpr const char* kClassName = "Bullet";
+    static void reflect(ClassBuilder<Bullet>& c);
+
+    // Metres a second at the muzzle.
+    float Speed = 850.0f;
+    // Metres a second squared, straight down.
+    float Gravity = 9.81f;
+    int Damage = 60;
+    // Scales the push a hit gives, along the flight direction.
+    int HitForce = 100;
+    // Seconds until the bullet is gone, hit or not.
+    float LifeTime = 5.0f;
+    Ref<SceneObject> ParticleHit;
+    float ParticleLifeTime = 5.0f;
+
+    // Where the shot was fired from; set when the bullet starts.
+    glm::vec3 StartPoint {0.0f};
+
+    const glm::vec3& velocity() const { return velocity_; }
+    // The collider the rest of the flight meets first, if nothing moves meanwhile: the same
+    // path segments the flight will cast.
+    bool predictHit(RayHit& hit) const;
+
+protected:
+    void onLoaded() override;
+    void onStarted() override;
+    void onPhysicsStep() override;
+
+private:
+    // One physics step of flight under constant gravity, exact for that step.
+    struct Step {
+        glm::vec3 to;
+        glm::vec3 velocity;
+    };
+    Step stepFrom(const glm::vec3& from, const glm::vec3& velocity, float seconds) const;
+    bool castAlong(const glm::vec3& from, const glm::vec3& to, RayHit& hit) const;
+    void silenceUnlessEffectsOn();
+    void moveTo(const Step& step);
+    void strike(const RayHit& hit);
+    void spawnHitParticles(const RayHit& hit);
+
+    glm::vec3 velocity_ {0.0f};
+    // Scaled seconds flown so far.
+    float flown_ = 0.0f;
+    bool flying_ = false;
+};

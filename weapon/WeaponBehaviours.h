@@ -1,0 +1,6 @@
+#pragma once
+
+class BehaviourRegistry;
+
+// Registers the weapon behaviour classes.
+void registerWeaponBehaviours(BehaviourRegistry& registry);
