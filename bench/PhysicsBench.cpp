@@ -72,9 +72,11 @@ void figure(PhysicsBenchWorld& w, const glm::vec3& at)
     auto& chest = torso.addBehaviour<CapsuleCollider>();
     chest.radius = 0.18f;
     chest.height = 0.7f;
-    w.object("Head", at + glm::vec3(0, 1.75f, 0), &root).addBehaviour<SphereCollider>().radius = 0.12f;
+    w.object("Head", at + glm::vec3(0, 1.75f, 0), &root).addBehaviour<SphereCollider>().radius
+        = 0.12f;
     for (const float side : {-0.1f, 0.1f})
-        w.object("Leg", at + glm::vec3(side, 0.45f, 0), &root).addBehaviour<BoxCollider>().size = {0.14f, 0.9f, 0.14f};
+        w.object("Leg", at + glm::vec3(side, 0.45f, 0), &root).addBehaviour<BoxCollider>().size
+            = {0.14f, 0.9f, 0.14f};
 }
 
 // 500 buildings, crates and walls and 100 figures over 400 m x 400 m.
@@ -84,7 +86,8 @@ void populate(PhysicsBenchWorld& w)
     Random& r = w.random;
     for (int i = 0; i < 500; ++i) {
         const glm::vec3 size(r.range(0.3f, 12.0f), r.range(0.3f, 15.0f), r.range(0.3f, 12.0f));
-        SceneObject& box = w.object("Box", {r.range(-200.0f, 200.0f), size.y / 2, r.range(-200.0f, 200.0f)});
+        SceneObject& box
+            = w.object("Box", {r.range(-200.0f, 200.0f), size.y / 2, r.range(-200.0f, 200.0f)});
         box.setEulerAngles({0, r.range(0.0f, 90.0f), 0});
         box.addBehaviour<BoxCollider>().size = size;
     }
@@ -117,7 +120,8 @@ void BM_Raycast450m(benchmark::State& state)
     if (hits == 0)
         state.SkipWithError("no ray hit anything");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
+    state.counters["hit%"]
+        = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Raycast450m);
 
@@ -148,8 +152,8 @@ void BM_Step100Bodies(benchmark::State& state)
     std::vector<PhysicsBody*> bodies;
     std::vector<glm::vec3> starts;
     for (int i = 0; i < 100; ++i) {
-        starts.push_back({static_cast<float>(i % 5) * 0.9f, 1.0f + static_cast<float>(i / 25) * 1.2f,
-            static_cast<float>(i / 5 % 5) * 0.9f});
+        starts.push_back({static_cast<float>(i % 5) * 0.9f,
+            1.0f + static_cast<float>(i / 25) * 1.2f, static_cast<float>(i / 5 % 5) * 0.9f});
         SceneObject& o = w.object("Crate", starts.back());
         o.addBehaviour<BoxCollider>().size = glm::vec3(0.6f);
         bodies.push_back(&o.addBehaviour<PhysicsBody>());
@@ -205,7 +209,8 @@ void BM_Step10Ragdolls(benchmark::State& state)
         roots.push_back(&figureRoot);
         std::vector<SceneObject*> made;
         for (const Part& p : parts) {
-            SceneObject& o = w.object("Part", figureRoot.transformPoint(p.at), p.parent < 0 ? &figureRoot : made[p.parent]);
+            SceneObject& o = w.object("Part", figureRoot.transformPoint(p.at),
+                p.parent < 0 ? &figureRoot : made[p.parent]);
             auto& capsule = o.addBehaviour<CapsuleCollider>();
             capsule.radius = p.radius;
             capsule.height = p.height;

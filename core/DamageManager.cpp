@@ -45,7 +45,7 @@ constexpr Exception zoneMissed(const char* flag, Outcome outcome)
 constexpr Exception taggedPeople(Outcome outcome) { return {Exception::When::TaggedPeople, nullptr, outcome}; }
 
 // One kind of character, named by its registered class. A row whose class is not registered
-// (its Part not built yet) never matches.
+// (that character not built yet) never matches.
 struct DeathRule {
     const char* className;
     Outcome outcome;

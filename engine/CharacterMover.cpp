@@ -32,7 +32,8 @@ ColliderShape CharacterMover::shape() const
 
 ColliderPose CharacterMover::placement(const ColliderShape& s) const
 {
-    return {object().position() + object().rotation() * s.offset, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
+    return {
+        object().position() + object().rotation() * s.offset, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
 }
 
 void CharacterMover::onEnabled()
@@ -41,7 +42,10 @@ void CharacterMover::onEnabled()
         Collider::onEnabled();
 }
 
-void CharacterMover::onDisabled() { Collider::onDisabled(); }
+void CharacterMover::onDisabled()
+{
+    Collider::onDisabled();
+}
 
 void CharacterMover::setColliderEnabled(bool enabled)
 {
@@ -64,10 +68,12 @@ bool CharacterMover::walkable(const glm::vec3& normal) const
 bool CharacterMover::sweep(const glm::vec3& from, const glm::vec3& motion, Met& met)
 {
     RayHit hit;
-    if (!scene().physics().sweepCapsule(sweptShape_.size.x, sweptShape_.size.y, from, from + motion, &object(), hit))
+    if (!scene().physics().sweepCapsule(
+            sweptShape_.size.x, sweptShape_.size.y, from, from + motion, &object(), hit))
         return false;
     met = {hit.collider, hit.object, hit.point, hit.normal, hit.distance};
-    if (std::none_of(met_.begin(), met_.end(), [&](const Met& m) { return m.collider == met.collider; }))
+    if (std::none_of(
+            met_.begin(), met_.end(), [&](const Met& m) { return m.collider == met.collider; }))
         met_.push_back(met);
     return true;
 }
@@ -113,7 +119,8 @@ void CharacterMover::descend(glm::vec3& centre, float distance)
         centre.y -= distance;
         return;
     }
-    const float moved = std::clamp(met.distance - kSkin / std::max(met.normal.y, 0.1f), 0.0f, reach);
+    const float moved
+        = std::clamp(met.distance - kSkin / std::max(met.normal.y, 0.1f), 0.0f, reach);
     centre.y -= moved;
     if (walkable(met.normal) || onLedge(met)) {
         grounded_ = true;

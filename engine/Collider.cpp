@@ -39,7 +39,8 @@ ColliderShape Collider::scaled(ColliderShape::Kind kind, const glm::vec3& size) 
         break;
     case ColliderShape::Kind::Capsule:
     case ColliderShape::Kind::Cylinder:
-        s.size = glm::vec3(std::abs(size.x) * std::max(scale.x, scale.z), std::abs(size.y) * scale.y, 0.0f);
+        s.size = glm::vec3(
+            std::abs(size.x) * std::max(scale.x, scale.z), std::abs(size.y) * scale.y, 0.0f);
         break;
     }
     return s;
@@ -54,9 +55,15 @@ void Collider::sendContact(SceneObject& object, const Contact& contact)
             (b.*hook)(contact);
 }
 
-void Collider::onEnabled() { scene().physics().add(*this); }
+void Collider::onEnabled()
+{
+    scene().physics().add(*this);
+}
 
-void Collider::onDisabled() { scene().physics().remove(*this); }
+void Collider::onDisabled()
+{
+    scene().physics().remove(*this);
+}
 
 ColliderShape MeshCollider::shape() const
 {

@@ -36,7 +36,8 @@ struct ColliderPose {
 //
 // Without a PhysicsBody on its object a collider is fixed scenery (or an animated body part):
 // its pose and size are copied from its object before every physics step, so moving the object
-// moves the shape. Sizes scale with the object's world scale; a radius takes the largest scale
+// moves the shape (without waking bodies asleep on it: give a moving platform a kinematic
+// PhysicsBody). Sizes scale with the object's world scale; a radius takes the largest scale
 // across it.
 class Collider : public Behaviour {
 public:
@@ -60,8 +61,7 @@ protected:
     Collider(const Collider& other)
         : Behaviour(other)
         , center(other.center)
-    {
-    }
+    { }
 
     template <class T>
     static void reflectCenter(ClassBuilder<T>& c)

@@ -20,8 +20,7 @@ public:
     // A copy finds its own object's renderer.
     MeshCollider(const MeshCollider& other)
         : Collider(other)
-    {
-    }
+    { }
 
     ColliderShape shape() const override;
 

@@ -17,16 +17,25 @@ PhysicsBody::PhysicsBody(const PhysicsBody& other)
     , angularDrag(other.angularDrag)
     , freezeRotation(other.freezeRotation)
     , useGravity(other.useGravity)
+{ }
+
+void PhysicsBody::addForce(const glm::vec3& force)
 {
+    force_ += force;
 }
 
-void PhysicsBody::addForce(const glm::vec3& force) { force_ += force; }
+void PhysicsBody::addTorque(const glm::vec3& torque)
+{
+    torque_ += torque;
+}
 
-void PhysicsBody::addTorque(const glm::vec3& torque) { torque_ += torque; }
+void PhysicsBody::addImpulse(const glm::vec3& impulse)
+{
+    impulse_ += impulse;
+}
 
-void PhysicsBody::addImpulse(const glm::vec3& impulse) { impulse_ += impulse; }
-
-void PhysicsBody::addExplosionForce(float force, const glm::vec3& position, float radius, float upwardsModifier)
+void PhysicsBody::addExplosionForce(
+    float force, const glm::vec3& position, float radius, float upwardsModifier)
 {
     const glm::vec3 centre = centerOfMass();
     const float distance = glm::length(centre - position);
@@ -39,11 +48,20 @@ void PhysicsBody::addExplosionForce(float force, const glm::vec3& position, floa
     addImpulse(direction * force * (1.0f - distance / radius));
 }
 
-glm::vec3 PhysicsBody::velocity() const { return scene().physics().velocity(*this); }
+glm::vec3 PhysicsBody::velocity() const
+{
+    return scene().physics().velocity(*this);
+}
 
-void PhysicsBody::setVelocity(const glm::vec3& velocity) { scene().physics().setVelocity(*this, velocity); }
+void PhysicsBody::setVelocity(const glm::vec3& velocity)
+{
+    scene().physics().setVelocity(*this, velocity);
+}
 
-glm::vec3 PhysicsBody::angularVelocity() const { return scene().physics().angularVelocity(*this); }
+glm::vec3 PhysicsBody::angularVelocity() const
+{
+    return scene().physics().angularVelocity(*this);
+}
 
 void PhysicsBody::setAngularVelocity(const glm::vec3& velocity)
 {
@@ -55,13 +73,20 @@ glm::vec3 PhysicsBody::centerOfMass() const
     return collider_ ? collider_->placement(collider_->shape()).position : object().position();
 }
 
-void PhysicsBody::onEnabled() { scene().physics().add(*this); }
+void PhysicsBody::onEnabled()
+{
+    scene().physics().add(*this);
+}
 
 void PhysicsBody::onStarted()
 {
     // By the first frame every behaviour the object was built with is there.
     if (!object().getBehaviour<Collider>())
-        engine().log().write("PhysicsBody: \"" + object().name() + "\" has no collider; the body does nothing");
+        engine().log().write(
+            "PhysicsBody: \"" + object().name() + "\" has no collider; the body does nothing");
 }
 
-void PhysicsBody::onDisabled() { scene().physics().remove(*this); }
+void PhysicsBody::onDisabled()
+{
+    scene().physics().remove(*this);
+}

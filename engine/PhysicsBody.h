@@ -9,14 +9,18 @@ class Collider;
 
 // A rigid body: the Collider on the same object (the first one, when there are several; never a
 // CharacterMover) is moved by gravity, forces and contacts, and the physics writes its pose back
-// to the object after every step. Without a collider it waits, doing nothing, until one comes.
+// to the object after every step. Without a collider it waits, doing nothing, until one comes;
+// switched off, its collider is fixed scenery again. Setting the object's own position or
+// rotation moves the body there, keeping its speed.
 //
 // Field changes take effect at the next physics step, as do forces and impulses; velocities are
-// read and set at once.
+// read and set at once. A body at rest falls asleep; a push, a new velocity, a kinematic body
+// or a woken neighbour wakes it, a moved collider without a body does not.
 //
 // Contacts: when the body's collider starts touching another collider, the behaviours of both
-// objects get onContact once, with `other` the other object and `normal` pointing from the other
-// towards their own; a touch that lasts is not reported again until the two have parted.
+// objects get onContact once, with `other` the other object, `point` on the other's surface and
+// `normal` pointing from the other towards their own. A lasting touch is not told again until
+// the two have parted. Fixed colliders and kinematic bodies touch only dynamic bodies.
 class PhysicsBody : public Behaviour {
 public:
     static constexpr const char* kClassName = "PhysicsBody";
@@ -51,7 +55,8 @@ public:
     // A blast at `position`: an impulse of force × (1 − distance / radius) along the direction
     // from the blast point lowered by upwardsModifier to the centre of mass, so a positive
     // modifier throws bodies upwards; nothing at radius or beyond.
-    void addExplosionForce(float force, const glm::vec3& position, float radius, float upwardsModifier = 0.0f);
+    void addExplosionForce(
+        float force, const glm::vec3& position, float radius, float upwardsModifier = 0.0f);
 
     // Metres per second; radians per second about each axis.
     glm::vec3 velocity() const;

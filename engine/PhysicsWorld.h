@@ -37,8 +37,10 @@ public:
     // The closest hit of the ray from origin along direction (need not be unit length) within
     // maxDistance; false when it hits nothing. Every collider in the world counts, movers'
     // capsules included; a ray starting inside a shape does not hit that shape. Shapes are met
-    // exactly, however far away: a 1 cm plate 500 m off is not missed.
-    bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit) const;
+    // exactly, however far away: a 1 cm plate 500 m off is not missed. Shapes are where the last
+    // step (or syncTransforms) put them.
+    bool raycast(
+        const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit) const;
 
     // The first collider an upright capsule (radius, whole height) meets when its centre moves
     // from `from` to `to`: colliders without a body and movers only, skipping `ignore` and

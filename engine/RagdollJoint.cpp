@@ -13,11 +13,19 @@ RagdollJoint::RagdollJoint(const RagdollJoint& other)
     , twist(other.twist)
     , low(other.low)
     , high(other.high)
+{ }
+
+bool RagdollJoint::connected() const
 {
+    return scene().physics().connected(*this);
 }
 
-bool RagdollJoint::connected() const { return scene().physics().connected(*this); }
+void RagdollJoint::onEnabled()
+{
+    scene().physics().add(*this);
+}
 
-void RagdollJoint::onEnabled() { scene().physics().add(*this); }
-
-void RagdollJoint::onDisabled() { scene().physics().remove(*this); }
+void RagdollJoint::onDisabled()
+{
+    scene().physics().remove(*this);
+}

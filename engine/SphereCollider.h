@@ -14,5 +14,8 @@ public:
 
     float radius = 0.5f;
 
-    ColliderShape shape() const override { return scaled(ColliderShape::Kind::Sphere, glm::vec3(radius)); }
+    ColliderShape shape() const override
+    {
+        return scaled(ColliderShape::Kind::Sphere, glm::vec3(radius));
+    }
 };

@@ -61,7 +61,10 @@ float thickness(const ColliderShape& s)
 }
 
 // Bullet's damping is the fraction of speed lost per second.
-float damping(float drag) { return drag > 0.0f ? 1.0f - std::exp(-drag) : 0.0f; }
+float damping(float drag)
+{
+    return drag > 0.0f ? 1.0f - std::exp(-drag) : 0.0f;
+}
 
 int depthOf(const SceneObject& object)
 {
@@ -90,7 +93,8 @@ btMatrix3x3 basisAlong(const glm::vec3& axis, int column)
 
 BodySettings BodySettings::of(const PhysicsBody& body)
 {
-    return {body.mass, body.isKinematic, body.drag, body.angularDrag, body.freezeRotation, body.useGravity};
+    return {body.mass, body.isKinematic, body.drag, body.angularDrag, body.freezeRotation,
+        body.useGravity};
 }
 
 PhysicsWorld::Impl::Impl()
@@ -99,6 +103,8 @@ PhysicsWorld::Impl::Impl()
     // Only moving things have their bounds worked out every step; fixed ones are refreshed when
     // their objects move.
     world.setForceUpdateAllAabbs(false);
+    // Twice Bullet's default: a ragdoll's joints then part by millimetres, not centimetres, for
+    // about a third more time a step.
     world.getSolverInfo().m_numIterations = 20;
 }
 
@@ -130,7 +136,8 @@ void PhysicsWorld::Impl::add(Collider& collider)
     collider.proxy_ = &proxy;
     build(proxy);
     if (!proxy.mover)
-        if (PhysicsBody* body = collider.object().getBehaviour<PhysicsBody>(); body && body->isActiveAndEnabled())
+        if (PhysicsBody* body = collider.object().getBehaviour<PhysicsBody>();
+            body && body->isActiveAndEnabled())
             attachBody(*body);
 }
 
@@ -241,7 +248,8 @@ void PhysicsWorld::Impl::applySettings(PhysicsProxy& proxy)
     const BodySettings s = BodySettings::of(*proxy.body);
     if (rigid.isInWorld())
         world.removeRigidBody(&rigid);
-    const int flags = rigid.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    const int flags = rigid.getCollisionFlags()
+        & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (s.kinematic) {
         rigid.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
         rigid.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -300,7 +308,8 @@ void PhysicsWorld::Impl::reshape(PhysicsProxy& proxy, const ColliderShape& shape
 
 void PhysicsWorld::Impl::forgetTouches(const Collider& collider)
 {
-    std::erase_if(touching, [&](const auto& pair) { return pair.first == &collider || pair.second == &collider; });
+    std::erase_if(touching,
+        [&](const auto& pair) { return pair.first == &collider || pair.second == &collider; });
 }
 
 // --- A step -------------------------------------------------------------------------------
@@ -317,7 +326,8 @@ void PhysicsWorld::Impl::sync(PhysicsProxy& proxy)
         return;
     }
     const SceneObject& object = proxy.collider->object();
-    if (object.localPosition() == proxy.writtenPosition && object.localRotation() == proxy.writtenRotation)
+    if (object.localPosition() == proxy.writtenPosition
+        && object.localRotation() == proxy.writtenRotation)
         return;
     // The game moved a dynamic body's object: the body goes there, keeping its speed.
     btRigidBody& rigid = *proxy.rigid();
@@ -348,7 +358,8 @@ void PhysicsWorld::Impl::applyPushes(PhysicsProxy& proxy)
     const glm::vec3 force = std::exchange(body.force_, glm::vec3(0.0f));
     const glm::vec3 torque = std::exchange(body.torque_, glm::vec3(0.0f));
     const glm::vec3 impulse = std::exchange(body.impulse_, glm::vec3(0.0f));
-    if (proxy.settings.kinematic || (force == glm::vec3(0.0f) && torque == glm::vec3(0.0f) && impulse == glm::vec3(0.0f)))
+    if (proxy.settings.kinematic
+        || (force == glm::vec3(0.0f) && torque == glm::vec3(0.0f) && impulse == glm::vec3(0.0f)))
         return;
     btRigidBody& rigid = *proxy.rigid();
     rigid.activate(true);
@@ -364,10 +375,12 @@ void PhysicsWorld::Impl::writeBack()
         if (proxy->body && !proxy->settings.kinematic && proxy->object->isActive())
             moved.emplace_back(depthOf(proxy->collider->object()), proxy.get());
     // Parents first: a child's world pose is set against its parent's new one.
-    std::sort(moved.begin(), moved.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(
+        moved.begin(), moved.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [depth, proxy] : moved) {
         const btTransform& transform = proxy->object->getWorldTransform();
-        const ColliderPose pose {toGlm(transform.getOrigin()), glm::normalize(toGlm(transform.getRotation()))};
+        const ColliderPose pose {
+            toGlm(transform.getOrigin()), glm::normalize(toGlm(transform.getRotation()))};
         SceneObject& object = proxy->collider->object();
         object.setRotation(pose.rotation);
         object.setPosition(pose.position - pose.rotation * proxy->shape.offset);
@@ -394,7 +407,8 @@ void PhysicsWorld::Impl::collectContacts(std::vector<Touch>& touches)
         if (deepest < 0 || !a || !b)
             continue;
         const Collider* first = std::min(a->collider, b->collider);
-        const std::pair<const Collider*, const Collider*> pair {first, first == a->collider ? b->collider : a->collider};
+        const std::pair<const Collider*, const Collider*> pair {
+            first, first == a->collider ? b->collider : a->collider};
         now.push_back(pair);
         if (std::binary_search(touching.begin(), touching.end(), pair))
             continue;
@@ -417,7 +431,10 @@ void PhysicsWorld::Impl::collectContacts(std::vector<Touch>& touches)
 
 namespace {
 
-btTransform objectFrame(const SceneObject& object) { return btTransform(toBt(object.rotation()), toBt(object.position())); }
+btTransform objectFrame(const SceneObject& object)
+{
+    return btTransform(toBt(object.rotation()), toBt(object.position()));
+}
 
 // A body sits at its collider's centre: its object's frame moved by the shape's offset.
 btTransform inBody(const PhysicsProxy& proxy, const btTransform& inObject)
@@ -442,7 +459,8 @@ void PhysicsWorld::Impl::connect(PhysicsJoint& entry)
     if (!entry.framed) {
         const SceneObject& o = joint.object();
         const glm::vec3 axis = o.rotation() * (hinge ? joint.axis : joint.twistAxis);
-        const btTransform anchor(basisAlong(glm::length(axis) > 1e-6f ? axis : glm::vec3(0, 1, 0), hinge ? 2 : 0),
+        const btTransform anchor(
+            basisAlong(glm::length(axis) > 1e-6f ? axis : glm::vec3(0, 1, 0), hinge ? 2 : 0),
             toBt(o.position()));
         entry.inParentObject = objectFrame(parent->object()).inverse() * anchor;
         entry.inPartObject = objectFrame(o).inverse() * anchor;
@@ -479,7 +497,9 @@ void PhysicsWorld::Impl::disconnect(PhysicsJoint& entry)
 void PhysicsWorld::Impl::disconnectJointsOf(const btRigidBody& body)
 {
     for (auto& entry : joints)
-        if (entry->constraint && (&entry->constraint->getRigidBodyA() == &body || &entry->constraint->getRigidBodyB() == &body))
+        if (entry->constraint
+            && (&entry->constraint->getRigidBodyA() == &body
+                || &entry->constraint->getRigidBodyB() == &body))
             disconnect(*entry);
 }
 
@@ -488,8 +508,7 @@ void PhysicsWorld::Impl::disconnectJointsOf(const btRigidBody& body)
 PhysicsWorld::PhysicsWorld(Scene& scene)
     : scene_(scene)
     , impl_(std::make_unique<Impl>())
-{
-}
+{ }
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -514,20 +533,27 @@ void PhysicsWorld::syncTransforms()
         impl_->sync(*impl_->proxies[i]);
 }
 
-bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit) const
+bool PhysicsWorld::raycast(
+    const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit) const
 {
     return impl_->raycast(origin, direction, maxDistance, hit);
 }
 
-bool PhysicsWorld::sweepCapsule(float radius, float height, const glm::vec3& from, const glm::vec3& to,
-    const SceneObject* ignore, RayHit& hit) const
+bool PhysicsWorld::sweepCapsule(float radius, float height, const glm::vec3& from,
+    const glm::vec3& to, const SceneObject* ignore, RayHit& hit) const
 {
     return impl_->sweepCapsule(radius, height, from, to, ignore, hit);
 }
 
-void PhysicsWorld::add(Collider& collider) { impl_->add(collider); }
+void PhysicsWorld::add(Collider& collider)
+{
+    impl_->add(collider);
+}
 
-void PhysicsWorld::remove(Collider& collider) { impl_->remove(collider); }
+void PhysicsWorld::remove(Collider& collider)
+{
+    impl_->remove(collider);
+}
 
 void PhysicsWorld::syncPose(Collider& collider)
 {
@@ -535,7 +561,10 @@ void PhysicsWorld::syncPose(Collider& collider)
         impl_->sync(*collider.proxy_);
 }
 
-void PhysicsWorld::add(PhysicsBody& body) { impl_->attachBody(body); }
+void PhysicsWorld::add(PhysicsBody& body)
+{
+    impl_->attachBody(body);
+}
 
 void PhysicsWorld::remove(PhysicsBody& body)
 {
@@ -545,7 +574,8 @@ void PhysicsWorld::remove(PhysicsBody& body)
 
 glm::vec3 PhysicsWorld::velocity(const PhysicsBody& body) const
 {
-    return body.collider_ ? toGlm(body.collider_->proxy_->rigid()->getLinearVelocity()) : body.velocity_;
+    return body.collider_ ? toGlm(body.collider_->proxy_->rigid()->getLinearVelocity())
+                          : body.velocity_;
 }
 
 void PhysicsWorld::setVelocity(PhysicsBody& body, const glm::vec3& velocity)
@@ -559,7 +589,8 @@ void PhysicsWorld::setVelocity(PhysicsBody& body, const glm::vec3& velocity)
 
 glm::vec3 PhysicsWorld::angularVelocity(const PhysicsBody& body) const
 {
-    return body.collider_ ? toGlm(body.collider_->proxy_->rigid()->getAngularVelocity()) : body.angularVelocity_;
+    return body.collider_ ? toGlm(body.collider_->proxy_->rigid()->getAngularVelocity())
+                          : body.angularVelocity_;
 }
 
 void PhysicsWorld::setAngularVelocity(PhysicsBody& body, const glm::vec3& velocity)

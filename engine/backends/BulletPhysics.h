@@ -97,7 +97,8 @@ struct PhysicsWorld::Impl {
     void disconnectJointsOf(const btRigidBody& body);
 
     // Queries (BulletPhysicsQueries.cpp).
-    bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit);
+    bool raycast(
+        const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit);
     bool sweepCapsule(float radius, float height, const glm::vec3& from, const glm::vec3& to,
         const SceneObject* ignore, RayHit& hit) const;
 
@@ -112,11 +113,26 @@ struct PhysicsWorld::Impl {
     std::vector<std::pair<const Collider*, const Collider*>> touching;
 };
 
-inline btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
-inline btTransform toBt(const ColliderPose& p) { return btTransform(toBt(p.rotation), toBt(p.position)); }
+inline btVector3 toBt(const glm::vec3& v)
+{
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 toGlm(const btVector3& v)
+{
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(const glm::quat& q)
+{
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat toGlm(const btQuaternion& q)
+{
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+inline btTransform toBt(const ColliderPose& p)
+{
+    return btTransform(toBt(p.rotation), toBt(p.position));
+}
 
 inline const PhysicsProxy* proxyOf(const btCollisionObject* object)
 {

@@ -53,7 +53,8 @@ bool rayBox(const dvec3& o, const dvec3& d, const dvec3& half, double limit, Loc
     return true;
 }
 
-bool raySphere(const dvec3& o, const dvec3& d, const dvec3& centre, double radius, double limit, LocalHit& hit)
+bool raySphere(
+    const dvec3& o, const dvec3& d, const dvec3& centre, double radius, double limit, LocalHit& hit)
 {
     const dvec3 rel = o - centre;
     if (glm::dot(rel, rel) <= radius * radius)
@@ -73,7 +74,8 @@ bool raySphere(const dvec3& o, const dvec3& d, const dvec3& centre, double radiu
 }
 
 // The side of the infinite cylinder x² + z² = r², where |y| <= halfHeight.
-bool rayTube(const dvec3& o, const dvec3& d, double radius, double halfHeight, double limit, LocalHit& hit)
+bool rayTube(
+    const dvec3& o, const dvec3& d, double radius, double halfHeight, double limit, LocalHit& hit)
 {
     const double a = d.x * d.x + d.z * d.z;
     if (a < 1e-18)
@@ -100,7 +102,8 @@ void keepCloser(bool found, const LocalHit& candidate, bool& any, LocalHit& best
     }
 }
 
-bool rayCapsule(const dvec3& o, const dvec3& d, double radius, double halfSpine, double limit, LocalHit& hit)
+bool rayCapsule(
+    const dvec3& o, const dvec3& d, double radius, double halfSpine, double limit, LocalHit& hit)
 {
     const dvec3 nearest(0.0, std::clamp(o.y, -halfSpine, halfSpine), 0.0);
     if (glm::distance(o, nearest) <= radius)
@@ -109,12 +112,15 @@ bool rayCapsule(const dvec3& o, const dvec3& d, double radius, double halfSpine,
     LocalHit candidate {};
     // The tube and both end spheres: the capsule is their union, so its entry is the first.
     keepCloser(rayTube(o, d, radius, halfSpine, limit, candidate), candidate, any, hit);
-    keepCloser(raySphere(o, d, dvec3(0.0, halfSpine, 0.0), radius, limit, candidate), candidate, any, hit);
-    keepCloser(raySphere(o, d, dvec3(0.0, -halfSpine, 0.0), radius, limit, candidate), candidate, any, hit);
+    keepCloser(
+        raySphere(o, d, dvec3(0.0, halfSpine, 0.0), radius, limit, candidate), candidate, any, hit);
+    keepCloser(raySphere(o, d, dvec3(0.0, -halfSpine, 0.0), radius, limit, candidate), candidate,
+        any, hit);
     return any;
 }
 
-bool rayCylinder(const dvec3& o, const dvec3& d, double radius, double halfHeight, double limit, LocalHit& hit)
+bool rayCylinder(
+    const dvec3& o, const dvec3& d, double radius, double halfHeight, double limit, LocalHit& hit)
 {
     if (std::abs(o.y) <= halfHeight && o.x * o.x + o.z * o.z <= radius * radius)
         return false;
@@ -156,7 +162,8 @@ struct ClosestRay : btBroadphaseRayCallback {
         , best(maxDistance)
     {
         for (int k = 0; k < 3; ++k) {
-            m_rayDirectionInverse[k] = direction[k] == 0.0 ? BT_LARGE_FLOAT : static_cast<btScalar>(1.0 / direction[k]);
+            m_rayDirectionInverse[k]
+                = direction[k] == 0.0 ? BT_LARGE_FLOAT : static_cast<btScalar>(1.0 / direction[k]);
             m_signs[k] = m_rayDirectionInverse[k] < 0.0f;
         }
         m_lambda_max = static_cast<btScalar>(maxDistance);
@@ -201,18 +208,19 @@ struct MoverSweep : btCollisionWorld::ClosestConvexResultCallback {
         : ClosestConvexResultCallback(from, to)
         , motion(to - from)
         , ignore(ignore)
-    {
-    }
+    { }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         if (!(proxy->m_collisionFilterGroup & (kStaticGroup | kMoverGroup)))
             return false;
-        const PhysicsProxy* p = proxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const PhysicsProxy* p
+            = proxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return p && !(ignore && isUnder(p->collider->object(), *ignore));
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    btScalar addSingleResult(
+        btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
     {
         const btVector3 normal = normalInWorldSpace
             ? result.m_hitNormalLocal
@@ -226,7 +234,8 @@ struct MoverSweep : btCollisionWorld::ClosestConvexResultCallback {
     const SceneObject* ignore;
 };
 
-void fill(RayHit& hit, const PhysicsProxy& proxy, const glm::vec3& point, const glm::vec3& normal, float distance)
+void fill(RayHit& hit, const PhysicsProxy& proxy, const glm::vec3& point, const glm::vec3& normal,
+    float distance)
 {
     hit.point = point;
     hit.normal = normal;
@@ -237,7 +246,8 @@ void fill(RayHit& hit, const PhysicsProxy& proxy, const glm::vec3& point, const 
 
 } // namespace
 
-bool PhysicsWorld::Impl::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit)
+bool PhysicsWorld::Impl::raycast(
+    const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit)
 {
     const double length = glm::length(dvec3(direction));
     if (length < 1e-12 || !(maxDistance > 0.0f))
@@ -250,13 +260,13 @@ bool PhysicsWorld::Impl::raycast(const glm::vec3& origin, const glm::vec3& direc
     broadphase.rayTest(toBt(origin), toBt(glm::vec3(dvec3(origin) + d * reach)), ray);
     if (!ray.found)
         return false;
-    fill(hit, *ray.found, glm::vec3(dvec3(origin) + d * ray.best), glm::vec3(glm::normalize(ray.normal)),
-        static_cast<float>(ray.best));
+    fill(hit, *ray.found, glm::vec3(dvec3(origin) + d * ray.best),
+        glm::vec3(glm::normalize(ray.normal)), static_cast<float>(ray.best));
     return true;
 }
 
-bool PhysicsWorld::Impl::sweepCapsule(float radius, float height, const glm::vec3& from, const glm::vec3& to,
-    const SceneObject* ignore, RayHit& hit) const
+bool PhysicsWorld::Impl::sweepCapsule(float radius, float height, const glm::vec3& from,
+    const glm::vec3& to, const SceneObject* ignore, RayHit& hit) const
 {
     const float distance = glm::distance(from, to);
     if (distance < 1e-6f)

@@ -30,7 +30,7 @@ void note(const std::string& entry)
         journal->push_back(entry);
 }
 
-// Stands in for a character class of a later Part: registered under its real name, with its
+// Stands in for a character class not built yet: registered under its real name, with its
 // death handlers and, where a rule reads one, its bool field.
 template <const char* Name, const char* Flag = nullptr>
 class StandIn : public Behaviour {

@@ -20,7 +20,7 @@ namespace {
 class ContactLog : public Behaviour {
 public:
     static constexpr const char* kClassName = "ContactLog";
-    static void reflect(ClassBuilder<ContactLog>&) {}
+    static void reflect(ClassBuilder<ContactLog>&) { }
 
     std::vector<Contact> contacts;
 
@@ -34,9 +34,20 @@ protected:
     void onContact(const Contact& contact) override { contacts.push_back(contact); }
 };
 
+// Destroys its object when it touches anything: a grenade, a raindrop.
+class DestroyOnContact : public Behaviour {
+public:
+    static constexpr const char* kClassName = "DestroyOnContact";
+    static void reflect(ClassBuilder<DestroyOnContact>&) { }
+
+protected:
+    void onContact(const Contact&) override { object().destroy(); }
+};
+
 std::string str(const glm::vec3& v)
 {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z)
+        + ")";
 }
 
 bool near(const glm::vec3& a, const glm::vec3& b, float tolerance)
@@ -52,9 +63,13 @@ float degreesBetween(const glm::quat& a, const glm::quat& b)
 }
 
 // The first frame is shorter than a physics step: two frames take one.
-void settle(TestWorld& w) { w.frames(2); }
+void settle(TestWorld& w)
+{
+    w.frames(2);
+}
 
-SceneObject& make(TestWorld& w, const std::string& name, const glm::vec3& at, SceneObject* parent = nullptr)
+SceneObject& make(
+    TestWorld& w, const std::string& name, const glm::vec3& at, SceneObject* parent = nullptr)
 {
     SceneObject& o = w.scene().createObject(name, parent);
     o.setPosition(at);
@@ -79,7 +94,8 @@ SceneObject& box(TestWorld& w, const std::string& name, const glm::vec3& at, con
     return o;
 }
 
-PhysicsBody& dynamicBox(TestWorld& w, const std::string& name, const glm::vec3& at, const glm::vec3& size)
+PhysicsBody& dynamicBox(
+    TestWorld& w, const std::string& name, const glm::vec3& at, const glm::vec3& size)
 {
     SceneObject& o = box(w, name, at, size);
     return o.addBehaviour<PhysicsBody>();
@@ -102,7 +118,8 @@ TEST(Physics, RaysMeetSmallShapesFarAwayExactly)
 {
     const float diagonal = std::sqrt(0.5f);
     const RayCase cases[] = {
-        {"a 0.3 m box at 300 m", [](SceneObject& o) { o.addBehaviour<BoxCollider>().size = glm::vec3(0.3f); },
+        {"a 0.3 m box at 300 m",
+            [](SceneObject& o) { o.addBehaviour<BoxCollider>().size = glm::vec3(0.3f); },
             {0, 1.5f, 300}, {0, 0, 0}, {0, 1.5f, 0}, {0, 0, 1}, 299.85f, {0, 0, -1}},
         {"a box doubled by its scale",
             [](SceneObject& o) {
@@ -124,8 +141,8 @@ TEST(Physics, RaysMeetSmallShapesFarAwayExactly)
                 c.height = 1.8f;
             },
             {0, 0, 300}, {0, 0, 0}, {0, 100, 300}, {0, -1, 0}, 99.1f, {0, 1, 0}},
-        {"a sphere at 500 m", [](SceneObject& o) { o.addBehaviour<SphereCollider>(); }, {300, 400, 0}, {0, 0, 0},
-            {0, 0, 0}, {3, 4, 0}, 499.5f, {-0.6f, -0.8f, 0}},
+        {"a sphere at 500 m", [](SceneObject& o) { o.addBehaviour<SphereCollider>(); },
+            {300, 400, 0}, {0, 0, 0}, {0, 0, 0}, {3, 4, 0}, 499.5f, {-0.6f, -0.8f, 0}},
         {"a scenery cylinder's cap",
             [](SceneObject& o) {
                 o.setLocalScale({1, 2, 1});
@@ -134,8 +151,11 @@ TEST(Physics, RaysMeetSmallShapesFarAwayExactly)
             },
             {0, 0, 200}, {0, 0, 0}, {0, 50, 200}, {0, -1, 0}, 49, {0, 1, 0}},
         {"a 10 cm plate turned 45 degrees at 500 m",
-            [](SceneObject& o) { o.addBehaviour<BoxCollider>().size = {0.1f, 2, 2}; }, {0, 0, 500}, {0, 45, 0},
-            {0, 0, 0}, {0, 0, 1}, 500 - 0.05f / diagonal, {diagonal, 0, -diagonal}},
+            [](SceneObject& o) {
+                o.addBehaviour<BoxCollider>().size = {0.1f, 2, 2};
+            },
+            {0, 0, 500}, {0, 45, 0}, {0, 0, 0}, {0, 0, 1}, 500 - 0.05f / diagonal,
+            {diagonal, 0, -diagonal}},
     };
     for (const RayCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,7 +191,8 @@ TEST(Physics, NoRayPassesThroughAThinPlateAtSniperRange)
             ASSERT_TRUE(w.scene().physics().raycast(eye, aim - eye, 600, hit)) << y << ", " << z;
             ASSERT_EQ(hit.object, &plate);
             // On its surface: the face towards the eye, or a side near the edges.
-            const glm::vec3 inside = glm::vec3(0.05f, 0.5f, 0.5f) - glm::abs(plate.inverseTransformPoint(hit.point));
+            const glm::vec3 inside
+                = glm::vec3(0.05f, 0.5f, 0.5f) - glm::abs(plate.inverseTransformPoint(hit.point));
             EXPECT_NEAR(std::min({inside.x, inside.y, inside.z}), 0, 5e-4f) << str(inside);
         }
 }
@@ -214,11 +235,15 @@ TEST(Physics, DynamicBodiesFallAndComeToRestOnTheGround)
     };
     const Case cases[] = {
         {"a 1 m box", [](SceneObject& o) { o.addBehaviour<BoxCollider>(); }, {0, 0, 0}, 0.5f},
-        {"a tilted box, which tips onto a face", [](SceneObject& o) { o.addBehaviour<BoxCollider>(); },
-            {0, 0, 30}, 0.5f},
-        {"a flat 2 x 0.4 x 2 box", [](SceneObject& o) { o.addBehaviour<BoxCollider>().size = {2, 0.4f, 2}; },
+        {"a tilted box, which tips onto a face",
+            [](SceneObject& o) { o.addBehaviour<BoxCollider>(); }, {0, 0, 30}, 0.5f},
+        {"a flat 2 x 0.4 x 2 box",
+            [](SceneObject& o) {
+                o.addBehaviour<BoxCollider>().size = {2, 0.4f, 2};
+            },
             {0, 0, 0}, 0.2f},
-        {"a ball", [](SceneObject& o) { o.addBehaviour<SphereCollider>().radius = 0.3f; }, {0, 0, 0}, 0.3f},
+        {"a ball", [](SceneObject& o) { o.addBehaviour<SphereCollider>().radius = 0.3f; },
+            {0, 0, 0}, 0.3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +302,8 @@ TEST(Physics, AnExplosionThrowsBodiesWithinItsRadiusOnly)
     // Force 60 N s, radius 10 m, a 2 kg body: 30 m/s at the centre, falling off to 0 at 10 m.
     const Case cases[] = {
         {"4 m to the side, level", {4, 0, 0}, 0, {30 * 0.6f, 0, 0}},
-        {"4 m to the side, point lowered 3 m", {4, 0, 0}, 3, glm::vec3(0.8f, 0.6f, 0) * 30.0f * 0.6f},
+        {"4 m to the side, point lowered 3 m", {4, 0, 0}, 3,
+            glm::vec3(0.8f, 0.6f, 0) * 30.0f * 0.6f},
         {"8 m above", {0, 8, 0}, 0, {0, 30 * 0.2f, 0}},
         {"at the radius", {0, 0, -10}, 1, {0, 0, 0}},
         {"beyond it", {12, 0, 0}, 1, {0, 0, 0}},
@@ -355,6 +381,51 @@ TEST(Physics, ABodyThatLandsHearsAboutTheGroundOnce)
     parachutist.object().setPosition({0, 2, 0});
     w.seconds(2);
     EXPECT_EQ(log.with("ground"), 2u);
+}
+
+TEST(Physics, ABodySwitchedOffHoldsStillAndFallsWhenSwitchedOnAgain)
+{
+    TestWorld w;
+    ground(w);
+    PhysicsBody& body = dynamicBox(w, "crate", {0, 10, 0}, glm::vec3(1));
+    w.seconds(0.5f);
+    body.setEnabled(false);
+    const float height = body.object().position().y;
+    EXPECT_LT(height, 9.5f);
+    w.seconds(1);
+    EXPECT_EQ(body.object().position().y, height) << "its collider is scenery now";
+    RayHit hit;
+    EXPECT_TRUE(w.scene().physics().raycast({0, 20, 0}, {0, -1, 0}, 30, hit));
+    EXPECT_EQ(hit.object, &body.object());
+
+    body.setEnabled(true);
+    w.seconds(3);
+    EXPECT_NEAR(body.object().position().y, 0.5f, 0.03f);
+}
+
+TEST(Physics, CopiesFallOnTheirOwnAndContactHooksMayDestroyWhatTheyTouch)
+{
+    TestWorld w;
+    w.registry.add<DestroyOnContact>();
+    ground(w);
+    SceneObject& original = box(w, "drop", {0, 0, 0}, glm::vec3(0.5f));
+    original.addBehaviour<PhysicsBody>();
+    original.addBehaviour<DestroyOnContact>();
+    original.setParent(&w.scene().templateHolder());
+    SceneObject& first = w.scene().instantiate(original, {0, 2, 0}, {1, 0, 0, 0});
+    SceneObject& second = w.scene().instantiate(original, {3, 20, 0}, {1, 0, 0, 0});
+    const auto alive = first.lifeToken();
+    w.seconds(0.3f);
+    EXPECT_LT(second.position().y, 20) << "a copy is a body of its own";
+    EXPECT_TRUE(*alive);
+    w.seconds(1);
+    EXPECT_FALSE(*alive) << "gone on landing";
+    RayHit hit;
+    EXPECT_TRUE(w.scene().physics().raycast({3, 30, 0}, {0, -1, 0}, 40, hit));
+    EXPECT_EQ(hit.object, &second) << "still falling";
+    w.seconds(1.5f);
+    EXPECT_TRUE(w.scene().physics().raycast({3, 30, 0}, {0, -1, 0}, 40, hit));
+    EXPECT_TRUE(hit.object->compareTag("ground"));
 }
 
 // --- Character movers ---------------------------------------------------------------------
@@ -438,7 +509,8 @@ TEST(Physics, AMoverClimbsStepsAndGentleSlopesOnly)
             // A long slab turned about z, its lower end sunk at x = 1.
             const float length = 6;
             const float a = glm::radians(c.slope);
-            SceneObject& ramp = box(w, "ramp", {1 + std::cos(a) * length / 2, std::sin(a) * length / 2 - 0.25f, 0},
+            SceneObject& ramp = box(w, "ramp",
+                {1 + std::cos(a) * length / 2, std::sin(a) * length / 2 - 0.25f, 0},
                 {length, 0.5f, 4});
             ramp.setEulerAngles({0, 0, c.slope});
         } else {
@@ -548,7 +620,8 @@ TEST(Physics, ARagdollFallsAndRestsOnTheGroundWithItsJointsHolding)
     std::vector<RagdollJoint*> joints;
     std::vector<glm::vec3> anchorInParent;
     for (const Part& p : kFigure) {
-        SceneObject& o = make(w, p.name, figure.transformPoint(p.at), p.parent < 0 ? &figure : parts[p.parent]);
+        SceneObject& o = make(
+            w, p.name, figure.transformPoint(p.at), p.parent < 0 ? &figure : parts[p.parent]);
         auto& capsule = o.addBehaviour<CapsuleCollider>();
         capsule.radius = p.radius;
         capsule.height = p.height;
@@ -578,7 +651,8 @@ TEST(Physics, ARagdollFallsAndRestsOnTheGroundWithItsJointsHolding)
 
     for (size_t i = 0; i < parts.size(); ++i) {
         SCOPED_TRACE(kFigure[i].name);
-        EXPECT_LT(glm::length(parts[i]->getBehaviour<PhysicsBody>()->velocity()), 0.1f) << "at rest";
+        EXPECT_LT(glm::length(parts[i]->getBehaviour<PhysicsBody>()->velocity()), 0.1f)
+            << "at rest";
         EXPECT_GT(parts[i]->position().y, 0) << "above the ground";
         EXPECT_LT(parts[i]->position().y, 0.6f) << "lying on it";
         if (i == 0)
