@@ -34,13 +34,18 @@ public:
     // Engine only: advances the simulation by `seconds` of game time.
     void step(float seconds);
 
+    // What a ray may hit: bullets fly past character movers' capsules, which only keep
+    // characters apart, so that they meet the body parts inside.
+    enum class RayTargets { All, NotMovers };
+
     // The closest hit of the ray from origin along direction (need not be unit length) within
     // maxDistance; false when it hits nothing. Every collider in the world counts, movers'
-    // capsules included; a ray starting inside a shape does not hit that shape. Shapes are met
+    // capsules included unless `targets` leaves them out; a ray starting inside a shape does not
+    // hit that shape. Shapes are met
     // exactly, however far away: a 1 cm plate 500 m off is not missed. Shapes are where the last
     // step (or syncTransforms) put them.
-    bool raycast(
-        const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit) const;
+    bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit,
+        RayTargets targets = RayTargets::All) const;
 
     // The first collider an upright capsule (radius, whole height) meets when its centre moves
     // from `from` to `to`: colliders without a body and movers only, skipping `ignore` and

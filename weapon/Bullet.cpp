@@ -74,7 +74,7 @@ bool Bullet::castAlong(const glm::vec3& from, const glm::vec3& to, RayHit& hit) 
     const float length = glm::length(path);
     if (length <= 0.0f)
         return false;
-    return scene().physics().raycast(from, path / length, length, hit);
+    return scene().physics().raycast(from, path / length, length, hit, PhysicsWorld::RayTargets::NotMovers);
 }
 
 bool Bullet::predictHit(RayHit& hit) const

@@ -533,10 +533,10 @@ void PhysicsWorld::syncTransforms()
         impl_->sync(*impl_->proxies[i]);
 }
 
-bool PhysicsWorld::raycast(
-    const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit) const
+bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+    RayHit& hit, RayTargets targets) const
 {
-    return impl_->raycast(origin, direction, maxDistance, hit);
+    return impl_->raycast(origin, direction, maxDistance, hit, targets == RayTargets::All);
 }
 
 bool PhysicsWorld::sweepCapsule(float radius, float height, const glm::vec3& from,

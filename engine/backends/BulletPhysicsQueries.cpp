@@ -156,10 +156,11 @@ bool rayShape(const ColliderShape& s, const dvec3& o, const dvec3& d, double lim
 // Bullet's broadphase hands over every object whose bounds the ray crosses; the closest exact
 // hit among them is kept.
 struct ClosestRay : btBroadphaseRayCallback {
-    ClosestRay(const dvec3& origin, const dvec3& direction, double maxDistance)
+    ClosestRay(const dvec3& origin, const dvec3& direction, double maxDistance, bool withMovers)
         : origin(origin)
         , direction(direction)
         , best(maxDistance)
+        , withMovers(withMovers)
     {
         for (int k = 0; k < 3; ++k) {
             m_rayDirectionInverse[k]
@@ -173,7 +174,7 @@ struct ClosestRay : btBroadphaseRayCallback {
     {
         const auto* object = static_cast<const btCollisionObject*>(broadphaseProxy->m_clientObject);
         const PhysicsProxy* proxy = proxyOf(object);
-        if (!proxy)
+        if (!proxy || (!withMovers && (broadphaseProxy->m_collisionFilterGroup & kMoverGroup)))
             return true;
         const btTransform& t = object->getWorldTransform();
         const glm::dmat3 rotation(glm::mat3_cast(toGlm(t.getRotation())));
@@ -192,6 +193,7 @@ struct ClosestRay : btBroadphaseRayCallback {
     dvec3 origin;
     dvec3 direction;
     double best;
+    bool withMovers;
     dvec3 normal {0.0, 1.0, 0.0};
     const PhysicsProxy* found = nullptr;
 };
@@ -246,8 +248,8 @@ void fill(RayHit& hit, const PhysicsProxy& proxy, const glm::vec3& point, const 
 
 } // namespace
 
-bool PhysicsWorld::Impl::raycast(
-    const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit)
+bool PhysicsWorld::Impl::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+    RayHit& hit, bool withMovers)
 {
     const double length = glm::length(dvec3(direction));
     if (length < 1e-12 || !(maxDistance > 0.0f))
@@ -256,7 +258,7 @@ bool PhysicsWorld::Impl::raycast(
     // Bullet's ray-box test would divide by infinity; a ray of that reach ends at the far side
     // of any world worth shooting in.
     const double reach = std::min(static_cast<double>(maxDistance), 1e7);
-    ClosestRay ray(dvec3(origin), d, reach);
+    ClosestRay ray(dvec3(origin), d, reach, withMovers);
     broadphase.rayTest(toBt(origin), toBt(glm::vec3(dvec3(origin) + d * reach)), ray);
     if (!ray.found)
         return false;
