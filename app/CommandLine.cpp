@@ -54,6 +54,7 @@ const char* CommandLine::usage()
            "  --seed N          seed of the random source (default 1)\n"
            "  --data-dir DIR    folder of the save store (default $XDG_DATA_HOME/longshot)\n"
            "  --scenes-dir DIR  folder of the scene files (default: the game's own)\n"
+           "  --autoplay MODE   a player drives the controls: win, miss (one shot at the sky) or idle\n"
            "  --screenshot PNG  (window) write the last frame drawn to PNG\n"
            "  --stats           (window) print median and 95th-percentile frame time and draws\n"
            "  --size WxH        (window) window size in pixels (default 1280x720)\n"
@@ -112,7 +113,14 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
             ok = value(text), c.dataDir = text;
         else if (arg == "--scenes-dir")
             ok = value(text), c.scenesDir = text;
-        else if (arg == "--screenshot")
+        else if (arg == "--autoplay") {
+            ok = value(text);
+            c.autoplay = text;
+            if (ok && text != "win" && text != "miss" && text != "idle") {
+                error = "--autoplay takes win, miss or idle";
+                return std::nullopt;
+            }
+        } else if (arg == "--screenshot")
             ok = value(text), c.screenshot = text;
         else if (arg == "--stats")
             c.stats = true;

@@ -19,6 +19,8 @@ struct CommandLine {
     std::string dataDir;
     std::string scenesDir;
     bool checkScenes = false;
+    // "win", "miss" or "idle": a player for tests and demos drives the controls; empty: none.
+    std::string autoplay;
     // Window runs: write the last frame drawn as a PNG; print frame-time figures at exit.
     std::string screenshot;
     bool stats = false;

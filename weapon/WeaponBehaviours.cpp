@@ -3,9 +3,21 @@
 #include "engine/BehaviourRegistry.h"
 #include "weapon/ActionCamera.h"
 #include "weapon/Bullet.h"
+#include "weapon/FPSController.h"
+#include "weapon/FPSInputController.h"
+#include "weapon/Gun.h"
+#include "weapon/GunHanddle.h"
+#include "weapon/WalkingMotor.h"
+#include "weapon/WeaponZoom.h"
 
 void registerWeaponBehaviours(BehaviourRegistry& registry)
 {
     registry.add<Bullet>();
     registry.add<ActionCamera>();
+    registry.add<WalkingMotor>();
+    registry.add<FPSController>();
+    registry.add<FPSInputController>();
+    registry.add<Gun>();
+    registry.add<GunHanddle>();
+    registry.add<WeaponZoom>();
 }

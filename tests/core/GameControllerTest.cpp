@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameController.h"
+#include "frontend/UIController.h"
 #include "core/LabelText.h"
 #include "engine/AudioEmitter.h"
 #include "engine/UiImage.h"
@@ -28,17 +29,6 @@ public:
     void GameEnd() { ++gameEnd; }
 };
 
-// Stands in for the HUD controller that owns the blood overlay.
-class FakeUiController : public Behaviour {
-public:
-    static constexpr const char* kClassName = "UIController";
-    static void reflect(ClassBuilder<FakeUiController>& c) { c.op("showPanel", &FakeUiController::showPanel); }
-
-    std::vector<std::string> panels;
-
-    void showPanel(const std::string& name) { panels.push_back(name); }
-};
-
 // A mission scene built in code: the controller with its music, every label it writes, the
 // result and pause panels and the action camera (both hidden), and a listener on the bus.
 struct Mission {
@@ -46,7 +36,6 @@ struct Mission {
     {
         // Test classes go in before any object is made, so the bus knows their operations.
         world.registry.add<MissionListener>();
-        world.registry.add<FakeUiController>();
         Scene& scene = world.scene();
 
         SceneObject& holder = scene.createObject("GameController");
@@ -55,8 +44,14 @@ struct Mission {
         music = &holder.addBehaviour<AudioEmitter>();
         music->clip = SoundClip {"city ambience"};
         music->loop = true;
-        if (withUiController)
-            ui = &holder.addBehaviour<FakeUiController>();
+        if (withUiController) {
+            // The panel switcher that owns the blood splash of a killed player.
+            ui = &holder.addBehaviour<UIController>();
+            SceneObject& panels = scene.createObject("Panels");
+            bloodPanel = &scene.createObject("BloodPanel", &panels);
+            bloodPanel->setActive(false);
+            ui->Panels = Ref<SceneObject>(&panels);
+        }
 
         canvas = &scene.createObject("Canvas");
         resultPanel = &scene.createObject("ResultPanel", canvas);
@@ -142,7 +137,8 @@ struct Mission {
     TestWorld world;
     GameController* gc = nullptr;
     AudioEmitter* music = nullptr;
-    FakeUiController* ui = nullptr;
+    UIController* ui = nullptr;
+    SceneObject* bloodPanel = nullptr;
     MissionListener* listener = nullptr;
     SceneObject* canvas = nullptr;
     SceneObject* resultPanel = nullptr;
@@ -221,7 +217,7 @@ TEST(GameControllerOutcome, EachFailureShowsItsScreen)
         m.world.store.setInt("coins", 250);
         m.start();
         m.trigger(c.event);
-        EXPECT_EQ(m.ui->panels, c.bloodPanel ? std::vector<std::string> {"BloodPanel"} : std::vector<std::string> {});
+        EXPECT_EQ(m.bloodPanel->activeSelf(), c.bloodPanel);
         if (!c.atOnce) {
             m.world.seconds(1);
             EXPECT_FALSE(m.shown());

@@ -1,0 +1,15 @@
+#include "characters/CharacterBehaviours.h"
+
+#include "characters/CriminalScript.h"
+#include "characters/ManDScript.h"
+#include "characters/PeopleScript.h"
+#include "characters/Woman.h"
+#include "engine/BehaviourRegistry.h"
+
+void registerCharacterBehaviours(BehaviourRegistry& registry)
+{
+    registry.add<CriminalScript>();
+    registry.add<PeopleScript>();
+    registry.add<ManDScript>();
+    registry.add<Woman>();
+}

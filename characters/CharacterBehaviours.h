@@ -1,0 +1,6 @@
+#pragma once
+
+class BehaviourRegistry;
+
+// Registers the scripted character classes.
+void registerCharacterBehaviours(BehaviourRegistry& registry);

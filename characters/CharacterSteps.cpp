@@ -1,0 +1,239 @@
+#include "characters/CharacterSteps.h"
+
+#include "core/NotificationCenter.h"
+#include "engine/CharacterMover.h"
+#include "engine/ClipPlayer.h"
+#include "engine/Color.h"
+#include "engine/Contact.h"
+#include "engine/MeshRenderer.h"
+#include "engine/PhysicsBody.h"
+#include "engine/Random.h"
+#include "engine/SceneObject.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace CharacterSteps {
+
+namespace {
+
+constexpr glm::vec3 kWorldUp {0.0f, 1.0f, 0.0f};
+// Below this length a direction has no way to point.
+constexpr float kTinyLength = 1e-6f;
+// A contact moving down more steeply than this is a step down onto something.
+constexpr float kSteppingDown = -0.3f;
+constexpr int kSlowestTurn = 90;
+constexpr int kFastestTurn = 270;
+
+// Any axis across `forward`: turning about it keeps the turn in a plane with `forward`.
+glm::vec3 axisAcross(const glm::vec3& forward)
+{
+    glm::vec3 axis = glm::cross(forward, kWorldUp);
+    if (glm::length(axis) < kTinyLength)
+        axis = glm::cross(forward, glm::vec3(1.0f, 0.0f, 0.0f));
+    return glm::normalize(axis);
+}
+
+void steer(SceneObject& character, glm::vec3 toTarget, float turnRate, float deltaTime)
+{
+    // The character exactly on its target has no way to turn: it keeps its facing.
+    if (glm::length(toTarget) < kTinyLength)
+        return;
+    const glm::vec3 facing = turnToward(character.forward(), toTarget, turnRate * deltaTime);
+    character.lookAt(character.position() + facing, kWorldUp);
+}
+
+} // namespace
+
+int guardedState(int state, int requested, int deadCode)
+{
+    return state == deadCode ? state : requested;
+}
+
+int guardedStateKeepingRunners(int state, int requested, int deadCode, int runCode)
+{
+    if (state == runCode && requested != deadCode)
+        return state;
+    return guardedState(state, requested, deadCode);
+}
+
+std::optional<int> parseStateCode(const std::string& text)
+{
+    int code = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, code);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return code;
+}
+
+bool parseFlag(const std::string& text) { return text == "true" || text == "1"; }
+
+void subscribe(Behaviour& character, std::initializer_list<const char*> notifications)
+{
+    NotificationCenter& center = NotificationCenter::DefaultCenter(character.scene());
+    for (const char* name : notifications)
+        center.AddObserver(character, name);
+}
+
+SceneObject* waypoint(const std::vector<Ref<SceneObject>>& route, int index)
+{
+    if (index < 0 || index >= static_cast<int>(route.size()))
+        return nullptr;
+    return route[static_cast<size_t>(index)].get();
+}
+
+void stepping(SceneObject& character, float speed, float deltaTime)
+{
+    character.translate(glm::vec3(0.0f, 0.0f, speed * deltaTime), true);
+}
+
+void moverWalking(CharacterMover& mover, const SceneObject& character, float speed)
+{
+    mover.simpleMove(character.forward() * speed);
+}
+
+glm::vec3 turnToward(const glm::vec3& forward, const glm::vec3& direction, float maxRadians)
+{
+    const float length = glm::length(forward);
+    if (glm::length(direction) < kTinyLength || length < kTinyLength)
+        return forward;
+    const glm::vec3 from = forward / length;
+    const glm::vec3 to = glm::normalize(direction);
+    const glm::vec3 across = glm::cross(from, to);
+    const float angle = std::atan2(glm::length(across), glm::dot(from, to));
+    if (angle <= maxRadians)
+        return to * length;
+    // Opposite directions span no plane of their own: any turn across the forward axis will do.
+    const glm::vec3 axis = glm::length(across) < kTinyLength ? axisAcross(from) : glm::normalize(across);
+    return glm::angleAxis(std::max(maxRadians, 0.0f), axis) * from * length;
+}
+
+void steerFlat(SceneObject& character, const glm::vec3& target, float turnRate, float deltaTime)
+{
+    glm::vec3 toTarget = target - character.position();
+    toTarget.y = 0.0f;
+    steer(character, toTarget, turnRate, deltaTime);
+}
+
+void steerFull(SceneObject& character, const glm::vec3& target, float turnRate, float deltaTime)
+{
+    steer(character, target - character.position(), turnRate, deltaTime);
+}
+
+bool arrivedHorizontal(const glm::vec3& position, const glm::vec3& target, float radius)
+{
+    return glm::distance(position, glm::vec3(target.x, position.y, target.z)) < radius;
+}
+
+bool arrivedFull(const glm::vec3& position, const glm::vec3& target, float radius)
+{
+    return glm::distance(position, target) < radius;
+}
+
+bool arrivedByOriginDistance(const glm::vec3& position, const glm::vec3& target, float radius)
+{
+    return std::abs(glm::length(position) - glm::length(target)) < radius;
+}
+
+void SetKinematic(SceneObject& character, bool newValue)
+{
+    for (PhysicsBody* body : character.getBehavioursInChildren<PhysicsBody>())
+        body->isKinematic = newValue;
+}
+
+void disableAnimator(SceneObject& character, Behaviour* animationDriver)
+{
+    if (CharacterMover* mover = character.getBehaviour<CharacterMover>())
+        mover->setColliderEnabled(false);
+    SetKinematic(character, false);
+    if (animationDriver)
+        animationDriver->setEnabled(false);
+}
+
+const StateAct* findAct(std::span<const StateAct> table, int state)
+{
+    const auto row = std::find_if(table.begin(), table.end(), [&](const StateAct& a) { return a.state == state; });
+    return row == table.end() ? nullptr : &*row;
+}
+
+std::optional<float> motionSpeed(Motion motion, float speed)
+{
+    switch (motion) {
+    case Motion::None:
+        return std::nullopt;
+    case Motion::Walk:
+        return speed;
+    case Motion::Run:
+        return speed * 2.0f;
+    case Motion::Halt:
+        return 0.0f;
+    }
+    return std::nullopt;
+}
+
+void playClip(ClipPlayer* clips, const char* clip)
+{
+    if (clips && clip)
+        clips->play(clip);
+}
+
+void actOnState(std::span<const StateAct> table, int state, SceneObject& character, float speed)
+{
+    const StateAct* act = findAct(table, state);
+    if (!act)
+        return;
+    playClip(character.getBehaviour<ClipPlayer>(), act->clip);
+    const std::optional<float> moving = motionSpeed(act->motion, speed);
+    if (CharacterMover* mover = character.getBehaviour<CharacterMover>(); mover && moving)
+        moverWalking(*mover, character, *moving);
+}
+
+void dressAtRandom(SceneObject& character, const std::vector<Color>& looks, Random& random)
+{
+    // The scene must give a "people" model at least one look; with none it keeps its own
+    // rather than read past the end of the list.
+    if (!character.compareTag("people") || looks.empty() || character.childCount() < 2)
+        return;
+    if (MeshRenderer* mesh = character.child(1).getBehaviourInChildren<MeshRenderer>())
+        mesh->color = looks[static_cast<size_t>(random.range(0, static_cast<int>(looks.size())))];
+}
+
+void redrawTurnSide(float& timer, int& direction, float deltaTime, Random& random)
+{
+    timer += deltaTime;
+    if (timer < kTurnSideTime)
+        return;
+    direction = random.range(0, 2);
+    timer = 0.0f;
+}
+
+bool bumpedInto(const Contact& contact, const CharacterMover* mover)
+{
+    if (contact.moveDirection.y < kSteppingDown)
+        return false;
+    // The mover reports the ground under it on every walk, nearly level with the walk: turning
+    // from it would spin every walker in place.
+    if (mover && contact.normal.y >= std::cos(glm::radians(std::clamp(mover->slopeLimit, 0.0f, 90.0f))))
+        return false;
+    return true;
+}
+
+int drawTurnRate(int direction, Random& random)
+{
+    // Drawn as one range and mirrored: a range from -90 down to -270 is empty to Random.
+    const int rate = random.range(kSlowestTurn, kFastestTurn);
+    return direction == 0 ? rate : -rate;
+}
+
+void turnAway(SceneObject& character, const Contact& contact, int direction, float deltaTime, Random& random)
+{
+    if (!bumpedInto(contact, character.getBehaviour<CharacterMover>()))
+        return;
+    character.rotate(glm::vec3(0.0f, static_cast<float>(drawTurnRate(direction, random)) * deltaTime, 0.0f), true);
+}
+
+} // namespace CharacterSteps

@@ -1,0 +1,21 @@
+#include "frontend/FrontendBehaviours.h"
+
+#include "engine/BehaviourRegistry.h"
+#include "frontend/GameCompletePanelAnimController.h"
+#include "frontend/MainPanelController.h"
+#include "frontend/MenuController.h"
+#include "frontend/SettingsPanel.h"
+#include "frontend/SplashManager.h"
+#include "frontend/TakeObject.h"
+#include "frontend/UIController.h"
+
+void registerFrontendBehaviours(BehaviourRegistry& registry)
+{
+    registry.add<SplashManager>();
+    registry.add<MenuController>();
+    registry.add<MainPanelController>();
+    registry.add<SettingsPanel>();
+    registry.add<UIController>();
+    registry.add<GameCompletePanelAnimController>();
+    registry.add<TakeObject>();
+}

@@ -1,0 +1,29 @@
+#include "frontend/MainPanelController.h"
+
+#include "engine/AudioEmitter.h"
+#include "engine/Engine.h"
+#include "engine/KeyValueStore.h"
+#include "engine/SceneObject.h"
+
+namespace {
+// Lets the panel's first frame settle before its animation hook runs.
+constexpr float kShowMenusDelay = 0.1f;
+} // namespace
+
+void MainPanelController::reflect(ClassBuilder<MainPanelController>& c)
+{
+    c.field("sound", &MainPanelController::sound);
+    c.op("showMenus", &MainPanelController::showMenus).op("showMissionPanel", &MainPanelController::showMissionPanel);
+}
+
+void MainPanelController::onStarted()
+{
+    delayedCall("showMenus", kShowMenusDelay);
+    const bool soundOn = engine().store().getInt("sound", 1) == 1;
+    if (sound)
+        sound->setActive(soundOn);
+    if (!soundOn)
+        return;
+    if (auto* music = object().getBehaviour<AudioEmitter>())
+        music->play();
+}

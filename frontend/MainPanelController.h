@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/ClassBuilder.h"
+#include "engine/Ref.h"
+
+// The menu's main panel: starts the menu's background sound when sound is switched on.
+class MainPanelController : public Behaviour {
+public:
+    static constexpr const char* kClassName = "MainPanelController";
+    static void reflect(ClassBuilder<MainPanelController>& c);
+
+    // Active exactly when background sound is on.
+    Ref<SceneObject> sound;
+
+    // Hooks for the panel's animation; the panel has none yet.
+    void showMenus() {}
+    void showMissionPanel() {}
+
+protected:
+    void onStarted() override;
+};

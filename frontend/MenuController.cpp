@@ -1,0 +1,203 @@
+#include "frontend/MenuController.h"
+
+#include "core/LabelText.h"
+#include "engine/Engine.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiText.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+// Stage s is played in scene s + 2; scene 0 is the splash and scene 1 this menu.
+constexpr int kFirstStageScene = 2;
+// The progression stops advancing here; a stored stage above it can only be a damaged store.
+constexpr int kHighestStoredStage = 21;
+// The stored stage can run past the catalogue's end once the last mission is won.
+constexpr const char* kCampaignTitle1 = "Campaign";
+constexpr const char* kCampaignTitle2 = "Complete";
+constexpr const char* kCampaignSubtitle = "Every mission accomplished";
+constexpr const char* kCampaignDescription = "You have cleared the whole campaign. Go back to any stage to play it again.";
+
+void setText(const Ref<UiText>& label, const std::string& text)
+{
+    if (label)
+        label->text = text;
+}
+
+// The briefing stays readable; the notice says why the mission cannot start.
+std::string withNotBuiltNotice(const std::string& description)
+{
+    const std::string notice = MenuController::kNotBuiltText;
+    return description.empty() ? notice : description + "\n\n" + notice;
+}
+
+void setActive(const Ref<SceneObject>& object, bool active)
+{
+    if (object)
+        object->setActive(active);
+}
+} // namespace
+
+void MenuController::reflect(ClassBuilder<MenuController>& c)
+{
+    c.field("MainPanel", &MenuController::MainPanel)
+        .field("MissionPanel", &MenuController::MissionPanel)
+        .field("settingsPanel", &MenuController::settingsPanel)
+        .field("upgradePanel", &MenuController::upgradePanel)
+        .field("errorPanel", &MenuController::errorPanel)
+        .field("title1Text", &MenuController::title1Text)
+        .field("title2Text", &MenuController::title2Text)
+        .field("subTitleText", &MenuController::subTitleText)
+        .field("descriptionText", &MenuController::descriptionText)
+        .field("titleImage", &MenuController::titleImage)
+        .field("coinsText", &MenuController::coinsText)
+        .field("LivesText", &MenuController::LivesText)
+        .field("titleImages", &MenuController::titleImages)
+        .field("startButton", &MenuController::startButton)
+        .field("alink", &MenuController::alink);
+    c.op("Play", &MenuController::Play)
+        .op("previuosMission", &MenuController::previuosMission)
+        .op("NextMission", &MenuController::NextMission)
+        .op("startMission", &MenuController::startMission)
+        .op("rate", &MenuController::rate)
+        .op("showSettings", &MenuController::showSettings)
+        .op("showUpgrades", &MenuController::showUpgrades)
+        .op("hideUpgrades", &MenuController::hideUpgrades)
+        .op("hideMission", &MenuController::hideMission)
+        .op("hideError", &MenuController::hideError);
+}
+
+void MenuController::onStarted()
+{
+    // Quitting a paused mission leads here with the game still stopped; the next mission
+    // would start frozen.
+    engine().time().setTimeScale(1.0f);
+
+    KeyValueStore& store = engine().store();
+    stagesCleared = store.getInt("levelCleared", 0);
+    currentStage = store.getInt("currentStage", 0);
+    const int energy = store.getInt("energy", 1);
+    if (currentStage > kHighestStoredStage && startButton)
+        startButton->interactable = false;
+    refillLives(energy);
+
+    bool& firstVisit = LabelText::onStart();
+    if (firstVisit) {
+        setActive(MissionPanel, false);
+        firstVisit = false;
+    } else {
+        Play();
+    }
+}
+
+void MenuController::refillLives(int energy)
+{
+    const int refill = energy + 5;
+    lives = engine().store().getInt("lives", refill);
+    if (lives > 0)
+        return;
+    engine().store().setInt("lives", refill);
+    // The field follows the store, so that a start before the briefing opens finds the lives.
+    lives = refill;
+}
+
+void MenuController::Play()
+{
+    setActive(MissionPanel, true);
+    showBriefing();
+    KeyValueStore& store = engine().store();
+    lives = store.getInt("lives", 5);
+    coins = store.getInt("coins", 100);
+    showWallet();
+    showPicture();
+    if (startButton)
+        startButton->interactable = stagePlayable();
+}
+
+void MenuController::showBriefing()
+{
+    if (currentStage >= LabelText::kStageCount) {
+        setText(title1Text, kCampaignTitle1);
+        setText(title2Text, kCampaignTitle2);
+        setText(subTitleText, kCampaignSubtitle);
+        setText(descriptionText, kCampaignDescription);
+        return;
+    }
+    setText(title1Text, LabelText::entry(LabelText::Title(), currentStage));
+    setText(title2Text, LabelText::entry(LabelText::Title2(), currentStage));
+    setText(subTitleText, LabelText::entry(LabelText::SubTitle(), currentStage));
+    const std::string& description = LabelText::entry(LabelText::Description(), currentStage);
+    setText(descriptionText, stagePlayable() ? description : withNotBuiltNotice(description));
+}
+
+void MenuController::showWallet()
+{
+    setText(coinsText, std::to_string(coins));
+    setText(LivesText, std::to_string(lives));
+}
+
+void MenuController::showPicture()
+{
+    // A stage without a picture keeps the one shown before.
+    if (titleImage && currentStage >= 0 && static_cast<size_t>(currentStage) < titleImages.size())
+        titleImage->picture = titleImages[static_cast<size_t>(currentStage)];
+}
+
+bool MenuController::stagePlayable() const
+{
+    if (currentStage < 0 || currentStage >= LabelText::kStageCount)
+        return false;
+    std::error_code ignored;
+    return std::filesystem::exists(engine().sceneFile(currentStage + kFirstStageScene), ignored);
+}
+
+void MenuController::previuosMission()
+{
+    if (currentStage > 0)
+        selectStage(currentStage - 1);
+}
+
+void MenuController::NextMission()
+{
+    if (currentStage < stagesCleared && currentStage + 1 < LabelText::kStageCount)
+        selectStage(currentStage + 1);
+}
+
+void MenuController::selectStage(int stage)
+{
+    currentStage = stage;
+    engine().store().setInt("currentStage", stage);
+    Play();
+}
+
+void MenuController::startMission()
+{
+    // A stage without its scene would cost a life and leave the player in the menu.
+    if (lives <= 0 || !stagePlayable())
+        return;
+    --lives;
+    engine().store().setInt("lives", lives);
+    engine().loadScene(currentStage + kFirstStageScene);
+}
+
+std::string MenuController::storeLink(const std::string& applicationId)
+{
+    return "market://details?id=" + applicationId;
+}
+
+void MenuController::rate()
+{
+    // No app store to hand the link to on this platform; the log shows where it would go.
+    engine().log().write("MenuController: open " + storeLink(kApplicationId));
+}
+
+void MenuController::showSettings() { setActive(settingsPanel, true); }
+void MenuController::showUpgrades() { setActive(upgradePanel, true); }
+void MenuController::hideUpgrades() { setActive(upgradePanel, false); }
+void MenuController::hideMission() { setActive(MissionPanel, false); }
+void MenuController::hideError() { setActive(errorPanel, false); }

@@ -1,0 +1,67 @@
+#include "frontend/SettingsPanel.h"
+
+#include "engine/AudioEmitter.h"
+#include "engine/Engine.h"
+#include "engine/KeyValueStore.h"
+#include "engine/SceneObject.h"
+#include "engine/UiButton.h"
+
+namespace {
+// A stored value other than 1 (an old or damaged store) counts as off; a toggle from it turns on.
+int toggled(int setting) { return setting == 1 ? 0 : 1; }
+} // namespace
+
+void SettingsPanel::reflect(ClassBuilder<SettingsPanel>& c)
+{
+    c.field("soundsButton", &SettingsPanel::soundsButton)
+        .field("fxButton", &SettingsPanel::fxButton)
+        .field("soundOFFSprite", &SettingsPanel::soundOFFSprite)
+        .field("soundONSprite", &SettingsPanel::soundONSprite)
+        .field("fxOFFSprite", &SettingsPanel::fxOFFSprite)
+        .field("fxONSprite", &SettingsPanel::fxONSprite)
+        .field("MainMenu", &SettingsPanel::MainMenu)
+        .field("sound", &SettingsPanel::sound);
+    c.op("updateSprites", &SettingsPanel::updateSprites)
+        .op("fxONOFF", &SettingsPanel::fxONOFF)
+        .op("soundONOFF", &SettingsPanel::soundONOFF)
+        .op("closeSettings", &SettingsPanel::closeSettings);
+}
+
+void SettingsPanel::onStarted()
+{
+    isfxON = engine().store().getInt("fx", 1);
+    isSoundON = engine().store().getInt("sound", 1);
+    updateSprites();
+}
+
+void SettingsPanel::updateSprites()
+{
+    if (fxButton)
+        fxButton->picture = isfxON == 1 ? fxONSprite : fxOFFSprite;
+    if (soundsButton)
+        soundsButton->picture = isSoundON == 1 ? soundONSprite : soundOFFSprite;
+}
+
+void SettingsPanel::fxONOFF()
+{
+    isfxON = toggled(isfxON);
+    if (sound)
+        sound->setActive(isfxON == 1);
+    engine().store().setInt("fx", isfxON);
+    updateSprites();
+}
+
+void SettingsPanel::soundONOFF()
+{
+    isSoundON = toggled(isSoundON);
+    if (AudioEmitter* music = MainMenu ? MainMenu->getBehaviour<AudioEmitter>() : nullptr) {
+        if (isSoundON == 1)
+            music->play();
+        else
+            music->pause();
+    }
+    engine().store().setInt("sound", isSoundON);
+    updateSprites();
+}
+
+void SettingsPanel::closeSettings() { object().setActive(false); }

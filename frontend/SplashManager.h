@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/ClassBuilder.h"
+
+#include <string>
+
+// The splash scene: marks the coming menu visit as the first one, starts the advertising
+// service and asks for the menu once the splash has been up long enough.
+class SplashManager : public Behaviour {
+public:
+    static constexpr const char* kClassName = "SplashManager";
+    static void reflect(ClassBuilder<SplashManager>& c);
+
+    static constexpr float kSplashSeconds = 5.0f;
+    static constexpr int kMenuScene = 1;
+
+    float timer = 0.0f;
+    bool isLoaded = false;
+    // The advertising service's game identifier, set per build.
+    std::string gameId;
+
+protected:
+    void onStarted() override;
+    void onFrame() override;
+
+private:
+    void initialiseAdverts(const std::string& id, bool testMode);
+};

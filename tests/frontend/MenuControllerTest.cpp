@@ -1,0 +1,473 @@
+#include "TestWorld.h"
+#include <gtest/gtest.h>
+
+#include "core/LabelText.h"
+#include "engine/AudioEmitter.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "frontend/MenuController.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scenes folder of the test's own, so that each case says which stages have a scene file.
+struct ScenesDir {
+    ScenesDir()
+    {
+        static int made = 0;
+        path = fs::temp_directory_path() / ("longshot-menu-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+        fs::create_directories(path);
+    }
+    ~ScenesDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    void addStage(int stage) const
+    {
+        const int index = stage + 2;
+        std::ofstream(path / ("scene" + std::to_string(index) + ".json"))
+            << R"({"name": "stage )" << stage << R"(", "objects": []})";
+    }
+
+    fs::path path;
+};
+
+// The menu scene built in code: the controller, its panels, labels, picture and start button.
+struct Menu {
+    explicit Menu(std::initializer_list<int> builtStages = {0})
+    {
+        for (int stage : builtStages)
+            dir.addStage(stage);
+        Scene& scene = world.scene();
+        SceneObject& root = scene.createObject("Menu");
+        menu = &root.addBehaviour<MenuController>();
+        menu->MainPanel = &scene.createObject("MainPanel", &root);
+        mission = &scene.createObject("MissionPanel", &root);
+        settings = &panel("SettingsPanel", root);
+        upgrades = &panel("UpgradePanel", root);
+        error = &panel("ErrorPanel", root);
+        menu->MissionPanel = mission;
+        menu->settingsPanel = settings;
+        menu->upgradePanel = upgrades;
+        menu->errorPanel = error;
+        menu->title1Text = &label("Title1");
+        menu->title2Text = &label("Title2");
+        menu->subTitleText = &label("Subtitle");
+        menu->descriptionText = &label("Description");
+        menu->coinsText = &label("Coins");
+        menu->LivesText = &label("Lives");
+        image = &scene.createObject("StagePicture", mission).addBehaviour<UiImage>();
+        image->picture = ImageAsset {"before"};
+        menu->titleImage = image;
+        for (int s = 0; s < LabelText::kStageCount; ++s)
+            menu->titleImages.push_back(ImageAsset {"stage" + std::to_string(s)});
+        start = &scene.createObject("StartButton", mission).addBehaviour<UiButton>();
+        start->onClick.push_back(BoundCall {menu, menu->behaviourClass().operation("startMission"), {}});
+        menu->startButton = start;
+    }
+
+    SceneObject& panel(const std::string& name, SceneObject& root)
+    {
+        SceneObject& p = world.scene().createObject(name, &root);
+        p.setActive(false);
+        return p;
+    }
+    UiText& label(const std::string& name) { return world.scene().createObject(name, mission).addBehaviour<UiText>(); }
+
+    // Enters the menu as after the splash (first visit) or on the way back from a mission.
+    void enter(bool firstVisit)
+    {
+        LabelText::onStart() = firstVisit;
+        world.frames(1);
+    }
+    std::string text(const Ref<UiText>& t) const { return t->text; }
+    int stored(const char* key) const { return world.store.getInt(key, -1); }
+
+    ScenesDir dir;
+    TestWorld world {dir.path.string()};
+    MenuController* menu = nullptr;
+    SceneObject* mission = nullptr;
+    SceneObject* settings = nullptr;
+    SceneObject* upgrades = nullptr;
+    SceneObject* error = nullptr;
+    UiImage* image = nullptr;
+    UiButton* start = nullptr;
+};
+
+TEST(MenuController, FreshInstallShowsStageZeroWithTheDefaultWalletAndLives)
+{
+    Menu m;
+    m.enter(true);
+    EXPECT_FALSE(m.mission->activeSelf());
+    EXPECT_FALSE(m.world.store.hasKey("lives")) << "the start-up read of 6 is not written";
+
+    m.menu->Play();
+    EXPECT_TRUE(m.mission->activeSelf());
+    EXPECT_EQ(m.text(m.menu->title1Text), "First");
+    EXPECT_EQ(m.text(m.menu->title2Text), "Blood");
+    EXPECT_EQ(m.text(m.menu->subTitleText), "Find and Kill");
+    EXPECT_EQ(m.text(m.menu->descriptionText), LabelText::Description()[0]);
+    EXPECT_EQ(m.text(m.menu->coinsText), "100");
+    EXPECT_EQ(m.text(m.menu->LivesText), "5");
+    EXPECT_EQ(m.image->picture.name, "stage0");
+    EXPECT_TRUE(m.start->interactable);
+
+    m.menu->previuosMission();
+    m.menu->NextMission();
+    EXPECT_EQ(m.menu->currentStage, 0);
+    EXPECT_FALSE(m.world.store.hasKey("currentStage"));
+}
+
+TEST(MenuController, OnStartDecidesBetweenTheMainPageAndTheBriefing)
+{
+    for (bool firstVisit : {true, false}) {
+        SCOPED_TRACE(firstVisit ? "after the splash" : "back from a mission");
+        Menu m;
+        m.world.store.setInt("levelCleared", 3);
+        m.world.store.setInt("currentStage", 3);
+        m.enter(firstVisit);
+        EXPECT_FALSE(LabelText::onStart());
+        EXPECT_EQ(m.mission->activeSelf(), !firstVisit);
+        EXPECT_EQ(m.text(m.menu->title2Text), firstVisit ? "" : "The Hostage");
+    }
+}
+
+TEST(MenuController, LivesAreRefilledWithEnergyOnlyWhenNoneAreLeft)
+{
+    struct Case {
+        int lives; // -1: never saved
+        int energy;
+        int storedAfter;
+        const char* label;
+    };
+    const Case cases[] = {
+        {-1, -1, -1, "5"},
+        {0, 3, 8, "8"},
+        {0, -1, 6, "6"},
+        {-2, 1, 6, "6"},
+        {2, 5, 2, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("lives " + std::to_string(c.lives) + " energy " + std::to_string(c.energy));
+        Menu m;
+        if (c.lives != -1)
+            m.world.store.setInt("lives", c.lives);
+        if (c.energy != -1)
+            m.world.store.setInt("energy", c.energy);
+        m.enter(false);
+        EXPECT_EQ(m.stored("lives"), c.storedAfter);
+        EXPECT_EQ(m.text(m.menu->LivesText), c.label);
+    }
+}
+
+TEST(MenuController, ARefillCountsForAStartBeforeTheBriefingOpens)
+{
+    Menu m;
+    m.world.store.setInt("lives", 0);
+    m.world.store.setInt("energy", 2);
+    m.enter(true);
+    EXPECT_EQ(m.stored("lives"), 7);
+    m.menu->startMission();
+    EXPECT_EQ(m.world.scene().index(), 2);
+    EXPECT_EQ(m.stored("lives"), 6);
+}
+
+TEST(MenuController, BrowsingStaysWithinTheUnlockedStagesAndTheCatalogue)
+{
+    struct Case {
+        int levelCleared;
+        int stage;
+        std::vector<bool> steps; // true: next, false: previous
+        int expected;
+    };
+    const Case cases[] = {
+        {3, 1, {true, true, true, true}, 3},
+        {3, 3, {false, false, false, false, false}, 0},
+        {3, 0, {false}, 0},
+        {19, 19, {true}, 19},
+        {21, 19, {true, true}, 19},
+        {25, 18, {true, true, true}, 19},
+        {21, 21, {false, false, false}, 18},
+        {4, 2, {true, false, true}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cleared " + std::to_string(c.levelCleared) + " from " + std::to_string(c.stage));
+        Menu m;
+        m.world.store.setInt("levelCleared", c.levelCleared);
+        m.world.store.setInt("currentStage", c.stage);
+        m.enter(false);
+        for (bool next : c.steps)
+            next ? m.menu->NextMission() : m.menu->previuosMission();
+        EXPECT_EQ(m.menu->currentStage, c.expected);
+        EXPECT_EQ(m.stored("currentStage"), c.expected);
+        EXPECT_EQ(m.text(m.menu->title1Text), LabelText::Title()[static_cast<size_t>(c.expected)]);
+        EXPECT_EQ(m.image->picture.name, "stage" + std::to_string(c.expected));
+    }
+}
+
+TEST(MenuController, StartSpendsALifeAndLoadsTheStageScene)
+{
+    Menu m {0, 19};
+    m.world.store.setInt("levelCleared", 19);
+    m.world.store.setInt("currentStage", 19);
+    m.world.store.setInt("lives", 1);
+    m.enter(false);
+    EXPECT_TRUE(m.start->click());
+    EXPECT_EQ(m.world.scene().index(), 21);
+    EXPECT_EQ(m.stored("lives"), 0);
+}
+
+TEST(MenuController, StartDoesNothingWithoutLivesOrWithoutAStageToPlay)
+{
+    struct Case {
+        const char* name;
+        int stage;
+        int lives; // stored before the briefing is read again
+        bool interactable;
+    };
+    const Case cases[] = {
+        {"no lives", 0, 0, true},
+        {"negative lives", 0, -3, true},
+        {"stage not built", 1, 4, false},
+        {"campaign over", 20, 4, false},
+        {"past the progression", 22, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Menu m {0};
+        m.world.store.setInt("levelCleared", std::max(c.stage, 0));
+        m.world.store.setInt("currentStage", c.stage);
+        m.enter(false);
+        m.world.store.setInt("lives", c.lives);
+        m.menu->Play();
+        EXPECT_EQ(m.start->interactable, c.interactable);
+        m.menu->startMission();
+        EXPECT_EQ(m.world.scene().index(), -1) << "the menu stays";
+        EXPECT_EQ(m.stored("lives"), c.lives);
+        EXPECT_TRUE(m.mission->activeSelf());
+    }
+}
+
+TEST(MenuController, BriefingOfAStageWithoutASceneOrPastTheCatalogue)
+{
+    struct Case {
+        int stage;
+        const char* title1;
+        std::string description;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {1, "Assassin", LabelText::Description()[1] + "\n\n" + MenuController::kNotBuiltText, "stage1"},
+        {20, "Campaign", "", "before"},
+        {21, "Campaign", "", "before"},
+        {-4, "", MenuController::kNotBuiltText, "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage));
+        Menu m {0};
+        m.world.store.setInt("levelCleared", c.stage);
+        m.world.store.setInt("currentStage", c.stage);
+        m.enter(false);
+        EXPECT_EQ(m.text(m.menu->title1Text), c.title1);
+        if (!c.description.empty()) {
+            EXPECT_EQ(m.text(m.menu->descriptionText), c.description);
+        }
+        EXPECT_EQ(m.image->picture.name, c.picture);
+        EXPECT_FALSE(m.menu->stagePlayable());
+    }
+}
+
+TEST(MenuController, AShortPictureListKeepsThePictureShown)
+{
+    Menu m;
+    m.menu->titleImages.resize(3);
+    m.world.store.setInt("levelCleared", 5);
+    m.world.store.setInt("currentStage", 2);
+    m.enter(false);
+    EXPECT_EQ(m.image->picture.name, "stage2");
+    m.menu->NextMission();
+    EXPECT_EQ(m.menu->currentStage, 3);
+    EXPECT_EQ(m.image->picture.name, "stage2");
+}
+
+TEST(MenuController, AStageStoredAbovePlayableDisablesStartAtOnce)
+{
+    Menu m;
+    m.world.store.setInt("currentStage", 22);
+    m.enter(true);
+    EXPECT_FALSE(m.start->interactable);
+}
+
+TEST(MenuController, EnteringTheMenuLetsTimeRunAgain)
+{
+    Menu m;
+    m.world.engine->time().setTimeScale(0.0f);
+    m.enter(true);
+    EXPECT_EQ(m.world.engine->time().timeScale(), 1.0f);
+}
+
+TEST(MenuController, PanelButtonsShowAndHideTheirPanels)
+{
+    struct Case {
+        const char* op;
+        SceneObject* Menu::*panel;
+        bool before;
+        bool after;
+    };
+    const Case cases[] = {
+        {"showSettings", &Menu::settings, false, true},
+        {"showUpgrades", &Menu::upgrades, false, true},
+        {"hideUpgrades", &Menu::upgrades, true, false},
+        {"hideMission", &Menu::mission, true, false},
+        {"hideError", &Menu::error, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        Menu m;
+        m.enter(false);
+        SceneObject& panel = *(m.*c.panel);
+        panel.setActive(c.before);
+        EXPECT_TRUE(m.menu->object().callOn("MenuController", c.op));
+        EXPECT_EQ(panel.activeSelf(), c.after);
+    }
+}
+
+TEST(MenuController, RateNamesTheGamesStorePage)
+{
+    Menu m;
+    m.enter(true);
+    m.menu->rate();
+    EXPECT_EQ(MenuController::storeLink("a.b"), "market://details?id=a.b");
+    EXPECT_TRUE(m.world.logged(std::string("MenuController: open market://details?id=") + MenuController::kApplicationId));
+}
+
+// The shipped menu scene, driven through its own buttons as a player would.
+struct ShippedMenu : ::testing::Test {
+    void enter(bool firstVisit)
+    {
+        LabelText::onStart() = firstVisit;
+        w.engine->loadScene(1);
+        ASSERT_EQ(w.scene().index(), 1) << (w.log.lines().empty() ? "" : w.log.lines().back());
+        w.frames(1);
+    }
+    SceneObject& at(const std::string& path)
+    {
+        SceneObject* o = w.scene().findPath(path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+    bool click(const std::string& path)
+    {
+        const bool clicked = at(path).getBehaviour<UiButton>()->click();
+        w.frames(1);
+        return clicked;
+    }
+    std::string text(const std::string& path) { return at(path).getBehaviour<UiText>()->text; }
+    bool shown(const std::string& path) { return at(path).activeInHierarchy(); }
+
+    TestWorld w {LONGSHOT_SCENES_DIR};
+};
+
+TEST_F(ShippedMenu, PlayOpensTheBriefingAndTheArrowsBrowse)
+{
+    w.store.setInt("levelCleared", 2);
+    w.store.setInt("coins", 1234);
+    enter(true);
+    EXPECT_FALSE(shown("/Menu/MissionPanel"));
+    ASSERT_TRUE(click("/Menu/MainPanel/PlayButton"));
+    EXPECT_TRUE(shown("/Menu/MissionPanel"));
+    EXPECT_EQ(text("/Menu/MissionPanel/Frame/Title1"), "First");
+    EXPECT_EQ(text("/Menu/MissionPanel/Frame/Coins"), "1234");
+    EXPECT_EQ(text("/Menu/MissionPanel/Frame/Lives"), "5");
+
+    const std::vector<std::pair<const char*, int>> steps = {
+        {"NextButton", 1}, {"NextButton", 2}, {"NextButton", 2}, {"PreviousButton", 1}};
+    for (const auto& [button, stage] : steps) {
+        ASSERT_TRUE(click(std::string("/Menu/MissionPanel/Frame/") + button));
+        EXPECT_EQ(text("/Menu/MissionPanel/Frame/Title2"), LabelText::Title2()[static_cast<size_t>(stage)]);
+        EXPECT_EQ(at("/Menu/MissionPanel/Frame/StagePicture").getBehaviour<UiImage>()->picture.name,
+            "stage" + std::to_string(stage));
+        EXPECT_EQ(w.store.getInt("currentStage", -1), stage);
+    }
+
+    ASSERT_TRUE(click("/Menu/MissionPanel/Frame/CloseButton"));
+    EXPECT_FALSE(shown("/Menu/MissionPanel"));
+}
+
+TEST_F(ShippedMenu, StartPlaysABuiltStageAndRefusesOneThatIsNot)
+{
+    w.store.setInt("lives", 3);
+    // A stage starts once its scene ships; until then its button stays off.
+    for (int stage : {0, 1}) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        w.store.setInt("levelCleared", 1);
+        w.store.setInt("currentStage", stage);
+        enter(false);
+        const bool built = fs::exists(w.engine->sceneFile(stage + 2));
+        const int lives = w.store.getInt("lives", -1);
+        EXPECT_EQ(click("/Menu/MissionPanel/Frame/StartButton"), built);
+        EXPECT_EQ(w.scene().index(), built ? stage + 2 : 1);
+        EXPECT_EQ(w.store.getInt("lives", -1), built ? lives - 1 : lives);
+    }
+}
+
+TEST_F(ShippedMenu, SettingsToggleAndClose)
+{
+    enter(true);
+    ASSERT_TRUE(click("/Menu/MainPanel/SettingsButton"));
+    ASSERT_TRUE(shown("/Menu/SettingsPanel"));
+    auto picture = [&](const char* path) { return at(path).getBehaviour<UiButton>()->picture.name; };
+    EXPECT_EQ(picture("/Menu/SettingsPanel/Frame/SoundButton"), "sound_on");
+    EXPECT_EQ(picture("/Menu/SettingsPanel/Frame/FxButton"), "fx_on");
+    auto* music = at("/Menu/MainPanel").getBehaviour<AudioEmitter>();
+    EXPECT_TRUE(music->isPlaying());
+
+    ASSERT_TRUE(click("/Menu/SettingsPanel/Frame/SoundButton"));
+    ASSERT_TRUE(click("/Menu/SettingsPanel/Frame/FxButton"));
+    EXPECT_EQ(picture("/Menu/SettingsPanel/Frame/SoundButton"), "sound_off");
+    EXPECT_EQ(picture("/Menu/SettingsPanel/Frame/FxButton"), "fx_off");
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_FALSE(shown("/ClickSound"));
+    EXPECT_EQ(w.store.getInt("sound", -1), 0);
+    EXPECT_EQ(w.store.getInt("fx", -1), 0);
+
+    ASSERT_TRUE(click("/Menu/SettingsPanel/Frame/CloseButton"));
+    EXPECT_FALSE(shown("/Menu/SettingsPanel"));
+}
+
+TEST_F(ShippedMenu, UpgradesOpenAnEmptyPanelThatCloses)
+{
+    enter(true);
+    ASSERT_TRUE(click("/Menu/MainPanel/UpgradesButton"));
+    EXPECT_TRUE(shown("/Menu/UpgradePanel"));
+    ASSERT_TRUE(click("/Menu/UpgradePanel/Frame/CloseButton"));
+    EXPECT_FALSE(shown("/Menu/UpgradePanel"));
+}
+
+TEST_F(ShippedMenu, TheErrorPanelClosesWithItsButton)
+{
+    enter(true);
+    // Only the purchases open it; they are not in the menu yet.
+    at("/Menu/ErrorPanel").setActive(true);
+    ASSERT_TRUE(click("/Menu/ErrorPanel/Frame/OkButton"));
+    EXPECT_FALSE(shown("/Menu/ErrorPanel"));
+}
+
+TEST_F(ShippedMenu, MusicStaysOffWhenSoundIsStoredOff)
+{
+    w.store.setInt("sound", 0);
+    enter(true);
+    EXPECT_FALSE(at("/Menu/MainPanel").getBehaviour<AudioEmitter>()->isPlaying());
+}
+
+} // namespace

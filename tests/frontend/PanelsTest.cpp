@@ -1,0 +1,353 @@
+#include "TestWorld.h"
+#include <gtest/gtest.h>
+
+#include "core/GameController.h"
+#include "core/LabelText.h"
+#include "engine/AudioEmitter.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiRect.h"
+#include "frontend/GameCompletePanelAnimController.h"
+#include "frontend/MainPanelController.h"
+#include "frontend/SettingsPanel.h"
+#include "frontend/SplashManager.h"
+#include "frontend/TakeObject.h"
+#include "frontend/UIController.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool anyLogLine(const TestWorld& w, const std::string& start)
+{
+    return std::any_of(w.log.lines().begin(), w.log.lines().end(),
+        [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+}
+
+long logLinesStarting(const TestWorld& w, const std::string& start)
+{
+    return std::count_if(w.log.lines().begin(), w.log.lines().end(),
+        [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+}
+
+AudioEmitter& music(SceneObject& on)
+{
+    auto& emitter = on.addBehaviour<AudioEmitter>();
+    emitter.clip = SoundClip {"menu music"};
+    emitter.loop = true;
+    return emitter;
+}
+
+TEST(MainPanelController, BackgroundSoundFollowsTheStoredSetting)
+{
+    struct Case {
+        int sound; // -1: never saved
+        bool on;
+    };
+    for (const Case& c : {Case {-1, true}, Case {1, true}, Case {0, false}, Case {5, false}}) {
+        SCOPED_TRACE("sound " + std::to_string(c.sound));
+        TestWorld w;
+        if (c.sound != -1)
+            w.store.setInt("sound", c.sound);
+        SceneObject& panel = w.scene().createObject("MainPanel");
+        auto& controller = panel.addBehaviour<MainPanelController>();
+        AudioEmitter& emitter = music(panel);
+        SceneObject& marker = w.scene().createObject("Sound");
+        marker.setActive(!c.on);
+        controller.sound = &marker;
+        w.frames(1);
+        EXPECT_EQ(marker.activeSelf(), c.on);
+        EXPECT_EQ(emitter.isPlaying(), c.on);
+    }
+}
+
+TEST(MainPanelController, WithoutItsReferencesItStillStartsTheMusicAndItsHook)
+{
+    TestWorld w;
+    SceneObject& panel = w.scene().createObject("MainPanel");
+    panel.addBehaviour<MainPanelController>();
+    AudioEmitter& emitter = music(panel);
+    w.frames(1);
+    EXPECT_TRUE(emitter.isPlaying());
+    EXPECT_GT(w.scene().pendingDelayedCalls(), 0u);
+    w.seconds(1);
+    EXPECT_EQ(w.scene().pendingDelayedCalls(), 0u);
+    EXPECT_FALSE(anyLogLine(w, "DelayedCall:"));
+}
+
+TEST(GameCompletePanelAnimController, SchedulesItsHookWhenThePanelStarts)
+{
+    TestWorld w;
+    SceneObject& panel = w.scene().createObject("ResultPanel");
+    panel.setActive(false);
+    panel.addBehaviour<GameCompletePanelAnimController>();
+    w.frames(1);
+    EXPECT_EQ(w.scene().pendingDelayedCalls(), 0u) << "an inactive panel has not started";
+    panel.setActive(true);
+    w.frames(1);
+    EXPECT_GT(w.scene().pendingDelayedCalls(), 0u);
+    w.seconds(GameCompletePanelAnimController::kDelay + 0.5f);
+    EXPECT_EQ(w.scene().pendingDelayedCalls(), 0u);
+    EXPECT_FALSE(anyLogLine(w, "DelayedCall:"));
+}
+
+TEST(TakeObject, TakeNowSwapsTheTwoObjectsEveryTime)
+{
+    for (int posts : {1, 2}) {
+        SCOPED_TRACE(std::to_string(posts) + " posts");
+        TestWorld w;
+        SceneObject& holder = w.scene().createObject("Meeting");
+        auto& take = holder.addBehaviour<TakeObject>();
+        SceneObject& inHand = w.scene().createObject("CaseInHand");
+        SceneObject& onGround = w.scene().createObject("CaseOnGround");
+        inHand.setActive(false);
+        take.ObjectToShow = &inHand;
+        take.ObjectToHide = &onGround;
+        w.frames(1);
+        for (int i = 0; i < posts; ++i)
+            w.center().PostNotification(nullptr, "takeNow");
+        EXPECT_TRUE(inHand.activeSelf());
+        EXPECT_FALSE(onGround.activeSelf());
+    }
+}
+
+TEST(TakeObject, MissingObjectsAreSkipped)
+{
+    TestWorld w;
+    w.scene().createObject("Meeting").addBehaviour<TakeObject>();
+    w.frames(1);
+    EXPECT_EQ(w.center().observerCount("takeNow"), 1u);
+    w.center().PostNotification(nullptr, "takeNow");
+}
+
+TEST(SplashManager, MarksTheFirstVisitAndAsksForTheMenuOnceAfterFiveSeconds)
+{
+    // The test data has no menu scene: each request shows as one refusal in the log.
+    TestWorld w;
+    LabelText::onStart() = false;
+    auto& splash = w.scene().createObject("Splash").addBehaviour<SplashManager>();
+    w.frames(1);
+    EXPECT_TRUE(LabelText::onStart());
+    EXPECT_FALSE(splash.isLoaded);
+    w.seconds(SplashManager::kSplashSeconds - 1.0f);
+    EXPECT_EQ(logLinesStarting(w, "scene 1 not loaded"), 0);
+    w.seconds(2.0f);
+    EXPECT_TRUE(splash.isLoaded);
+    w.seconds(2.0f);
+    EXPECT_EQ(logLinesStarting(w, "scene 1 not loaded"), 1);
+}
+
+TEST(SplashManager, ShippedSplashShowsTheTitleThenTheMenuMainPage)
+{
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    LabelText::onStart() = false;
+    w.engine->loadScene(0);
+    ASSERT_EQ(w.scene().index(), 0);
+    w.frames(1);
+    SceneObject* title = w.scene().findPath("/Splash/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getBehaviour<UiImage>()->picture.name, "title");
+    EXPECT_EQ(title->getBehaviour<UiRect>(), nullptr) << "no rectangle: it fills the screen";
+    EXPECT_TRUE(LabelText::onStart());
+
+    w.seconds(SplashManager::kSplashSeconds + 1.0f);
+    ASSERT_EQ(w.scene().index(), 1);
+    EXPECT_FALSE(LabelText::onStart()) << "the menu took the first visit";
+    EXPECT_FALSE(w.scene().findPath("/Menu/MissionPanel")->activeSelf());
+}
+
+// The settings panel with its two buttons, the menu's music and the click sound it hides.
+struct Settings {
+    explicit Settings(int sound = -1, int fx = -1)
+    {
+        if (sound != -1)
+            world.store.setInt("sound", sound);
+        if (fx != -1)
+            world.store.setInt("fx", fx);
+        Scene& scene = world.scene();
+        SceneObject& mainMenu = scene.createObject("MainPanel");
+        menuMusic = &music(mainMenu);
+        click = &scene.createObject("ClickSound");
+        object = &scene.createObject("SettingsPanel");
+        panel = &object->addBehaviour<SettingsPanel>();
+        panel->soundsButton = &scene.createObject("SoundButton", object).addBehaviour<UiButton>();
+        panel->fxButton = &scene.createObject("FxButton", object).addBehaviour<UiButton>();
+        panel->soundONSprite = ImageAsset {"sound_on"};
+        panel->soundOFFSprite = ImageAsset {"sound_off"};
+        panel->fxONSprite = ImageAsset {"fx_on"};
+        panel->fxOFFSprite = ImageAsset {"fx_off"};
+        panel->MainMenu = &mainMenu;
+        panel->sound = click;
+        world.frames(1);
+    }
+    std::string soundPicture() const { return panel->soundsButton->picture.name; }
+    std::string fxPicture() const { return panel->fxButton->picture.name; }
+    int stored(const char* key) const { return world.store.getInt(key, -1); }
+
+    TestWorld world;
+    AudioEmitter* menuMusic = nullptr;
+    SceneObject* click = nullptr;
+    SceneObject* object = nullptr;
+    SettingsPanel* panel = nullptr;
+};
+
+TEST(SettingsPanel, PicturesShowTheStoredSettings)
+{
+    struct Case {
+        int sound;
+        int fx;
+        const char* soundPicture;
+        const char* fxPicture;
+    };
+    const Case cases[] = {
+        {-1, -1, "sound_on", "fx_on"},
+        {0, 1, "sound_off", "fx_on"},
+        {1, 0, "sound_on", "fx_off"},
+        {5, 5, "sound_off", "fx_off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("sound " + std::to_string(c.sound) + " fx " + std::to_string(c.fx));
+        Settings s {c.sound, c.fx};
+        EXPECT_EQ(s.soundPicture(), c.soundPicture);
+        EXPECT_EQ(s.fxPicture(), c.fxPicture);
+        EXPECT_EQ(s.stored("sound"), c.sound) << "starting writes nothing";
+        EXPECT_EQ(s.stored("fx"), c.fx);
+    }
+}
+
+TEST(SettingsPanel, EffectsToggleHidesAndShowsTheClickSound)
+{
+    Settings s;
+    const std::vector<std::pair<int, const char*>> expected = {{0, "fx_off"}, {1, "fx_on"}, {0, "fx_off"}};
+    for (const auto& [stored, picture] : expected) {
+        s.panel->fxONOFF();
+        EXPECT_EQ(s.stored("fx"), stored);
+        EXPECT_EQ(s.click->activeSelf(), stored == 1);
+        EXPECT_EQ(s.fxPicture(), picture);
+        EXPECT_EQ(s.panel->isfxON, stored);
+    }
+}
+
+TEST(SettingsPanel, SoundTogglePausesAndPlaysTheMenuMusic)
+{
+    struct Case {
+        int stored; // -1: never saved
+        std::vector<int> afterEachToggle;
+    };
+    const Case cases[] = {
+        {-1, {0, 1, 0}},
+        {0, {1, 0}},
+        {5, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("sound " + std::to_string(c.stored));
+        Settings s {c.stored};
+        if (c.stored == -1)
+            s.menuMusic->play();
+        for (int expected : c.afterEachToggle) {
+            s.panel->soundONOFF();
+            EXPECT_EQ(s.stored("sound"), expected);
+            EXPECT_EQ(s.menuMusic->isPlaying(), expected == 1);
+            EXPECT_EQ(s.soundPicture(), expected == 1 ? "sound_on" : "sound_off");
+        }
+    }
+}
+
+TEST(SettingsPanel, CloseHidesThePanelItself)
+{
+    Settings s;
+    EXPECT_TRUE(s.object->callOn("SettingsPanel", "closeSettings"));
+    EXPECT_FALSE(s.object->activeSelf());
+}
+
+// A container of panels named A, B, A, C, set off, on, off, on, with a grandchild named A.
+struct Panels {
+    Panels()
+    {
+        SceneObject& holder = world.scene().createObject("UI");
+        ui = &holder.addBehaviour<UIController>();
+        SceneObject& container = world.scene().createObject("Panels");
+        ui->Panels = &container;
+        const char* names[] = {"A", "B", "A", "C"};
+        for (size_t i = 0; i < 4; ++i) {
+            children.push_back(&world.scene().createObject(names[i], &container));
+            children.back()->setActive(i % 2 == 1);
+        }
+        grandchild = &world.scene().createObject("A", children[1]);
+        grandchild->setActive(false);
+        world.frames(1);
+    }
+    std::vector<bool> states() const
+    {
+        std::vector<bool> s;
+        for (const SceneObject* c : children)
+            s.push_back(c->activeSelf());
+        return s;
+    }
+
+    TestWorld world;
+    UIController* ui = nullptr;
+    std::vector<SceneObject*> children;
+    SceneObject* grandchild = nullptr;
+};
+
+TEST(UIController, ShowsAndHidesDirectChildrenByName)
+{
+    struct Case {
+        const char* op;
+        std::vector<std::string> args;
+        std::vector<bool> states; // A, B, A, C
+    };
+    const Case cases[] = {
+        {"showPanelandHideAllOther", {"A"}, {true, false, true, false}},
+        {"showPanelandHideAllOther", {"Z"}, {false, false, false, false}},
+        {"showPanelandHideAllOther", {"c"}, {false, false, false, false}},
+        {"showPanel", {"A"}, {true, true, true, true}},
+        {"showPanel", {"Z"}, {false, true, false, true}},
+        {"hidePanel", {"B"}, {false, false, false, true}},
+        {"hidePanel", {"A"}, {false, true, false, true}},
+        {"showPanelandHide", {"A", "C"}, {true, true, true, false}},
+        {"showPanelandHide", {"A", "A"}, {true, true, true, true}},
+        {"showPanelandHide", {"Z", "B"}, {false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + c.args[0]);
+        Panels p;
+        ASSERT_TRUE(p.ui->object().callOn("UIController", c.op, c.args));
+        EXPECT_EQ(p.states(), c.states);
+        EXPECT_FALSE(p.grandchild->activeSelf()) << "only direct children are panels";
+    }
+}
+
+TEST(UIController, WithoutAContainerNothingHappens)
+{
+    Panels p;
+    p.ui->Panels = nullptr;
+    p.ui->showPanelandHideAllOther("A");
+    p.ui->showPanelandHide("A", "B");
+    EXPECT_EQ(p.states(), (std::vector<bool> {false, true, false, true}));
+}
+
+// The UIController as the mission template needs it: the controller shows the blood panel
+// through it when the player dies. The override below is the one to add to the template.
+TEST(UIController, TheMissionControllerShowsTheBloodPanelThroughIt)
+{
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    w.loadText(R"({"name": "blood", "objects": [{
+        "template": "mission",
+        "components": [{"type": "UIController", "Panels": "./Canvas"}],
+        "children": [{"name": "Canvas", "children": [{
+            "name": "BloodPanel", "active": false,
+            "components": [{"type": "UiImage", "color": [0.55, 0, 0, 0.45]}]}]}]}]})");
+    w.frames(1);
+    SceneObject* blood = w.scene().findPath("/GameController/Canvas/BloodPanel");
+    ASSERT_NE(blood, nullptr);
+    EXPECT_FALSE(blood->activeSelf());
+    w.center().PostNotification(nullptr, "OnDiePlayer");
+    EXPECT_TRUE(blood->activeSelf());
+    EXPECT_TRUE(w.scene().findPath("/GameController/Canvas/PauseButton")->activeSelf());
+}
+
+} // namespace

@@ -1,0 +1,356 @@
+#include "TestWorld.h"
+
+#include "engine/TouchButton.h"
+#include "engine/TouchPad.h"
+#include "engine/UiCanvas.h"
+#include "engine/UiImage.h"
+#include "engine/UiRect.h"
+#include "engine/UiSlider.h"
+#include "engine/ViewCamera.h"
+#include "weapon/FPSController.h"
+#include "weapon/FPSInputController.h"
+#include "weapon/Gun.h"
+#include "weapon/GunHanddle.h"
+#include "weapon/WalkingMotor.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A mission screen on a 1280 x 720 canvas: the aiming pad on the left half, the fire and
+// breath buttons (pressed by Space and B here), the zoom slider and the scope picture, which
+// starts hidden as it does in the scenes. The player carries the view, its motor, the rack
+// with two rifles, and the input mapping.
+struct Mission {
+    TestWorld w;
+    UiImage* gauge = nullptr;
+    UiSlider* slider = nullptr;
+    SceneObject* scope = nullptr;
+    TouchPad* pad = nullptr;
+    FPSController* view = nullptr;
+    WalkingMotor* motor = nullptr;
+    GunHanddle* rack = nullptr;
+    FPSInputController* input = nullptr;
+    std::vector<Gun*> rifles;
+
+    // heldAtStart: keys already down in the mission's first frame.
+    explicit Mission(
+        std::optional<float> breathTimer = std::nullopt, const std::vector<Key>& heldAtStart = {})
+    {
+        if (breathTimer)
+            w.store.setFloat("BreathTimer", *breathTimer);
+        buildScreen();
+        buildPlayer();
+        w.center().AddObserver(
+            w.probe(w.scene().createObject("Listener"), "listener"), "OnBulletFire");
+        for (Key k : heldAtStart)
+            keyDown(k);
+        w.frames(1);
+    }
+
+    void buildScreen()
+    {
+        SceneObject& canvas = w.scene().createObject("Canvas");
+        canvas.addBehaviour<UiCanvas>().referenceHeight = 720;
+        SceneObject& padObject = place(canvas, "TouchpadGun", {0, 0}, {0.5f, 1});
+        pad = &padObject.addBehaviour<TouchPad>();
+        pad->controlName = "TouchpadGun";
+        pad->sensitivity = 0.01f;
+        button(canvas, "Fire", "ButtonShoot", "Space");
+        SceneObject& breath = button(canvas, "HoldBreathButton", "HoldBreathButton", "B");
+        gauge = &breath.addBehaviour<UiImage>();
+        slider = &place(canvas, "Zoom", {0.9f, 0.1f}, {0.95f, 0.6f}).addBehaviour<UiSlider>();
+        scope = &w.scene().createObject("scopeImage", &canvas);
+        scope->setActive(false);
+    }
+
+    SceneObject& place(
+        SceneObject& canvas, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax)
+    {
+        SceneObject& o = w.scene().createObject(name, &canvas);
+        auto& r = o.addBehaviour<UiRect>();
+        r.anchorMin = anchorMin;
+        r.anchorMax = anchorMax;
+        return o;
+    }
+
+    SceneObject& button(SceneObject& canvas, const std::string& name, const std::string& control,
+        const std::string& key)
+    {
+        SceneObject& o = place(canvas, name, {0.8f, 0.7f}, {0.85f, 0.8f});
+        auto& b = o.addBehaviour<TouchButton>();
+        b.controlName = control;
+        b.keys = {key};
+        return o;
+    }
+
+    void buildPlayer()
+    {
+        SceneObject& player = w.scene().createObject("Player");
+        SceneObject& camera = w.scene().createObject("FPSCamera", &player);
+        auto& viewCamera = camera.addBehaviour<ViewCamera>();
+        for (const char* name : {"Rifle0", "Rifle1"})
+            rifles.push_back(&w.scene().createObject(name, &camera).addBehaviour<Gun>());
+        motor = &player.addBehaviour<WalkingMotor>();
+        view = &player.addBehaviour<FPSController>();
+        rack = &player.addBehaviour<GunHanddle>();
+        rack->FPScamera = &viewCamera;
+        input = &player.addBehaviour<FPSInputController>();
+    }
+
+    void keyDown(Key key) { w.engine->input().keyEvent(key, true); }
+    void keyUp(Key key) { w.engine->input().keyEvent(key, false); }
+    // Down for one frame, then let go.
+    void press(Key key)
+    {
+        keyDown(key);
+        w.frames(1);
+        keyUp(key);
+    }
+
+    bool steady() const { return view->breathHolderValtarget == 0.0f; }
+    // Frames from now in which the aim is steadied, until it no longer is.
+    int framesSteady()
+    {
+        int count = 0;
+        for (w.frames(1); steady(); w.frames(1))
+            ++count;
+        return count;
+    }
+    // Frames from now until the button takes presses again.
+    int framesLocked()
+    {
+        int count = 0;
+        for (w.frames(1); input->isStopBreath; w.frames(1))
+            ++count;
+        return count;
+    }
+    int shotsAnnounced() const
+    {
+        return static_cast<int>(
+            std::count(w.journal.begin(), w.journal.end(), "listener:OnBulletFire"));
+    }
+};
+
+TEST(FPSInputController, FindsItsPartsAndStartsWithAnEmptyGauge)
+{
+    struct Case {
+        std::optional<float> stored;
+        float capacity;
+    };
+    // One breath upgrade adds 5 seconds.
+    for (const Case& c : {Case {std::nullopt, 10}, Case {15, 15}}) {
+        SCOPED_TRACE(std::to_string(c.capacity) + " s");
+        Mission m(c.stored);
+        EXPECT_EQ(m.input->FPSmotor.get(), m.view);
+        EXPECT_EQ(m.input->gunHanddle.get(), m.rack);
+        EXPECT_EQ(m.input->zoomSlider.get(), m.slider);
+        EXPECT_EQ(m.input->scopeImage.get(), m.scope) << "found though hidden";
+        EXPECT_EQ(m.input->breathButton.get(), &m.gauge->object());
+        EXPECT_EQ(m.w.engine->time().targetFrameRate(), 60);
+        EXPECT_FLOAT_EQ(m.input->breathTimerConst, c.capacity);
+        EXPECT_NEAR(m.gauge->fillAmount(), kFrame / c.capacity, 1e-5f) << "one frame of filling";
+
+        m.w.seconds(c.capacity - 0.1f);
+        EXPECT_LT(m.gauge->fillAmount(), 1.0f);
+        m.w.seconds(0.1f);
+        EXPECT_FLOAT_EQ(m.gauge->fillAmount(), 1.0f);
+        m.w.seconds(5);
+        EXPECT_FLOAT_EQ(m.gauge->fillAmount(), 1.0f);
+        EXPECT_LE(m.input->breathTimer, c.capacity + kFrame) << "it stops filling when full";
+    }
+}
+
+TEST(FPSInputController, AHeldBreathLastsAsLongAsTheGaugeAndThenLocksTheButton)
+{
+    struct Case {
+        const char* what;
+        std::optional<float> stored;
+        float fillFor;
+        float holds;
+    };
+    const Case cases[] = {
+        {"a full gauge", std::nullopt, 11, 10},
+        {"a full gauge with one upgrade", 15, 16, 15},
+        {"a half full gauge", std::nullopt, 5, 5},
+        {"an empty gauge", std::nullopt, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mission m(c.stored);
+        m.w.seconds(c.fillFor);
+        m.press(Key::B);
+        ASSERT_TRUE(m.input->isStopBreath);
+        EXPECT_NEAR(m.framesSteady(), c.holds * 60, 2) << "held only as long as the gauge lasts";
+
+        // Locked: a press in the next three seconds is refused.
+        m.w.seconds(1.5f);
+        const float timer = m.input->breathTimer;
+        m.press(Key::B);
+        EXPECT_FALSE(m.steady());
+        EXPECT_NEAR(m.input->breathTimer, timer - kFrame, 1e-4f) << "the press did not refill it";
+        const int locked = 1 + 90 + 1 + m.framesLocked();
+        EXPECT_NEAR(locked, 3 * 60, 2);
+
+        // Then it reads empty three more seconds, and fills in the full time.
+        m.w.seconds(2.9f);
+        EXPECT_EQ(m.gauge->fillAmount(), 0.0f);
+        m.w.seconds(0.2f);
+        EXPECT_GT(m.gauge->fillAmount(), 0.0f);
+        m.w.seconds(m.input->breathTimerConst - 0.2f);
+        EXPECT_LT(m.gauge->fillAmount(), 1.0f);
+        m.w.seconds(0.2f);
+        EXPECT_FLOAT_EQ(m.gauge->fillAmount(), 1.0f);
+    }
+}
+
+TEST(FPSInputController, APressInTheFirstFrameFindsTheGaugeEmpty)
+{
+    // The picture starts drawn full; the gauge itself does not.
+    Mission m(std::nullopt, {Key::B});
+    EXPECT_TRUE(m.input->isStopBreath);
+    EXPECT_EQ(m.gauge->fillAmount(), 0.0f);
+    EXPECT_EQ(m.framesSteady(), 0);
+    EXPECT_NEAR(m.framesLocked(), 3 * 60, 2);
+}
+
+TEST(FPSInputController, TheBreathCannotBeLetGoEarly)
+{
+    Mission m;
+    m.w.seconds(11);
+    m.keyDown(Key::B);
+    m.w.seconds(1);
+    m.keyUp(Key::B);
+    m.w.seconds(1);
+    EXPECT_TRUE(m.steady());
+    m.press(Key::B);
+    EXPECT_TRUE(m.steady()) << "a second press neither ends nor restarts it";
+    EXPECT_NEAR(m.framesSteady(), 8 * 60, 2);
+}
+
+TEST(FPSInputController, TheSliderZoomsTheRifleAndShowsTheScope)
+{
+    struct Case {
+        float slider;
+        bool scope;
+        float zoomValue;
+    };
+    const Case cases[] = {{0, false, 1}, {0.01f, true, 0.99f}, {0.25f, true, 0.75f}, {1, true, 0}};
+    Mission m;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("slider " + std::to_string(c.slider));
+        m.slider->setValue(c.slider);
+        m.w.frames(1);
+        EXPECT_EQ(m.scope->activeSelf(), c.scope);
+        ASSERT_TRUE(m.rack->CurrentGun);
+        EXPECT_FLOAT_EQ(m.rack->CurrentGun->ZoomValue, c.zoomValue);
+    }
+    m.slider->setValue(0);
+    m.w.frames(1);
+    EXPECT_FALSE(m.scope->activeSelf()) << "back to no zoom";
+}
+
+TEST(FPSInputController, DraggingOnTheTouchPadTurnsTheView)
+{
+    struct Case {
+        glm::vec2 drag;
+        glm::vec2 look;
+    };
+    // Canvas pixels of drag (screen y down) times the pad's 0.01; up is positive.
+    const Case cases[] = {{{30, -10}, {0.3f, 0.1f}}, {{-20, 40}, {-0.2f, -0.4f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.drag.x << ", " << c.drag.y);
+        Mission m;
+        Input& input = m.w.engine->input();
+        const glm::vec2 onPad {300, 400};
+        input.fingerDown(1, onPad);
+        m.w.frames(1);
+        input.fingerMoved(1, onPad + c.drag);
+        m.w.frames(1);
+        EXPECT_NEAR(m.view->mouseDirection.x, c.look.x, 1e-4f);
+        EXPECT_NEAR(m.view->mouseDirection.y, c.look.y, 1e-4f);
+        // 15 degrees a unit, taken once whichever of the two runs first in a frame.
+        m.w.frames(1);
+        EXPECT_NEAR(m.view->rotationXtemp, c.look.x * 15, 1e-3f);
+        EXPECT_NEAR(m.view->rotationYtemp, c.look.y * 15, 1e-3f);
+        m.w.frames(60);
+        EXPECT_EQ(m.view->mouseDirection, glm::vec2(0.0f)) << "a finger at rest does not turn";
+        EXPECT_NEAR(m.view->rotationX, c.look.x * 15, 1e-3f);
+        EXPECT_NEAR(m.view->rotationY, c.look.y * 15, 1e-3f);
+    }
+}
+
+TEST(FPSInputController, TheFireButtonPullsTheTriggerOncePerPress)
+{
+    Mission m;
+    // Past the fire rate of a shot at time 0.
+    m.w.seconds(1);
+    // Held for a second: one pull, announced 0.3 s later.
+    m.keyDown(Key::Space);
+    m.w.seconds(1);
+    m.keyUp(Key::Space);
+    m.w.frames(1);
+    EXPECT_EQ(m.shotsAnnounced(), 1);
+    EXPECT_EQ(m.rifles[0]->gunState, Gun::Cooldown) << "the current rifle fired";
+    // Every pull is announced, even one the bolt refuses.
+    m.press(Key::Space);
+    m.w.seconds(0.5f);
+    EXPECT_EQ(m.shotsAnnounced(), 2);
+}
+
+TEST(FPSInputController, KeysReloadAndChangeRifles)
+{
+    Mission m;
+    ASSERT_EQ(m.rack->CurrentGun.get(), m.rifles[0]);
+    m.press(Key::R);
+    EXPECT_EQ(m.rifles[0]->gunState, Gun::ReloadRequested);
+    EXPECT_EQ(m.rifles[0]->Clip, 0);
+    m.press(Key::Q);
+    EXPECT_EQ(m.rack->CurrentGun.get(), m.rifles[1]);
+    m.press(Key::Q);
+    EXPECT_EQ(m.rack->CurrentGun.get(), m.rifles[0]) << "round to the first";
+}
+
+TEST(FPSInputController, TheKeyboardWalksJumpsAndBoosts)
+{
+    struct Case {
+        std::vector<Key> keys;
+        glm::vec3 direction;
+    };
+    const Case cases[] = {
+        {{}, {0, 0, 0}},
+        {{Key::W}, {0, 0, 1}},
+        {{Key::Down}, {0, 0, -1}},
+        {{Key::A}, {-1, 0, 0}},
+        {{Key::Right, Key::Up}, {1, 0, 1}},
+        {{Key::D, Key::A}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        Mission m;
+        for (Key k : c.keys)
+            m.keyDown(k);
+        m.w.frames(1);
+        EXPECT_EQ(m.view->direction, c.direction);
+    }
+
+    Mission m;
+    m.keyDown(Key::E);
+    m.keyDown(Key::LeftShift);
+    m.w.frames(1);
+    EXPECT_TRUE(m.motor->inputJump);
+    EXPECT_FLOAT_EQ(m.motor->boostMultiplier, 1.7f);
+    m.keyUp(Key::E);
+    m.keyUp(Key::LeftShift);
+    m.w.frames(1);
+    EXPECT_FALSE(m.motor->inputJump);
+    EXPECT_LT(m.motor->boostMultiplier, 1.7f) << "relaxing back to 1";
+}
+
+} // namespace

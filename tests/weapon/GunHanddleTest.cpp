@@ -1,0 +1,242 @@
+#include "TestWorld.h"
+
+#include "engine/ClipPlayer.h"
+#include "engine/ViewCamera.h"
+#include "weapon/FPSController.h"
+#include "weapon/Gun.h"
+#include "weapon/GunHanddle.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kNone = -1;
+
+// The player with its view controller, the rack, the view camera and three rifles as children
+// in rack order. The scene starts when the rig is built, with "gun" stored as given.
+struct Rack {
+    TestWorld w;
+    SceneObject& player;
+    ViewCamera& camera;
+    FPSController& view;
+    GunHanddle& rack;
+    std::vector<Gun*> rifles;
+
+    explicit Rack(std::optional<int> storedGun = std::nullopt, int count = 3)
+        : player(w.scene().createObject("Player"))
+        , camera(w.scene().createObject("FPSCamera", &player).addBehaviour<ViewCamera>())
+        , view(player.addBehaviour<FPSController>())
+        , rack(player.addBehaviour<GunHanddle>())
+    {
+        if (storedGun)
+            w.store.setInt("gun", *storedGun);
+        camera.fieldOfView = 60.0f;
+        rack.FPScamera = &camera;
+        for (int i = 0; i < count; ++i)
+            rifles.push_back(&rifle("Rifle" + std::to_string(i), player));
+        w.frames(1);
+    }
+
+    Gun& rifle(const std::string& name, SceneObject& under)
+    {
+        SceneObject& model = w.scene().createObject(name, &under);
+        model.addBehaviour<ClipPlayer>().clipSet = "rifle";
+        return model.addBehaviour<Gun>();
+    }
+
+    // The rifle that is out, or kNone; fails the test when more than one is.
+    int activeRifle() const
+    {
+        int active = kNone;
+        for (size_t i = 0; i < rifles.size(); ++i) {
+            const bool out = rifles[i]->Active && rifles[i]->object().activeSelf();
+            EXPECT_EQ(rifles[i]->Active, rifles[i]->object().activeSelf()) << "rifle " << i;
+            if (out) {
+                EXPECT_EQ(active, kNone) << "two rifles out";
+                active = static_cast<int>(i);
+            }
+        }
+        return active;
+    }
+
+    int heardShots()
+    {
+        return static_cast<int>(std::count(w.journal.begin(), w.journal.end(), "Listener:OnBulletFire"));
+    }
+    void listen()
+    {
+        Probe& probe = w.probe(w.scene().createObject("Listener"));
+        w.center().AddObserver(probe, "OnBulletFire");
+    }
+};
+
+struct SelectionCase {
+    const char* stored;
+    std::optional<int> gun;
+    int active;
+};
+
+TEST(GunHanddle, EquipsTheStoredRifleAndNoneForAnIndexOutsideTheRack)
+{
+    const SelectionCase cases[] = {{"absent", std::nullopt, 0}, {"0", 0, 0}, {"1", 1, 1}, {"2", 2, 2},
+        {"3, one past the last", 3, kNone}, {"-1", -1, kNone}, {"1000", 1000, kNone}};
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(std::string("\"gun\" ") + c.stored);
+        Rack r(c.gun);
+        EXPECT_EQ(r.activeRifle(), c.active);
+        if (c.active == kNone) {
+            EXPECT_FALSE(r.rack.CurrentGun);
+            EXPECT_EQ(r.rack.GunIndex, 0) << "the index still names a place in the rack";
+        } else {
+            EXPECT_TRUE(r.rack.CurrentGun.refersTo(r.rifles[static_cast<size_t>(c.active)]));
+            EXPECT_EQ(r.rack.GunIndex, c.active);
+        }
+    }
+}
+
+TEST(GunHanddle, WithoutACurrentRifleEveryForwardedCallDoesNothing)
+{
+    Rack r(3);
+    r.listen();
+    r.rack.Shoot();
+    r.rack.Reload();
+    r.rack.ZoomWithValue(0.5f);
+    r.rack.OffsetAdjust({1.0f, 1.0f});
+    r.rack.HoldBreath(0);
+    r.w.seconds(1.0f);
+
+    EXPECT_EQ(r.heardShots(), 0);
+    EXPECT_FLOAT_EQ(r.view.breathHolderValtarget, 1.0f);
+    for (const Gun* gun : r.rifles) {
+        EXPECT_EQ(gun->gunState, Gun::Ready);
+        EXPECT_FLOAT_EQ(gun->ZoomValue, 0.1f);
+        EXPECT_EQ(gun->Offset, glm::vec2(0.0f));
+    }
+}
+
+TEST(GunHanddle, ForwardsEachCallToTheCurrentRifleOnly)
+{
+    Rack r(1);
+    r.listen();
+    r.w.seconds(0.5f);
+    Gun& current = *r.rifles[1];
+
+    r.rack.ZoomWithValue(0.25f);
+    r.rack.OffsetAdjust({2.0f, -1.0f});
+    r.rack.HoldBreath(0);
+    EXPECT_FLOAT_EQ(current.ZoomValue, 0.25f);
+    EXPECT_EQ(current.Offset, glm::vec2(2.0f, -1.0f));
+    EXPECT_FLOAT_EQ(r.view.breathHolderValtarget, 0.0f);
+
+    r.rack.Reload();
+    EXPECT_EQ(current.gunState, Gun::ReloadRequested);
+    EXPECT_EQ(current.Clip, 0);
+    EXPECT_EQ(current.AmmoIn, 0);
+    r.rack.Shoot();
+    r.w.seconds(0.5f);
+    EXPECT_EQ(r.heardShots(), 1) << "a refused pull is still heard";
+
+    for (const Gun* other : {r.rifles[0], r.rifles[2]}) {
+        EXPECT_FLOAT_EQ(other->ZoomValue, 0.1f);
+        EXPECT_EQ(other->Offset, glm::vec2(0.0f));
+        EXPECT_EQ(other->Clip, 30);
+    }
+}
+
+struct CycleCase {
+    int from;
+    int to;
+};
+
+TEST(GunHanddle, SwitchingToTheNextRifleWrapsRoundTheRack)
+{
+    const CycleCase cases[] = {{0, 1}, {1, 2}, {2, 0}};
+    for (const CycleCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        Rack r(c.from);
+        r.rack.SwitchGun();
+        EXPECT_EQ(r.activeRifle(), c.to);
+        EXPECT_EQ(r.rack.GunIndex, c.to);
+    }
+}
+
+TEST(GunHanddle, AfterAnIndexOutsideTheRackTheNextRifleIsInTheRack)
+{
+    Rack r(7);
+    ASSERT_EQ(r.activeRifle(), kNone);
+    r.rack.SwitchGun();
+    EXPECT_EQ(r.activeRifle(), 1);
+}
+
+TEST(GunHanddle, AnEmptyRackSwitchesToNothing)
+{
+    Rack r(std::nullopt, 0);
+    r.rack.SwitchGun();
+    r.rack.SwitchGun(0);
+    EXPECT_FALSE(r.rack.CurrentGun);
+    EXPECT_EQ(r.rack.GunIndex, 0);
+}
+
+TEST(GunHanddle, WithTheViewCameraOffSwitchingChangesNothing)
+{
+    Rack r(0);
+    r.camera.setEnabled(false);
+    r.rack.SwitchGun(2);
+    r.rack.SwitchGun();
+    EXPECT_EQ(r.activeRifle(), 0);
+    EXPECT_EQ(r.rack.GunIndex, 0);
+}
+
+TEST(GunHanddle, WithoutAViewCameraNoRifleIsTakenOut)
+{
+    TestWorld w;
+    SceneObject& player = w.scene().createObject("Player");
+    GunHanddle& rack = player.addBehaviour<GunHanddle>();
+    Gun& gun = w.scene().createObject("Rifle", &player).addBehaviour<Gun>();
+    w.frames(1);
+    rack.SwitchGun(0);
+    EXPECT_FALSE(rack.CurrentGun);
+    EXPECT_FALSE(gun.NormalCamera);
+}
+
+TEST(GunHanddle, HandsEveryRifleTheCameraAndGivesItsFieldOfViewBackOnASwitch)
+{
+    Rack r(0);
+    for (const Gun* gun : r.rifles) {
+        EXPECT_TRUE(gun->NormalCamera.refersTo(&r.camera));
+        EXPECT_FLOAT_EQ(gun->fovTemp, 60.0f);
+    }
+    r.rack.ZoomWithValue(0.0f);
+    r.w.frames(1);
+    ASSERT_FLOAT_EQ(r.camera.fieldOfView, 1.0f);
+
+    r.rack.SwitchGun(1);
+    EXPECT_FLOAT_EQ(r.camera.fieldOfView, 60.0f);
+    EXPECT_FALSE(r.rifles[0]->Zooming);
+}
+
+TEST(GunHanddle, CollectsTheRiflesOfItsActiveDescendantsInHierarchyOrder)
+{
+    TestWorld w;
+    SceneObject& player = w.scene().createObject("Player");
+    ViewCamera& camera = w.scene().createObject("FPSCamera", &player).addBehaviour<ViewCamera>();
+    GunHanddle& rack = player.addBehaviour<GunHanddle>();
+    rack.FPScamera = &camera;
+    SceneObject& pivot = w.scene().createObject("FPSmain", &player);
+    Gun& first = w.scene().createObject("First", &pivot).addBehaviour<Gun>();
+    SceneObject& stowed = w.scene().createObject("Stowed", &player);
+    stowed.addBehaviour<Gun>();
+    stowed.setActive(false);
+    Gun& second = w.scene().createObject("Second", &player).addBehaviour<Gun>();
+    w.frames(1);
+
+    ASSERT_EQ(rack.Guns.size(), 2u);
+    EXPECT_TRUE(rack.Guns[0].refersTo(&first));
+    EXPECT_TRUE(rack.Guns[1].refersTo(&second));
+}
+
+} // namespace

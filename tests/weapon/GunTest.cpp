@@ -1,0 +1,531 @@
+#include "TestWorld.h"
+
+#include "engine/AudioEmitter.h"
+#include "engine/BoxCollider.h"
+#include "engine/ClipPlayer.h"
+#include "engine/PhysicsBody.h"
+#include "engine/ViewCamera.h"
+#include "weapon/FPSController.h"
+#include "weapon/Bullet.h"
+#include "weapon/Gun.h"
+
+#include <algorithm>
+#include <functional>
+#include <glm/geometric.hpp>
+#include <glm/gtc/epsilon.hpp>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// A rifle as the rack holds it: the weapon model under the player, with its clip player, its
+// audio source and its moving parts, and the player's view camera assigned. The player object
+// carries the view controller when the test needs one.
+struct Rifle {
+    TestWorld w;
+    SceneObject& player;
+    ViewCamera& camera;
+    FPSController* view;
+    SceneObject& model;
+    ClipPlayer& clips;
+    AudioEmitter& sound;
+    Gun& gun;
+
+    explicit Rifle(bool withView = false)
+        : player(w.scene().createObject("Player"))
+        , camera(w.scene().createObject("FPSCamera", &player).addBehaviour<ViewCamera>())
+        , view(withView ? &player.addBehaviour<FPSController>() : nullptr)
+        , model(w.scene().createObject("Rifle", &player))
+        , clips(model.addBehaviour<ClipPlayer>())
+        , sound(model.addBehaviour<AudioEmitter>())
+        , gun(model.addBehaviour<Gun>())
+    {
+        camera.fieldOfView = 60.0f;
+        clips.clipSet = "rifle";
+        w.scene().createObject("Bolt", &model);
+        w.scene().createObject("Magazine", &model);
+        gun.NormalCamera = &camera;
+        gun.SoundGunFire = SoundClip {"rifle shot"};
+        // Unzoomed, as the input mapping leaves it with the zoom slider at 0.
+        gun.ZoomValue = 1.0f;
+        // Past the fire rate measured from the clock's start.
+        w.seconds(0.5f);
+    }
+
+    // One trigger pull; true when it fired.
+    bool pull()
+    {
+        const double before = gun.timefire;
+        gun.Shoot();
+        return gun.timefire != before;
+    }
+
+    // Runs frames until `done` holds, for at most `seconds`; false when it never did.
+    bool runUntil(const std::function<bool()>& done, float seconds)
+    {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
+            if (done())
+                return true;
+            w.frames(1);
+        }
+        return done();
+    }
+
+    // Fires whenever the rifle is ready, until it asks for a reload; the number of shots.
+    int fireMagazine()
+    {
+        int shots = 0;
+        runUntil([&] {
+            if (gun.gunState == Gun::Ready && gun.AmmoIn >= 1 && pull()) {
+                ++shots;
+                stateAfterLastShot = gun.gunState;
+            }
+            return gun.gunState == Gun::ReloadRequested || gun.gunState == Gun::Reloading;
+        }, 120.0f);
+        return shots;
+    }
+    int stateAfterLastShot = Gun::Ready;
+
+    SceneObject& templateObject(const std::string& name)
+    {
+        return w.scene().createObject(name, &w.scene().templateHolder());
+    }
+
+    int count(const std::string& name)
+    {
+        int n = 0;
+        for (size_t i = 0; i < w.scene().rootCount(); ++i)
+            n += w.scene().rootObject(i).name() == name && !w.scene().rootObject(i).destroyed();
+        return n;
+    }
+};
+
+// Counts the announcements that reach a listener on the default notification center.
+struct Listener {
+    explicit Listener(TestWorld& world)
+        : w(world)
+    {
+        Probe& probe = w.probe(w.scene().createObject("Listener"));
+        w.center().AddObserver(probe, "OnBulletFire");
+    }
+    int heard() const { return static_cast<int>(std::count(w.journal.begin(), w.journal.end(), "Listener:OnBulletFire")); }
+    TestWorld& w;
+};
+
+TEST(Gun, FromTheDefaultsFiresThirtyOneShotsThenThirtyAMagazine)
+{
+    Rifle r;
+    EXPECT_EQ(r.fireMagazine(), 31);
+    EXPECT_EQ(r.stateAfterLastShot, Gun::ReloadRequested) << "the last cartridge goes straight to reloading";
+
+    ASSERT_TRUE(r.runUntil([&] { return r.gun.gunState == Gun::Ready; }, 10.0f));
+    EXPECT_EQ(r.gun.Clip, 30);
+    EXPECT_EQ(r.gun.AmmoIn, 0);
+    EXPECT_EQ(r.gun.AmmoPack, 90) << "an endless reserve is never drawn on";
+
+    ASSERT_TRUE(r.runUntil([&] { return r.gun.AmmoIn == 1; }, 10.0f));
+    EXPECT_EQ(r.gun.Clip, 29) << "the bolt chambers one of them";
+    EXPECT_EQ(r.fireMagazine(), 30);
+}
+
+struct PullCase {
+    const char* when;
+    std::function<void(Rifle&)> setUp;
+    bool fires;
+    bool announced;
+};
+
+TEST(Gun, EveryPullOfTheActiveRifleIsAnnouncedAfterPointThreeSeconds)
+{
+    const PullCase cases[] = {
+        {"ready", [](Rifle&) {}, true, true},
+        {"within the fire rate", [](Rifle& r) { r.gun.timefire = r.w.engine->time().time() - 0.1; }, false, true},
+        {"cooling down", [](Rifle& r) {
+             r.gun.gunState = Gun::Cooldown;
+             r.gun.cooldowntime = r.w.engine->time().time();
+         }, false, true},
+        {"working the bolt", [](Rifle& r) {
+             r.gun.gunState = Gun::Bolting;
+             r.gun.AmmoIn = 0;
+         }, false, true},
+        {"reloading", [](Rifle& r) {
+             r.gun.Reload();
+             r.w.frames(1);
+         }, false, true},
+        {"put away", [](Rifle& r) { r.gun.SetActive(false); }, false, false},
+    };
+    for (const PullCase& c : cases) {
+        SCOPED_TRACE(c.when);
+        Rifle r;
+        Listener listener(r.w);
+        c.setUp(r);
+
+        EXPECT_EQ(r.pull(), c.fires);
+        r.w.frames(17);
+        EXPECT_EQ(listener.heard(), 0) << "not before 0.3 s";
+        r.w.frames(2);
+        EXPECT_EQ(listener.heard(), c.announced ? 1 : 0);
+        r.w.seconds(1.0f);
+        EXPECT_EQ(listener.heard(), c.announced ? 1 : 0) << "once a pull";
+    }
+}
+
+struct RateCase {
+    float interval;
+    bool secondFires;
+};
+
+TEST(Gun, FiresNoFasterThanItsFireRate)
+{
+    const RateCase cases[] = {{0.1f, false}, {0.18f, false}, {0.25f, true}, {0.5f, true}};
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE("second pull after " + std::to_string(c.interval) + " s");
+        Rifle r;
+        // Semi-automatic: ready again at once, so only the fire rate stands between the shots.
+        r.gun.SemiAuto = true;
+        r.gun.FireRate = 0.2f;
+        ASSERT_TRUE(r.pull());
+        r.w.seconds(c.interval);
+        EXPECT_EQ(r.pull(), c.secondFires);
+    }
+}
+
+struct ZoomCase {
+    float zoomValue;
+    float fieldOfView;
+    bool zooming;
+};
+
+TEST(Gun, ZoomValueSetsTheFieldOfViewAndTheLookSensitivity)
+{
+    const ZoomCase cases[] = {{1.0f, 40.0f, false}, {3.0f, 40.0f, false}, {0.0f, 1.0f, true}, {0.5f, 20.5f, true},
+        {0.25f, 10.75f, true}};
+    for (const ZoomCase& c : cases) {
+        SCOPED_TRACE("ZoomValue " + std::to_string(c.zoomValue));
+        Rifle r(true);
+        r.gun.MouseSensitive = 1.0f;
+        r.gun.MouseSensitiveZoom = 0.5f;
+        r.gun.ZoomValue = c.zoomValue;
+        // The sensitivity follows the zoom of the frame before.
+        r.w.frames(2);
+
+        EXPECT_FLOAT_EQ(r.camera.fieldOfView, c.fieldOfView);
+        EXPECT_EQ(r.gun.Zooming, c.zooming);
+        EXPECT_FLOAT_EQ(r.view->sensitivityXMult, c.zooming ? 0.5f : 1.0f);
+        EXPECT_FLOAT_EQ(r.view->sensitivityYMult, c.zooming ? 0.5f : 1.0f);
+        EXPECT_EQ(r.view->Noise, c.zooming) << "the sway starts with the first zoom";
+    }
+}
+
+TEST(Gun, PuttingTheRifleAwayRestoresTheFieldOfViewAndLowersTheModel)
+{
+    Rifle r;
+    r.gun.ZoomValue = 0.0f;
+    r.w.frames(1);
+    ASSERT_FLOAT_EQ(r.camera.fieldOfView, 1.0f);
+
+    r.gun.SetActive(false);
+    EXPECT_FLOAT_EQ(r.camera.fieldOfView, 60.0f);
+    EXPECT_FALSE(r.model.activeSelf());
+    EXPECT_FALSE(r.gun.Zooming);
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(r.model.localPosition(), r.gun.positionTemp - glm::vec3(0, 1, 0), 1e-6f)));
+}
+
+TEST(Gun, RisesIntoViewAndSettlesJustAboveItsRestPlace)
+{
+    Rifle r(true);
+    r.model.setLocalPosition({0.2f, -0.2f, 0.4f});
+    r.gun.SetActive(false);
+    r.w.frames(1);
+    r.gun.positionTemp = {0.2f, -0.2f, 0.4f};
+    r.gun.SetActive(true);
+    EXPECT_NEAR(r.model.localPosition().y, -1.2f, 1e-5f) << "it starts out of view";
+
+    r.w.seconds(5.0f);
+    // At rest the bob's cosine holds it 0.015 above its rest place.
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(r.model.localPosition(), glm::vec3(0.2f, -0.185f, 0.4f), 1e-3f)));
+}
+
+struct SoundCase {
+    const char* fx;
+    bool plays;
+};
+
+TEST(Gun, OnlyTheSoundSettingOnePlaysTheShot)
+{
+    const SoundCase cases[] = {{nullptr, true}, {"1", true}, {"0", false}, {"2", false}};
+    for (const SoundCase& c : cases) {
+        SCOPED_TRACE(std::string("fx ") + (c.fx ? c.fx : "unset"));
+        Rifle r;
+        if (c.fx)
+            r.w.store.setInt("fx", std::stoi(c.fx));
+        ASSERT_TRUE(r.pull());
+        EXPECT_EQ(r.sound.oneShotCount(), c.plays ? 1 : 0);
+        if (c.plays) {
+            EXPECT_EQ(r.sound.lastOneShot(), SoundClip {"rifle shot"});
+        }
+    }
+}
+
+struct PitchCase {
+    float timeScale;
+    float pitch;
+};
+
+TEST(Gun, SoundsDropInPitchWithSlowMotionButNeverBelowHalf)
+{
+    const PitchCase cases[] = {{0.2f, 0.5f}, {0.5f, 0.5f}, {0.8f, 0.8f}, {1.0f, 1.0f}};
+    for (const PitchCase& c : cases) {
+        SCOPED_TRACE("time scale " + std::to_string(c.timeScale));
+        Rifle r;
+        r.w.engine->time().setTimeScale(c.timeScale);
+        r.w.frames(1);
+        EXPECT_FLOAT_EQ(r.sound.pitch, c.pitch);
+    }
+}
+
+struct RefillCase {
+    bool infinity;
+    int pack;
+    int clipSize;
+    int clipAfter;
+    int packAfter;
+};
+
+TEST(Gun, AReloadRefillsTheMagazineFromTheReserve)
+{
+    const RefillCase cases[] = {{true, 90, 30, 30, 90}, {false, 90, 30, 30, 60}, {false, 20, 30, 20, 0}, {false, 5, 5, 5, 0}};
+    for (const RefillCase& c : cases) {
+        SCOPED_TRACE("reserve " + std::to_string(c.pack) + (c.infinity ? ", endless" : ""));
+        Rifle r;
+        r.gun.InfinityAmmo = c.infinity;
+        r.gun.AmmoPack = c.pack;
+        r.gun.ClipSize = c.clipSize;
+
+        r.gun.Reload();
+        EXPECT_EQ(r.gun.gunState, Gun::ReloadRequested);
+        EXPECT_EQ(r.gun.Clip, 0) << "the magazine is discarded";
+        EXPECT_EQ(r.gun.AmmoIn, 0) << "and the chamber too";
+        ASSERT_TRUE(r.runUntil([&] { return r.gun.gunState == Gun::Ready; }, 10.0f));
+        EXPECT_EQ(r.gun.Clip, c.clipAfter);
+        EXPECT_EQ(r.gun.AmmoPack, c.packAfter);
+    }
+}
+
+struct BusyCase {
+    const char* state;
+    int gunState;
+};
+
+TEST(Gun, AReloadRequestWhileBusyIsIgnored)
+{
+    const BusyCase cases[] = {{"cooling down", Gun::Cooldown}, {"working the bolt", Gun::Bolting},
+        {"reloading", Gun::Reloading}};
+    for (const BusyCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        Rifle r;
+        r.gun.gunState = c.gunState;
+        r.gun.Reload();
+        EXPECT_EQ(r.gun.gunState, c.gunState);
+        EXPECT_EQ(r.gun.Clip, 30);
+        EXPECT_EQ(r.gun.AmmoIn, 1);
+    }
+}
+
+TEST(Gun, WithoutReserveAnEmptyRifleNeverFires)
+{
+    Rifle r;
+    r.gun.InfinityAmmo = false;
+    r.gun.AmmoPack = 0;
+    r.gun.Reload();
+    bool sawReady = false;
+    bool sawReload = false;
+    for (int i = 0; i < 30; ++i) {
+        r.w.frames(1);
+        sawReady |= r.gun.gunState == Gun::Ready;
+        sawReload |= r.gun.gunState == Gun::ReloadRequested;
+        EXPECT_NE(r.gun.gunState, Gun::Reloading);
+    }
+    EXPECT_TRUE(sawReady && sawReload) << "it goes between ready and the reload request";
+    for (int i = 0; i < 30; ++i) {
+        r.w.frames(1);
+        EXPECT_FALSE(r.pull());
+    }
+    EXPECT_EQ(r.gun.Clip, 0);
+}
+
+struct SemiCase {
+    int clip;
+    int clipAfter;
+    int stateAfter;
+};
+
+TEST(Gun, ASemiAutomaticRifleChambersAtOnceAndKeepsItsChamberWhenEmpty)
+{
+    const SemiCase cases[] = {{5, 4, Gun::Ready}, {1, 0, Gun::ReloadRequested}, {0, 0, Gun::ReloadRequested}};
+    for (const SemiCase& c : cases) {
+        SCOPED_TRACE("magazine " + std::to_string(c.clip));
+        Rifle r;
+        SceneObject& shell = r.templateObject("Shell");
+        shell.setLocalScale(glm::vec3(0.02f));
+        shell.addBehaviour<BoxCollider>();
+        shell.addBehaviour<PhysicsBody>();
+        r.gun.Shell = &shell;
+        r.gun.ShellSpawn = &r.w.scene().createObject("ShellSpawn", &r.model);
+        r.gun.SemiAuto = true;
+        r.gun.Clip = c.clip;
+
+        ASSERT_TRUE(r.pull());
+        EXPECT_EQ(r.gun.Clip, c.clipAfter);
+        EXPECT_EQ(r.gun.AmmoIn, 1);
+        EXPECT_EQ(r.gun.gunState, c.stateAfter);
+        EXPECT_EQ(r.count("Shell"), 1) << "the case flies out with the shot";
+    }
+}
+
+TEST(Gun, ABoltCycleEjectsOneShellAndChambersTheNextCartridge)
+{
+    Rifle r;
+    SceneObject& shell = r.templateObject("Shell");
+    r.gun.Shell = &shell;
+    r.gun.ShellSpawn = &r.w.scene().createObject("ShellSpawn", &r.model);
+    ASSERT_TRUE(r.pull());
+    EXPECT_EQ(r.gun.gunState, Gun::Cooldown);
+    EXPECT_EQ(r.gun.AmmoIn, 0);
+    EXPECT_EQ(r.count("Shell"), 0) << "a bolt-action rifle keeps its case until the bolt is worked";
+
+    ASSERT_TRUE(r.runUntil([&] { return r.gun.gunState == Gun::Bolting; }, 2.0f));
+    EXPECT_EQ(r.gun.Clip, 29);
+    ASSERT_TRUE(r.runUntil([&] { return r.gun.gunState == Gun::Ready; }, 2.0f));
+    EXPECT_EQ(r.gun.AmmoIn, 1);
+    EXPECT_TRUE(r.gun.boltout);
+    EXPECT_EQ(r.count("Shell"), 1);
+}
+
+struct KickCase {
+    float zoomValue;
+    float boltRoll;
+    float shellRoll;
+};
+
+TEST(Gun, KicksTheViewAndThroughTheScopeRollsTheCameraWithTheBolt)
+{
+    const KickCase cases[] = {{0.5f, 20.0f, -5.0f}, {1.0f, 0.0f, 0.0f}};
+    for (const KickCase& c : cases) {
+        SCOPED_TRACE("ZoomValue " + std::to_string(c.zoomValue));
+        Rifle r(true);
+        r.gun.ZoomValue = c.zoomValue;
+        r.gun.KickPower = 12.0f;
+        r.gun.Shell = &r.templateObject("Shell");
+        r.gun.ShellSpawn = &r.w.scene().createObject("ShellSpawn", &r.model);
+        r.w.frames(1);
+
+        ASSERT_TRUE(r.pull());
+        EXPECT_FLOAT_EQ(r.view->stunY, 12.0f);
+        ASSERT_TRUE(r.runUntil([&] { return r.gun.gunState == Gun::Bolting; }, 2.0f));
+        EXPECT_FLOAT_EQ(r.view->localCameraRotationOffset.z, c.boltRoll);
+        ASSERT_TRUE(r.runUntil([&] { return r.gun.boltout; }, 2.0f));
+        EXPECT_FLOAT_EQ(r.view->localCameraRotationOffset.z, c.shellRoll);
+    }
+}
+
+TEST(Gun, SpawnsItsBulletsAtTheViewCentreAlongTheCorrectedAim)
+{
+    Rifle r;
+    r.camera.object().setLocalPosition({1.0f, 20.0f, -3.0f});
+    r.camera.object().setLocalEulerAngles({5.0f, 30.0f, 0.0f});
+    SceneObject& round = r.templateObject("Round");
+    SceneObject& muzzle = r.w.scene().createObject("Muzzle", &r.model);
+    SceneObject& flash = r.templateObject("Flash");
+    r.gun.Bullets = &round;
+    r.gun.MuzzlePoint = &muzzle;
+    r.gun.MuzzleFX = &flash;
+    r.gun.BulletNum = 3;
+    r.gun.LifeTimeBullet = 1.0f;
+    r.gun.Offset = {5.0f, -3.0f};
+    r.gun.OffsetAdjust({1.0f, 1.0f});
+
+    ASSERT_TRUE(r.pull());
+    EXPECT_EQ(r.count("Round"), 3);
+    EXPECT_EQ(muzzle.childCount(), 3u) << "a flash for every bullet, on the muzzle";
+    const SceneObject& eye = r.camera.object();
+    const glm::vec3 aim = glm::normalize(eye.forward() + 0.001f * glm::vec3(6.0f, -2.0f, 0.0f));
+    for (size_t i = 0; i < r.w.scene().rootCount(); ++i) {
+        const SceneObject& o = r.w.scene().rootObject(i);
+        if (o.name() != "Round")
+            continue;
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(o.position(), eye.position(), 1e-4f)));
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(o.forward(), aim, 1e-5f)));
+    }
+
+    r.w.seconds(1.2f);
+    EXPECT_EQ(r.count("Round"), 0) << "each bullet goes after its lifetime";
+}
+
+TEST(Gun, WithoutABulletTemplateAShotSpawnsNothingYetCounts)
+{
+    Rifle r;
+    SceneObject& muzzle = r.w.scene().createObject("Muzzle", &r.model);
+    r.gun.MuzzlePoint = &muzzle;
+    r.gun.MuzzleFX = &r.templateObject("Flash");
+    ASSERT_TRUE(r.pull());
+    EXPECT_EQ(muzzle.childCount(), 0u);
+    EXPECT_EQ(r.gun.AmmoIn, 0);
+}
+
+TEST(Gun, WithoutAViewCameraAShotCountsButLeavesNoBullet)
+{
+    Rifle r;
+    r.gun.NormalCamera.reset();
+    r.gun.Bullets = &r.templateObject("Round");
+    r.gun.ZoomValue = 0.0f;
+    r.w.frames(1);
+    EXPECT_TRUE(r.gun.Zooming);
+    ASSERT_TRUE(r.pull());
+    EXPECT_EQ(r.count("Round"), 0);
+    EXPECT_EQ(r.gun.AmmoIn, 0);
+}
+
+struct RackRifleCase {
+    const char* templateName;
+    bool semiAuto;
+    int magazine;
+    float fovMin;
+    int damage;
+};
+
+TEST(Gun, TheRiflesOfTheRackAreBuiltAsTheirTableSays)
+{
+    const RackRifleCase cases[] = {
+        {"rifle_bolt", false, 5, 4.0f, 60}, {"rifle_semi", true, 10, 2.5f, 80}, {"rifle_heavy", false, 5, 1.0f, 200}};
+    for (const RackRifleCase& c : cases) {
+        SCOPED_TRACE(c.templateName);
+        TestWorld w {LONGSHOT_SCENES_DIR};
+        w.loadText(std::string(R"({"name": "rack", "objects": [{"name": "Player",
+            "components": [{"type": "GunHanddle", "FPScamera": "./FPSCamera"}],
+            "children": [{"name": "FPSCamera", "components": [{"type": "ViewCamera", "fieldOfView": 60}]},
+                         {"template": ")") + c.templateName + R"(", "name": "Rifle"}]}]})");
+        w.seconds(1.0f);
+        SceneObject* model = w.scene().findPath("/Player/Rifle");
+        ASSERT_TRUE(model);
+        Gun& gun = *model->getBehaviour<Gun>();
+        ASSERT_TRUE(model->findChild("Bolt") && model->findChild("Magazine"));
+        EXPECT_EQ(gun.SemiAuto, c.semiAuto);
+        EXPECT_EQ(gun.ClipSize, c.magazine);
+        EXPECT_EQ(gun.Clip, c.magazine);
+
+        gun.ZoomValue = 0.0f;
+        w.frames(1);
+        EXPECT_FLOAT_EQ(w.scene().findPath("/Player/FPSCamera")->getBehaviour<ViewCamera>()->fieldOfView, c.fovMin);
+
+        ASSERT_TRUE(gun.Bullets);
+        gun.Shoot();
+        const SceneObject* bullet = w.scene().findByName(gun.Bullets->name());
+        ASSERT_TRUE(bullet && bullet->getBehaviour<Bullet>());
+        EXPECT_EQ(bullet->getBehaviour<Bullet>()->Damage, c.damage);
+        EXPECT_EQ(model->findChild("Muzzle")->childCount(), 1u) << "a muzzle flash";
+        EXPECT_EQ(w.scene().findByName("shell") != nullptr, c.semiAuto) << "a semi-automatic ejects at once";
+    }
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+#include "weapon/FPSInputController.h"
+
+#include "engine/Engine.h"
+#include "engine/Key.h"
+#include "engine/KeyValueStore.h"
+#include "engine/SceneObject.h"
+#include "engine/UiImage.h"
+#include "engine/UiSlider.h"
+#include "weapon/FPSController.h"
+#include "weapon/GunHanddle.h"
+
+#include <algorithm>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <string_view>
+
+namespace {
+
+// Control names of the mission screen's touch controls.
+constexpr std::string_view kBreathControl = "HoldBreathButton";
+constexpr std::string_view kShootControl = "ButtonShoot";
+constexpr std::string_view kAimPad = "TouchpadGun";
+
+constexpr std::string_view kBreathButtonName = "HoldBreathButton";
+constexpr std::string_view kScopeImageName = "scopeImage";
+
+constexpr float kBoostWhileShiftHeld = 1.7f;
+
+// Space is the fire key, and a hop on every shot would throw the aim.
+constexpr Key kJumpKey = Key::E;
+
+// Keys pressed this frame that go to the rack. They are named rather than listed as Keys so
+// that a key the engine does not read yet (the zeroing keys) is simply never pressed.
+enum class RackAction { Reload, NextRifle, CorrectAim };
+struct RackKey {
+    std::string_view key;
+    RackAction action;
+    glm::vec2 correction;
+};
+const RackKey kRackKeys[] = {
+    {"R", RackAction::Reload, {0, 0}},
+    {"Q", RackAction::NextRifle, {0, 0}},
+    {"Z", RackAction::CorrectAim, {0, -1}},
+    {"X", RackAction::CorrectAim, {0, 1}},
+    {"C", RackAction::CorrectAim, {-1, 0}},
+    {"V", RackAction::CorrectAim, {1, 0}},
+};
+
+void act(GunHanddle& rack, const RackKey& k)
+{
+    switch (k.action) {
+    case RackAction::Reload:
+        rack.Reload();
+        break;
+    case RackAction::NextRifle:
+        rack.SwitchGun();
+        break;
+    case RackAction::CorrectAim:
+        rack.OffsetAdjust(k.correction);
+        break;
+    }
+}
+
+float keyAxis(const Input& input, Key positive, Key positiveAlt, Key negative, Key negativeAlt)
+{
+    const bool plus = input.keyHeld(positive) || input.keyHeld(positiveAlt);
+    const bool minus = input.keyHeld(negative) || input.keyHeld(negativeAlt);
+    return static_cast<float>(plus) - static_cast<float>(minus);
+}
+
+// Walking is keyboard only: W A S D or the arrows.
+glm::vec3 walkingAxes(const Input& input)
+{
+    const float horizontal = keyAxis(input, Key::D, Key::Right, Key::A, Key::Left);
+    const float vertical = keyAxis(input, Key::W, Key::Up, Key::S, Key::Down);
+    return {horizontal, 0.0f, vertical};
+}
+
+// Inactive objects too: the scope picture may well start hidden.
+SceneObject* findNamed(SceneObject& object, std::string_view name)
+{
+    if (object.destroyed())
+        return nullptr;
+    if (object.name() == name)
+        return &object;
+    for (size_t i = 0; i < object.childCount(); ++i)
+        if (SceneObject* found = findNamed(object.child(i), name))
+            return found;
+    return nullptr;
+}
+
+SceneObject* findNamed(const Scene& scene, std::string_view name)
+{
+    for (size_t i = 0; i < scene.rootCount(); ++i)
+        if (SceneObject* found = findNamed(scene.rootObject(i), name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+void FPSInputController::reflect(ClassBuilder<FPSInputController>&) { }
+
+void FPSInputController::onLoaded()
+{
+    FPSmotor = object().getBehaviour<FPSController>();
+    gunHanddle = object().getBehaviour<GunHanddle>();
+}
+
+void FPSInputController::onStarted()
+{
+    engine().time().setTargetFrameRate(60);
+    isStopBreath = false;
+    breathButton = findNamed(scene(), kBreathButtonName);
+    scopeImage = findNamed(scene(), kScopeImageName);
+    zoomSlider = scene().findBehaviour<UiSlider>();
+    breathTimerConst = engine().store().getFloat("BreathTimer", 10.0f);
+    // breathTimer is left at 0: every mission starts with an empty gauge. The picture is made
+    // to say so at once, or a press in the first frame would spend the fill it was drawn with.
+    showGauge();
+}
+
+void FPSInputController::onFrame()
+{
+    // Breathing unless the gauge below says otherwise this frame.
+    if (FPSController* view = FPSmotor.get())
+        view->breathHolderValtarget = 1.0f;
+    runBreathGauge(engine().time().deltaTime());
+    zoom();
+    aim();
+    walkJumpAndBoost();
+    fire();
+    rackKeys();
+}
+
+void FPSInputController::runBreathGauge(float dt)
+{
+    if (isStopBreath)
+        holdBreath(dt);
+    else if (engine().touch().buttonDown(kBreathControl))
+        startHolding();
+    else
+        refill(dt);
+}
+
+// Once started, the hold runs until the gauge is spent: it cannot be let go early.
+void FPSInputController::holdBreath(float dt)
+{
+    breathTimer -= dt;
+    if (breathTimer >= 0.0f) {
+        showGauge();
+        if (FPSController* view = FPSmotor.get())
+            view->breathHolderValtarget = 0.0f;
+    } else if (breathTimer < -kLockoutSeconds) {
+        isStopBreath = false;
+    }
+}
+
+void FPSInputController::startHolding()
+{
+    isStopBreath = true;
+    breathTimer = breathTimerConst * gaugeFill();
+}
+
+// Back from a lockout the gauge starts just below -kLockoutSeconds, so it reads empty that much
+// longer.
+void FPSInputController::refill(float dt)
+{
+    if (breathTimer > breathTimerConst)
+        return;
+    breathTimer += dt;
+    showGauge();
+}
+
+// What the picture shows, kept within 0 to 1, is what a press may spend.
+float FPSInputController::gaugeFill() const
+{
+    if (const UiImage* image = gaugeImage())
+        return image->fillAmount();
+    return std::clamp(gaugeShare(), 0.0f, 1.0f);
+}
+
+void FPSInputController::showGauge()
+{
+    if (UiImage* image = gaugeImage())
+        image->setFillAmount(gaugeShare());
+}
+
+// A gauge with no capacity is empty rather than a division by zero.
+float FPSInputController::gaugeShare() const
+{
+    return breathTimerConst > 0.0f ? breathTimer / breathTimerConst : 0.0f;
+}
+
+UiImage* FPSInputController::gaugeImage() const
+{
+    SceneObject* button = breathButton.get();
+    return button ? button->getBehaviour<UiImage>() : nullptr;
+}
+
+// Slider 0 is no zoom and 1 full zoom, the other way round from the rifle's zoom value.
+void FPSInputController::zoom()
+{
+    const UiSlider* slider = zoomSlider.get();
+    if (!slider)
+        return;
+    const float v = slider->value();
+    if (SceneObject* scope = scopeImage.get())
+        scope->setActive(v != 0.0f);
+    if (GunHanddle* rack = gunHanddle.get())
+        rack->ZoomWithValue(1.0f - v);
+}
+
+void FPSInputController::aim()
+{
+    FPSController* view = FPSmotor.get();
+    if (!view)
+        return;
+    const TouchControls& touch = engine().touch();
+    view->mouseDirection = {touch.axis(kAimPad, "Horizontal"), touch.axis(kAimPad, "Vertical")};
+}
+
+void FPSInputController::walkJumpAndBoost()
+{
+    FPSController* view = FPSmotor.get();
+    if (!view)
+        return;
+    const Input& input = engine().input();
+    view->Move(walkingAxes(input));
+    view->Jump(input.keyHeld(kJumpKey));
+    // Only set while held; the view lets it relax back to 1 afterwards.
+    if (input.keyHeld(Key::LeftShift))
+        view->Boost(kBoostWhileShiftHeld);
+}
+
+// On the press only: holding the button is one trigger pull.
+void FPSInputController::fire()
+{
+    if (!engine().touch().buttonDown(kShootControl))
+        return;
+    if (GunHanddle* rack = gunHanddle.get())
+        rack->Shoot();
+}
+
+void FPSInputController::rackKeys()
+{
+    GunHanddle* rack = gunHanddle.get();
+    if (!rack)
+        return;
+    const Input& input = engine().input();
+    for (const RackKey& k : kRackKeys)
+        if (const auto key = keyFromName(k.key); key && input.keyDown(*key))
+            act(*rack, k);
+}

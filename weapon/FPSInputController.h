@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/ClassBuilder.h"
+#include "engine/Ref.h"
+
+class FPSController;
+class GunHanddle;
+class UiImage;
+class UiSlider;
+
+// Turns the mission screen's controls into play, every frame: the touch pad "TouchpadGun"
+// aims, the zoom slider zooms, "ButtonShoot" pulls the trigger and "HoldBreathButton" holds
+// the breath. It owns the breath gauge: the button's picture fills over "BreathTimer" seconds,
+// a press spends what it holds to steady the aim, and an empty gauge locks the button for
+// kLockoutSeconds before it starts filling again. On a desktop the keyboard also walks, jumps,
+// boosts, reloads, changes rifles and corrects the aim.
+//
+// It sits on the player object beside the view controller and the rifle rack.
+class FPSInputController : public Behaviour {
+public:
+    static constexpr const char* kClassName = "FPSInputController";
+    static void reflect(ClassBuilder<FPSInputController>& c);
+
+    // Both on this object, found when loaded.
+    Ref<GunHanddle> gunHanddle;
+    Ref<FPSController> FPSmotor;
+    // The breath is held, or the gauge ran out and is locked.
+    bool isStopBreath = false;
+    // Seconds of breath in the gauge; below 0 while it is locked and then still reading empty.
+    float breathTimer = 0.0f;
+    // Seconds a full gauge holds: the stored "BreathTimer".
+    float breathTimerConst = 10.0f;
+    // Found by name when it starts; the button's UiImage fill shows the gauge.
+    Ref<SceneObject> breathButton;
+    // Shown while zoomed.
+    Ref<SceneObject> scopeImage;
+    // The first slider of the scene.
+    Ref<UiSlider> zoomSlider;
+
+    // How long past empty the held breath keeps the button locked.
+    static constexpr float kLockoutSeconds = 3.0f;
+
+protected:
+    void onLoaded() override;
+    void onStarted() override;
+    void onFrame() override;
+
+private:
+    // The breath gauge, step by step.
+    void runBreathGauge(float dt);
+    void holdBreath(float dt);
+    void startHolding();
+    void refill(float dt);
+    float gaugeFill() const;
+    float gaugeShare() const;
+    void showGauge();
+    UiImage* gaugeImage() const;
+
+    // The rest of the frame, step by step.
+    void zoom();
+    void aim();
+    void walkJumpAndBoost();
+    void fire();
+    void rackKeys();
+};

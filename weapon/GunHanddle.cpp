@@ -1,0 +1,127 @@
+#include "weapon/GunHanddle.h"
+
+#include "engine/Engine.h"
+#include "engine/KeyValueStore.h"
+#include "engine/SceneObject.h"
+#include "engine/ViewCamera.h"
+#include "weapon/FPSController.h"
+#include "weapon/Gun.h"
+
+namespace {
+
+// Rifles on `object` and, depth first in child order, on its active descendants.
+void collectFrom(SceneObject& object, std::vector<Ref<Gun>>& into)
+{
+    for (size_t i = 0; i < object.behaviourCount(); ++i)
+        if (auto* gun = dynamic_cast<Gun*>(&object.behaviour(i)); gun && gun->alive())
+            into.emplace_back(gun);
+    for (size_t i = 0; i < object.childCount(); ++i)
+        if (SceneObject& child = object.child(i); child.activeSelf() && !child.destroyed())
+            collectFrom(child, into);
+}
+
+} // namespace
+
+void GunHanddle::reflect(ClassBuilder<GunHanddle>& c)
+{
+    c.field("FPScamera", &GunHanddle::FPScamera).field("Guns", &GunHanddle::Guns);
+    // For buttons; the input mapping calls them directly.
+    c.op("Shoot", &GunHanddle::Shoot)
+        .op("Reload", &GunHanddle::Reload)
+        .op("SwitchGun", static_cast<void (GunHanddle::*)()>(&GunHanddle::SwitchGun));
+}
+
+void GunHanddle::onStarted()
+{
+    if (Guns.empty())
+        collectGuns();
+    handOutCamera();
+    // GunIndex changes only with a selection that names a rifle: a stored value outside the
+    // rack leaves every rifle put away, and GunIndex still names a place in the rack.
+    SwitchGun(engine().store().getInt("gun", 0));
+}
+
+void GunHanddle::collectGuns() { collectFrom(object(), Guns); }
+
+void GunHanddle::handOutCamera()
+{
+    ViewCamera* camera = FPScamera.get();
+    if (!camera)
+        return;
+    for (const Ref<Gun>& ref : Guns)
+        if (Gun* gun = ref.get()) {
+            gun->NormalCamera = FPScamera;
+            gun->fovTemp = camera->fieldOfView;
+        }
+}
+
+void GunHanddle::SwitchGun(int index)
+{
+    if (!cameraEnabled())
+        return;
+    putAllAway();
+    Gun* chosen = rifleAt(index);
+    if (!chosen)
+        return;
+    GunIndex = index;
+    CurrentGun = Ref<Gun>(chosen);
+    chosen->SetActive(true);
+}
+
+void GunHanddle::SwitchGun()
+{
+    const int next = GunIndex + 1;
+    SwitchGun(next >= 0 && next < static_cast<int>(Guns.size()) ? next : 0);
+}
+
+void GunHanddle::Shoot()
+{
+    if (Gun* gun = CurrentGun.get())
+        gun->Shoot();
+}
+
+void GunHanddle::Reload()
+{
+    if (Gun* gun = CurrentGun.get())
+        gun->Reload();
+}
+
+void GunHanddle::ZoomWithValue(float ZoomValue)
+{
+    if (Gun* gun = CurrentGun.get())
+        gun->ZoomValue = ZoomValue;
+}
+
+void GunHanddle::OffsetAdjust(const glm::vec2& delta)
+{
+    if (Gun* gun = CurrentGun.get())
+        gun->OffsetAdjust(delta);
+}
+
+void GunHanddle::HoldBreath(int noiseMult)
+{
+    if (Gun* gun = CurrentGun.get())
+        if (FPSController* view = gun->FPSmotor.get())
+            view->breathHolderValtarget = static_cast<float>(noiseMult);
+}
+
+bool GunHanddle::cameraEnabled() const
+{
+    const ViewCamera* camera = FPScamera.get();
+    return camera && camera->isActiveAndEnabled();
+}
+
+void GunHanddle::putAllAway()
+{
+    // Each rifle gives the camera back its own field of view and lowers its model.
+    for (const Ref<Gun>& ref : Guns)
+        if (Gun* gun = ref.get())
+            gun->SetActive(false);
+}
+
+Gun* GunHanddle::rifleAt(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(Guns.size()))
+        return nullptr;
+    return Guns[static_cast<size_t>(index)].get();
+}
