@@ -13,6 +13,7 @@
 #include "engine/UiSlider.h"
 #include "engine/ViewCamera.h"
 #include "weapon/Bullet.h"
+#include "weapon/FPSController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr long kPadFinger = 9001;
 constexpr long kSliderFinger = 9002;
 constexpr long kFirstButtonFinger = 9003;
 constexpr float kMaxDragPerFrame = 40.0f;
@@ -32,6 +32,8 @@ constexpr double kSteadySeconds = 0.5;
 // Seconds of aiming after which a shot within a looser tolerance is taken anyway.
 constexpr double kPatienceSeconds = 8.0;
 constexpr float kPartRadius = 0.12f;
+constexpr float kHoldBreathWithin = 1.5f;
+constexpr float kAimGain = 0.4f;
 // Characters that must never be shot to win: their deaths fail the mission or are accidents.
 constexpr const char* kInnocentClasses[] = {"PeopleScript", "Woman", "ManDScript", "Hostage"};
 
@@ -213,7 +215,9 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
     const float error = std::hypot(wrapDegrees(want.x - have.x), want.y - have.y);
     const bool patient = now - phaseSince_ > kPatienceSeconds;
     const float tolerance = aim->toleranceDegrees * (patient ? 3.0f : 1.0f);
-    if (error < tolerance * 2.0f)
+    // The breath calms the sway, which is far wider than a part 600 m away: hold it once the
+    // aim is close, and let it go if the shot has not come before the lungs give out.
+    if (error < kHoldBreathWithin)
         hold(engine, "HoldBreathButton", true);
     steadyFrames_ = error < tolerance ? steadyFrames_ + 1 : 0;
     const bool breathing = held_.count("HoldBreathButton") != 0;
@@ -274,41 +278,43 @@ std::optional<Autoplay::Aim> Autoplay::aimAtTarget(Engine& engine, const ViewCam
 void Autoplay::turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point)
 {
     Scene& scene = *engine.scene();
-    SceneObject* pad = control(scene, "TouchpadGun");
-    if (!pad)
+    SceneObject* padObject = control(scene, "TouchpadGun");
+    const FPSController* view = scene.findBehaviour<FPSController>();
+    if (!padObject || !view)
         return;
+    const TouchPad& pad = *padObject->getBehaviour<TouchPad>();
+    // The view eases toward the rotation it was sent to: aim that, not where it is now, or the
+    // drags pile up while it is still on its way.
     const glm::vec2 have = anglesOf(camera.object().forward());
-    // Learn how far the view turns for a drag from how it answered the last one.
-    const glm::vec2 turned {wrapDegrees(have.x - lastAngles_.x), have.y - lastAngles_.y};
-    for (int axis = 0; axis < 2; ++axis)
-        if (std::abs(lastDrag_[axis]) > 2.0f && std::abs(turned[axis]) > 1e-3f) {
-            const float measured = lastDrag_[axis] / turned[axis];
-            if (measured > 0.05f)
-                pixelsPerDegree_[axis] = std::clamp(0.8f * pixelsPerDegree_[axis] + 0.2f * measured, 0.05f, 2000.0f);
-        }
-    lastAngles_ = have;
-
+    const glm::vec2 owed {view->rotationXtemp - view->rotationX, view->rotationYtemp - view->rotationY};
     const glm::vec2 want = anglesOf(point - camera.object().position());
-    const glm::vec2 error {wrapDegrees(want.x - have.x), want.y - have.y};
-    // A part of the error each frame: the view eases toward where it is sent.
-    glm::vec2 drag = 0.35f * error * pixelsPerDegree_;
-    drag = glm::clamp(drag, glm::vec2(-kMaxDragPerFrame), glm::vec2(kMaxDragPerFrame));
-    lastDrag_ = drag;
+    const glm::vec2 error {wrapDegrees(want.x - have.x - owed.x), want.y - have.y - owed.y};
+    // Degrees of turn a pixel of drag gives, from the pad and the view's sensitivities.
+    const float perPixel = pad.sensitivity / UiLayout::scaleOf(*padObject, engine.screenSize());
+    const glm::vec2 degreesPerPixel {perPixel * view->sensitivityX * view->sensitivityXMult,
+        perPixel * view->sensitivityY * view->sensitivityYMult};
+    if (degreesPerPixel.x <= 0.0f || degreesPerPixel.y <= 0.0f)
+        return;
+    // Part of the error at a time: the view may take this frame's drag only in the next one,
+    // and sending the whole error twice would swing it past.
+    const glm::vec2 drag = glm::clamp(kAimGain * error / degreesPerPixel, glm::vec2(-kMaxDragPerFrame), glm::vec2(kMaxDragPerFrame));
 
-    const Rect r = UiLayout::rectOf(*pad, engine.screenSize());
+    const Rect r = UiLayout::rectOf(*padObject, engine.screenSize());
     // A finger moving right turns right; moving up (toward the top of the screen) looks up.
     const glm::vec2 next = padFinger_ + glm::vec2(drag.x, -drag.y);
     if (!padDown_ || !r.contains(next.x, next.y)) {
+        // Lifted and put down again at the centre, as a new finger: the old one's jump back
+        // must not read as a drag.
         if (padDown_)
-            engine.input().fingerUp(kPadFinger, padFinger_);
+            engine.input().fingerUp(padFingerId_, padFinger_);
+        ++padFingerId_;
         padFinger_ = centreOf(r);
-        engine.input().fingerDown(kPadFinger, padFinger_);
+        engine.input().fingerDown(padFingerId_, padFinger_);
         padDown_ = true;
-        lastDrag_ = glm::vec2(0.0f);
         return;
     }
     padFinger_ = next;
-    engine.input().fingerMoved(kPadFinger, padFinger_);
+    engine.input().fingerMoved(padFingerId_, padFinger_);
 }
 
 void Autoplay::zoom(Engine& engine, float fraction)
@@ -367,6 +373,6 @@ void Autoplay::releaseAll(Engine& engine)
             engine.input().fingerUp(finger, engine.input().mousePosition());
     std::erase_if(held_, [](const auto& entry) { return entry.first.rfind("tap:", 0) != 0; });
     if (padDown_)
-        engine.input().fingerUp(kPadFinger, padFinger_);
+        engine.input().fingerUp(padFingerId_, padFinger_);
     padDown_ = false;
 }

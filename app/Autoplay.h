@@ -53,11 +53,9 @@ private:
     glm::vec3 lastTargetPosition_ {0.0f};
     double lastTargetTime_ = -1.0;
     glm::vec3 targetVelocity_ {0.0f};
-    // Pad pixels a degree of turn takes, learnt from how the view answers.
-    glm::vec2 pixelsPerDegree_ {8.0f, 8.0f};
-    glm::vec2 lastDrag_ {0.0f};
-    glm::vec2 lastAngles_ {0.0f};
     bool padDown_ = false;
+    // Pad fingers count up from here, one per touch-down.
+    long padFingerId_ = 20000;
     glm::vec2 padFinger_ {0.0f};
     double phaseSince_ = 0.0;
     int steadyFrames_ = 0;

@@ -17,12 +17,15 @@ public:
         c.field("interactable", &UiButton::interactable)
             .field("picture", &UiButton::picture)
             .field("label", &UiButton::label)
+            .field("keys", &UiButton::keys)
             .field("onClick", &UiButton::onClick);
     }
 
     bool interactable = true;
     ImageAsset picture;
     std::string label;
+    // Keys that tap it on a desktop ("Escape" for the pause button).
+    std::vector<std::string> keys;
     std::vector<BoundCall> onClick;
 
     // A tap: runs the bound calls if the button is on screen (active) and interactable.

@@ -87,6 +87,7 @@ bool UiInput::claims(const Scene& scene, const glm::vec2& point, const glm::ivec
 
 void UiInput::update(Scene& scene, const Input& input, const glm::ivec2& screen)
 {
+    pressKeys(scene, input);
     const std::vector<Input::Touch> pointers = input.pointers();
     std::erase_if(presses_, [&](const Press& p) { return !isPresent(pointers, p.pointer); });
     for (const Input::Touch& t : pointers) {
@@ -104,6 +105,21 @@ void UiInput::update(Scene& scene, const Input& input, const glm::ivec2& screen)
         if (auto* button = dynamic_cast<UiButton*>(b))
             release(*button, t.position, screen);
     }
+}
+
+void UiInput::pressKeys(Scene& scene, const Input& input)
+{
+    std::vector<UiButton*> pressed;
+    for (size_t i = 0; i < scene.rootCount(); ++i)
+        for (UiButton* button : scene.rootObject(i).getBehavioursInChildren<UiButton>())
+            for (const std::string& name : button->keys)
+                if (const std::optional<Key> key = keyFromName(name); key && input.keyDown(*key)) {
+                    pressed.push_back(button);
+                    break;
+                }
+    // Clicked after the walk: a click may change the scene's buttons.
+    for (UiButton* button : pressed)
+        button->click();
 }
 
 void UiInput::release(UiButton& button, const glm::vec2& point, const glm::ivec2& screen)

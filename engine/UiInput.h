@@ -42,6 +42,8 @@ private:
         Ref<Behaviour> target;
     };
 
+    // Buttons whose keys went down this frame are tapped.
+    static void pressKeys(Scene& scene, const Input& input);
     static void release(UiButton& button, const glm::vec2& point, const glm::ivec2& screen);
     const Press* find(long pointer) const;
     void forget(long pointer);

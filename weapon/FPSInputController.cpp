@@ -201,14 +201,24 @@ UiImage* FPSInputController::gaugeImage() const
 // Slider 0 is no zoom and 1 full zoom, the other way round from the rifle's zoom value.
 void FPSInputController::zoom()
 {
-    const UiSlider* slider = zoomSlider.get();
+    UiSlider* slider = zoomSlider.get();
     if (!slider)
         return;
+    desktopZoom(*slider);
     const float v = slider->value();
     if (SceneObject* scope = scopeImage.get())
         scope->setActive(v != 0.0f);
     if (GunHanddle* rack = gunHanddle.get())
         rack->ZoomWithValue(1.0f - v);
+}
+
+// On a desktop the wheel and + / - move the slider, a tenth of its range a step.
+void FPSInputController::desktopZoom(UiSlider& slider) const
+{
+    const Input& input = engine().input();
+    const float steps = input.wheelSteps() + static_cast<float>(input.keyDown(Key::Plus)) - static_cast<float>(input.keyDown(Key::Minus));
+    if (steps != 0.0f)
+        slider.setValue(slider.value() + steps * 0.1f * (slider.maxValue - slider.minValue));
 }
 
 void FPSInputController::aim()

@@ -59,6 +59,7 @@ private:
 
     // The rest of the frame, step by step.
     void zoom();
+    void desktopZoom(UiSlider& slider) const;
     void aim();
     void walkJumpAndBoost();
     void fire();
