@@ -31,7 +31,7 @@ constexpr double kRecoverSeconds = 1.4;
 constexpr double kSteadySeconds = 0.5;
 // Seconds of aiming after which a shot within a looser tolerance is taken anyway.
 constexpr double kPatienceSeconds = 8.0;
-constexpr float kPartRadius = 0.12f;
+constexpr float kPartRadius = 0.09f;
 constexpr float kHoldBreathWithin = 1.5f;
 constexpr float kAimGain = 0.4f;
 // Characters that must never be shot to win: their deaths fail the mission or are accidents.
@@ -99,7 +99,7 @@ bool innocent(Engine& engine, const SceneObject& character)
 }
 
 // Where to put the bullet on a character: the heart or the chip where it has one, else the
-// torso.
+// head, where one bullet of any rifle kills.
 glm::vec3 aimPointOn(SceneObject& character)
 {
     const std::vector<HitZone*> zones = character.getBehavioursInChildren<HitZone>();
@@ -111,7 +111,7 @@ glm::vec3 aimPointOn(SceneObject& character)
         if (dynamic_cast<Hit_Heart*>(z) || dynamic_cast<Hit_Chip*>(z))
             return centre(*z);
     for (HitZone* z : zones)
-        if (z->object().name() == "Torso")
+        if (dynamic_cast<Hit_Head*>(z))
             return centre(*z);
     return zones.empty() ? character.position() + glm::vec3(0, 1.2f, 0) : centre(*zones.front());
 }
@@ -219,7 +219,7 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
     // aim is close, and let it go if the shot has not come before the lungs give out.
     if (error < kHoldBreathWithin)
         hold(engine, "HoldBreathButton", true);
-    steadyFrames_ = error < tolerance ? steadyFrames_ + 1 : 0;
+    steadyFrames_ = error < tolerance && clearShot(engine, camera) ? steadyFrames_ + 1 : 0;
     const bool breathing = held_.count("HoldBreathButton") != 0;
     if (steadyFrames_ >= 3 && breathing && now - phaseSince_ > kSteadySeconds) {
         tap(engine, "ButtonShoot");
@@ -273,6 +273,21 @@ std::optional<Autoplay::Aim> Autoplay::aimAtTarget(Engine& engine, const ViewCam
     }
     const float distance = std::max(glm::length(part - eye), 1.0f);
     return Aim {point, glm::degrees(std::atan(kPartRadius / distance))};
+}
+
+// Whether the line from the eye to the part aimed at meets the target first: never fire
+// through a bystander.
+bool Autoplay::clearShot(Engine& engine, const ViewCamera& camera) const
+{
+    SceneObject* target = target_.get();
+    if (!target)
+        return false;
+    const glm::vec3 eye = camera.object().position();
+    const glm::vec3 toPart = aimPointOn(*target) - eye;
+    RayHit hit;
+    if (!engine.scene()->physics().raycast(eye, toPart, glm::length(toPart) + 1.0f, hit, PhysicsWorld::RayTargets::NotMovers))
+        return true;
+    return hit.object == target || hit.object->isDescendantOf(*target);
 }
 
 void Autoplay::turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point)

@@ -41,6 +41,7 @@ private:
     void playToWin(Engine& engine, ViewCamera& camera);
     void playToMiss(Engine& engine, ViewCamera& camera);
     std::optional<Aim> aimAtTarget(Engine& engine, const ViewCamera& camera);
+    bool clearShot(Engine& engine, const ViewCamera& camera) const;
     void turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point);
     void zoom(Engine& engine, float fraction);
     void hold(Engine& engine, const std::string& control, bool down);
