@@ -122,3 +122,40 @@ TEST(Headless, ShippedScenesPassTheCheck)
 }
 
 } // namespace
+
+namespace {
+
+// The autoplay player, through the game binary, on the firing range and on the first stage.
+TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
+{
+    struct Case {
+        const char* args;
+        const char* result;
+    };
+    const std::string scenes = LONGSHOT_SCENES_DIR;
+    const Case cases[] = {
+        {"--scene-file RANGE --autoplay win", "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=3 coins=1600 lives=5"},
+        {"--scene-file RANGE --autoplay idle --seconds 20", "result: NONE detail= stage=0 kills=0"},
+        {"--stage 0 --autoplay win", "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=1 coins=600 lives=5"},
+        {"--stage 0 --autoplay miss", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0"},
+        {"--stage 0 --autoplay idle", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = ::testing::TempDir() + "longshot-autoplay";
+        std::filesystem::remove_all(dir);
+        std::string args = c.args;
+        if (const size_t at = args.find("RANGE"); at != std::string::npos)
+            args.replace(at, 5, scenes + "/range.json");
+        ProcessResult run = runGame("--headless " + args + " --data-dir " + dir);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_NE(run.out.find(c.result), std::string::npos) << c.args << "\n" << run.out.substr(run.out.size() > 400 ? run.out.size() - 400 : 0);
+        if (std::string(c.args) == "--stage 0 --autoplay win") {
+            // Progress is kept: the next start finds stage 1 unlocked.
+            ProcessResult next = runGame("--headless --scene-file " + scenes + "/sandbox.json --frames 1 --data-dir " + dir);
+            EXPECT_NE(next.out.find("stage=1 kills=0 coins=600 lives=5"), std::string::npos) << next.out;
+        }
+        std::filesystem::remove_all(dir);
+    }
+}
+
+} // namespace
