@@ -7,7 +7,7 @@
 CMAKE ?= cmake
 CTEST ?= ctest
 JOBS  ?= $(shell nproc 2>/dev/null || echo 4)
-ARGS  ?= --scene-file scenes/street.json
+ARGS  ?=
 
 RELEASE_DIR  := build/release
 SANITIZE_DIR := build/sanitize

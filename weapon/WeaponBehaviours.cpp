@@ -1,5 +1,7 @@
 #include "weapon/WeaponBehaviours.h"
 
+#include "weapon/RangeReadout.h"
+
 #include "engine/BehaviourRegistry.h"
 #include "weapon/ActionCamera.h"
 #include "weapon/Bullet.h"
@@ -20,4 +22,5 @@ void registerWeaponBehaviours(BehaviourRegistry& registry)
     registry.add<Gun>();
     registry.add<GunHanddle>();
     registry.add<WeaponZoom>();
+    registry.add<RangeReadout>();
 }

@@ -1,0 +1,28 @@
+#include "weapon/RangeReadout.h"
+
+#include "engine/Overlay.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+
+#include <cmath>
+
+namespace {
+constexpr float kMaxRange = 3000.0f;
+} // namespace
+
+void RangeReadout::onOverlay(Overlay& overlay)
+{
+    const ViewCamera* camera = FPSCamera.get();
+    if (!camera || !camera->isActiveAndEnabled() || camera->fieldOfView > ThresholdFOV)
+        return;
+    const SceneObject& eye = camera->object();
+    RayHit hit;
+    const bool found = scene().physics().raycast(eye.position(), eye.forward(), kMaxRange, hit,
+        PhysicsWorld::RayTargets::NotMovers);
+    const std::string text = found ? std::to_string(static_cast<int>(std::floor(hit.distance))) + " M" : "---";
+    const float w = static_cast<float>(overlay.screenWidth());
+    const float h = static_cast<float>(overlay.screenHeight());
+    overlay.label({w * 0.5f + 40.0f, h * 0.5f + 30.0f, 200.0f, 30.0f}, text,
+        {20, {1.0f, 0.55f, 0.1f, 1.0f}, Overlay::Align::MiddleLeft, {}});
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/ClassBuilder.h"
+#include "engine/Ref.h"
+#include "engine/ViewCamera.h"
+
+// While the view is zoomed, shows the range in metres to whatever lies under the crosshair (a
+// ray cast from the centre of the view), under the scope. A player's aid only: it reads the
+// view and the world and changes nothing.
+class RangeReadout : public Behaviour {
+public:
+    static constexpr const char* kClassName = "RangeReadout";
+    static void reflect(ClassBuilder<RangeReadout>& c)
+    {
+        c.field("FPSCamera", &RangeReadout::FPSCamera).field("ThresholdFOV", &RangeReadout::ThresholdFOV);
+    }
+
+    Ref<ViewCamera> FPSCamera;
+    // At or below this field of view the readout shows (the scope's own threshold).
+    float ThresholdFOV = 45.0f;
+
+protected:
+    void onOverlay(Overlay& overlay) override;
+};
