@@ -18,7 +18,8 @@ class SceneObject;
 struct Contact;
 
 // The steps every scripted character is built from. The character classes share these
-// conventions rather than a base class, so each class names the steps it takes, in its order.
+// conventions rather than a base class, so each class names the steps it takes, in its order;
+// only the crowd models, alike but for their state tables, share one (Bystander).
 namespace CharacterSteps {
 
 // --- State code ------------------------------------------------------------------------------

@@ -1,10 +1,5 @@
 #include "characters/PeopleScript.h"
 
-#include "characters/CharacterSteps.h"
-#include "engine/ClipPlayer.h"
-#include "engine/Engine.h"
-#include "engine/SceneObject.h"
-
 using namespace CharacterSteps;
 
 namespace {
@@ -20,47 +15,9 @@ const StateAct kActs[] = {
 
 } // namespace
 
-void PeopleScript::reflect(ClassBuilder<PeopleScript>& c)
+PeopleScript::PeopleScript()
+    : Bystander(kActs)
 {
-    c.field("state", &PeopleScript::state)
-        .field("speed", &PeopleScript::speed)
-        .field("matArray", &PeopleScript::matArray)
-        .field("direction", &PeopleScript::direction)
-        .field("timer", &PeopleScript::timer);
-    c.op("changeState", &PeopleScript::changeStateText)
-        .op("OnBulletFire", &PeopleScript::OnBulletFire)
-        .op("OnDie", &PeopleScript::OnDie);
 }
 
-void PeopleScript::changeState(int _state) { state = guardedState(state, _state, STATE_DIE); }
-
-void PeopleScript::changeStateText(const std::string& code)
-{
-    if (const std::optional<int> requested = parseStateCode(code))
-        changeState(*requested);
-}
-
-void PeopleScript::OnBulletFire() { changeState(STATE_RUNPANIK); }
-
-void PeopleScript::OnDie()
-{
-    state = STATE_DIE;
-    playClip(object().getBehaviour<ClipPlayer>(), "death backward");
-}
-
-void PeopleScript::onStarted()
-{
-    subscribe(*this, {"OnBulletFire"});
-    dressAtRandom(object(), matArray, engine().random());
-}
-
-void PeopleScript::onFrame()
-{
-    redrawTurnSide(timer, direction, engine().time().deltaTime(), engine().random());
-    actOnState(kActs, state, object(), static_cast<float>(speed));
-}
-
-void PeopleScript::onContact(const Contact& contact)
-{
-    turnAway(object(), contact, direction, engine().time().deltaTime(), engine().random());
-}
+void PeopleScript::reflect(ClassBuilder<PeopleScript>& c) { reflectCommon(c); }

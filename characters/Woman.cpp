@@ -1,8 +1,6 @@
 #include "characters/Woman.h"
 
-#include "characters/CharacterSteps.h"
 #include "engine/ClipPlayer.h"
-#include "engine/Engine.h"
 #include "engine/SceneObject.h"
 
 using namespace CharacterSteps;
@@ -19,34 +17,15 @@ const StateAct kActs[] = {
 
 } // namespace
 
+Woman::Woman()
+    : Bystander(kActs)
+{
+}
+
 void Woman::reflect(ClassBuilder<Woman>& c)
 {
-    c.field("state", &Woman::state)
-        .field("speed", &Woman::speed)
-        .field("matArray", &Woman::matArray)
-        .field("direction", &Woman::direction)
-        .field("timer", &Woman::timer);
-    c.op("changeState", &Woman::changeStateText)
-        .op("OnBulletFire", &Woman::OnBulletFire)
-        .op("OnDie", &Woman::OnDie)
-        .op("SetKinematic", &Woman::SetKinematicText)
-        .op("disableAnimator", &Woman::disableAnimator);
-}
-
-void Woman::changeState(int _state) { state = guardedState(state, _state, STATE_DIE); }
-
-void Woman::changeStateText(const std::string& code)
-{
-    if (const std::optional<int> requested = parseStateCode(code))
-        changeState(*requested);
-}
-
-void Woman::OnBulletFire() { changeState(STATE_RUNPANIK); }
-
-void Woman::OnDie()
-{
-    state = STATE_DIE;
-    disableAnimator();
+    reflectCommon(c);
+    c.op("SetKinematic", &Woman::SetKinematicText).op("disableAnimator", &Woman::disableAnimator);
 }
 
 void Woman::SetKinematic(bool value) { CharacterSteps::SetKinematic(object(), value); }
@@ -62,20 +41,7 @@ void Woman::disableAnimator()
     SetKinematic(false);
 }
 
-void Woman::onStarted()
-{
-    subscribe(*this, {"OnBulletFire"});
-    // Her skeleton's bodies follow the animation until she dies.
-    SetKinematic(true);
-}
+// Her skeleton's bodies follow the animation until she dies.
+void Woman::setUpModel() { SetKinematic(true); }
 
-void Woman::onFrame()
-{
-    redrawTurnSide(timer, direction, engine().time().deltaTime(), engine().random());
-    actOnState(kActs, state, object(), static_cast<float>(speed));
-}
-
-void Woman::onContact(const Contact& contact)
-{
-    turnAway(object(), contact, direction, engine().time().deltaTime(), engine().random());
-}
+void Woman::fall() { disableAnimator(); }

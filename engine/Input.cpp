@@ -11,6 +11,11 @@ void Input::keyEvent(Key key, bool down)
     (down ? down_ : up_)[i] = true;
 }
 
+bool Input::anyKeyDown() const
+{
+    return std::any_of(down_.begin(), down_.end(), [](bool d) { return d; });
+}
+
 void Input::mouseMoved(const glm::vec2& position, const glm::vec2& delta)
 {
     mouse_ = position;

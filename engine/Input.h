@@ -41,6 +41,7 @@ public:
     bool keyHeld(Key key) const { return held_[index(key)]; }
     bool keyDown(Key key) const { return down_[index(key)]; }
     bool keyUp(Key key) const { return up_[index(key)]; }
+    bool anyKeyDown() const;
     const glm::vec2& mousePosition() const { return mouse_; }
     // Mouse movement this frame (relative motion when the pointer is captured).
     const glm::vec2& mouseDelta() const { return mouseDelta_; }

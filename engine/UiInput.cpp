@@ -109,6 +109,9 @@ void UiInput::update(Scene& scene, const Input& input, const glm::ivec2& screen)
 
 void UiInput::pressKeys(Scene& scene, const Input& input)
 {
+    // Most frames press no key: no walk of the scene for them.
+    if (!input.anyKeyDown())
+        return;
     std::vector<UiButton*> pressed;
     for (size_t i = 0; i < scene.rootCount(); ++i)
         for (UiButton* button : scene.rootObject(i).getBehavioursInChildren<UiButton>())
