@@ -42,7 +42,16 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     s->engine_ = std::make_unique<Engine>(s->registry_, *s->store_, s->log_, Engine::Settings {scenesDir(options), options.seed});
     if (!s->loadFirstScene(options, error))
         return nullptr;
+    if (const std::optional<Autoplay::Mode> mode = Autoplay::modeFromName(options.autoplay))
+        s->autoplay_.emplace(*mode);
     return s;
+}
+
+void GameSession::runFrame(float seconds)
+{
+    if (autoplay_)
+        autoplay_->beforeFrame(*engine_);
+    engine_->runFrame(seconds);
 }
 
 bool GameSession::loadFirstScene(const CommandLine& options, std::string& error)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/Autoplay.h"
 #include "engine/BehaviourRegistry.h"
 #include "engine/Engine.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 struct CommandLine;
@@ -19,6 +21,9 @@ public:
     static std::unique_ptr<GameSession> start(const CommandLine& options, std::string& error);
 
     Engine& engine() { return *engine_; }
+    // One frame that lasted `seconds` of real time; the autoplay player, when asked for, plays
+    // its touches first.
+    void runFrame(float seconds);
     KeyValueStore& store() { return *store_; }
     // The stage being played, for the result line: from the scene index when it is a stage
     // scene, else the stored stage.
@@ -34,5 +39,6 @@ private:
     std::unique_ptr<KeyValueStore> store_;
     BehaviourRegistry registry_;
     std::unique_ptr<Engine> engine_;
+    std::optional<Autoplay> autoplay_;
     int stage_ = 0;
 };

@@ -1,6 +1,5 @@
 #include "app/HeadlessRun.h"
 
-#include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
 #include "app/GameSession.h"
@@ -75,18 +74,13 @@ int runHeadless(const CommandLine& options)
         return 1;
     }
     Engine& engine = session->engine();
-    std::optional<Autoplay> autoplay;
-    if (auto mode = Autoplay::modeFromName(options.autoplay))
-        autoplay.emplace(*mode);
     const bool untilResult = options.seconds < 0 && options.frames < 0;
     const double seconds = untilResult ? kDefaultSecondsLimit : options.seconds;
     Outcome outcome;
     for (long frame = 0;; ++frame) {
         if (options.frames >= 0 ? frame >= options.frames : engine.time().unscaledTime() >= seconds)
             break;
-        if (autoplay)
-            autoplay->beforeFrame(engine);
-        engine.runFrame(kFrame);
+        session->runFrame(kFrame);
         outcome.observe(engine);
         if (untilResult && outcome.mission != "NONE")
             break;

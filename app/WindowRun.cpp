@@ -1,6 +1,5 @@
 #include "app/WindowRun.h"
 
-#include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "engine/AudioDevice.h"
@@ -67,9 +66,6 @@ int runWindow(const CommandLine& options)
         return 1;
     }
     Engine& engine = session->engine();
-    std::optional<Autoplay> autoplay;
-    if (auto mode = Autoplay::modeFromName(options.autoplay))
-        autoplay.emplace(*mode);
     Window::Settings settings;
     settings.width = options.width;
     settings.height = options.height;
@@ -98,9 +94,7 @@ int runWindow(const CommandLine& options)
         if (!window->pollEvents(engine.input()))
             break;
         engine.setScreenSize(window->size());
-        if (autoplay)
-            autoplay->beforeFrame(engine);
-        engine.runFrame(static_cast<float>(secondsBetween(last, begin)));
+        session->runFrame(static_cast<float>(secondsBetween(last, begin)));
         last = begin;
         renderer->draw(engine, window->size());
         const double frameLength = 1.0 / engine.time().targetFrameRate();
