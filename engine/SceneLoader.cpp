@@ -276,8 +276,22 @@ private:
         json base = expand(readJson(tfile, Place {tfile, "", ""}), tfile, "/", depth + 1);
         if (!base.contains("$from"))
             base["$from"] = tfile;
-        mergeInto(base, desc);
+        markComponents(base, tfile);
+        json own = desc;
+        markComponents(own, file);
+        mergeInto(base, own);
         return base;
+    }
+
+    // Components remember the file they were written in, so a fault in one names that file
+    // even when it sits on an object copied from a template.
+    static void markComponents(json& desc, const std::string& file)
+    {
+        if (!desc.contains("components") || !desc["components"].is_array())
+            return;
+        for (json& c : desc["components"])
+            if (c.is_object() && !c.contains("$from"))
+                c["$from"] = file;
     }
 
     void buildObject(const json& desc, SceneObject* parent, const std::string& parentPath)
@@ -334,9 +348,10 @@ private:
             Place {objectPlace.file, objectPlace.objectPath, "type"}.fail("unknown component \"" + type + "\"");
         Behaviour& b = object.addBehaviour(*cls);
         const std::string where = objectPlace.objectPath + " [" + type + "]";
+        const std::string file = desc.value("$from", objectPlace.file);
         for (const auto& [key, value] : desc.items()) {
-            const Place at {objectPlace.file, where, key};
-            if (key == "type")
+            const Place at {file, where, key};
+            if (key == "type" || key == "$from")
                 continue;
             if (key == "enabled") {
                 if (!value.is_boolean())
@@ -423,14 +438,14 @@ private:
         for (const auto& [key, value] : v.items())
             if (key != "target" && key != "call" && key != "args")
                 at.fail("unknown key \"" + key + "\" in a call");
-        const std::string spec = asString(v["call"], at);
-        const size_t dot = spec.find('.');
-        const BehaviourClass* cls = dot == std::string::npos ? nullptr : engine_.registry().find(spec.substr(0, dot));
+        const std::string named = asString(v["call"], at);
+        const size_t dot = named.find('.');
+        const BehaviourClass* cls = dot == std::string::npos ? nullptr : engine_.registry().find(named.substr(0, dot));
         if (!cls)
-            at.fail("\"" + spec + "\" does not name a known Class.operation");
-        const BehaviourClass::Operation* op = cls->operation(std::string_view(spec).substr(dot + 1));
+            at.fail("\"" + named + "\" does not name a known Class.operation");
+        const BehaviourClass::Operation* op = cls->operation(std::string_view(named).substr(dot + 1));
         if (!op)
-            at.fail(cls->name() + " has no operation \"" + spec.substr(dot + 1) + "\"");
+            at.fail(cls->name() + " has no operation \"" + named.substr(dot + 1) + "\"");
         BoundCall call;
         call.op = op;
         if (v.contains("args")) {
@@ -440,7 +455,7 @@ private:
                 call.args.push_back(asString(a, at));
         }
         if (static_cast<int>(call.args.size()) != op->arity)
-            at.fail(spec + " takes " + std::to_string(op->arity) + " argument(s), the call gives "
+            at.fail(named + " takes " + std::to_string(op->arity) + " argument(s), the call gives "
                 + std::to_string(call.args.size()));
         SceneObject* target = findObject(owner.object(), v["target"], at);
         call.target = Ref<Behaviour>(target->findBehaviour(*cls));

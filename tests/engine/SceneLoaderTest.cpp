@@ -145,6 +145,9 @@ TEST(SceneLoader, ABadFileIsRefusedWholeWithWhereAndWhat)
             "test.json: /: template: template name \"../../etc/passwd\" must be letters"},
         {R"({"objects": [{"template": "missing", "name": "A"}]})", "templates/missing.json: cannot open the file"},
         {R"({"objects": [{"template": "loop"}]})", "templates nest too deeply"},
+        // A fault the scene wrote over a template names the scene, not the template.
+        {R"({"objects": [{"template": "figure", "name": "A", "components": [{"type": "Probe", "count": "x"}]}]})",
+            "test.json: /A [Probe]: count: expected an integer"},
     };
     for (const Case& c : cases) {
         TestWorld w;
