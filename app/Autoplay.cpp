@@ -40,11 +40,8 @@ constexpr const char* kInnocentClasses[] = {"PeopleScript", "Woman", "ManDScript
 template <class T>
 std::vector<T*> allInScene(Scene& scene)
 {
-    std::vector<T*> found;
-    for (size_t i = 0; i < scene.rootCount(); ++i)
-        for (T* b : scene.rootObject(i).getBehavioursInChildren<T>())
-            if (b->isActiveAndEnabled())
-                found.push_back(b);
+    std::vector<T*> found = scene.findAllBehaviours<T>();
+    std::erase_if(found, [](T* b) { return !b->enabled(); });
     return found;
 }
 

@@ -4,6 +4,7 @@
 #include "app/GameRegistry.h"
 #include "engine/Scene.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -45,6 +46,15 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     if (const std::optional<Autoplay::Mode> mode = Autoplay::modeFromName(options.autoplay))
         s->autoplay_.emplace(*mode);
     return s;
+}
+
+std::unique_ptr<GameSession> GameSession::startOrReport(const CommandLine& options)
+{
+    std::string error;
+    std::unique_ptr<GameSession> session = start(options, error);
+    if (!session)
+        std::fprintf(stderr, "longshot: %s\n", error.c_str());
+    return session;
 }
 
 void GameSession::runFrame(float seconds)

@@ -19,6 +19,8 @@ class GameSession {
 public:
     // Null with `error` set when the data folder or the first scene cannot be had.
     static std::unique_ptr<GameSession> start(const CommandLine& options, std::string& error);
+    // The same for a run of the program: the reason goes to stderr.
+    static std::unique_ptr<GameSession> startOrReport(const CommandLine& options);
 
     Engine& engine() { return *engine_; }
     // One frame that lasted `seconds` of real time; the autoplay player, when asked for, plays

@@ -67,12 +67,9 @@ std::string format(const Outcome& o, int stage, KeyValueStore& store)
 
 int runHeadless(const CommandLine& options)
 {
-    std::string error;
-    std::unique_ptr<GameSession> session = GameSession::start(options, error);
-    if (!session) {
-        std::fprintf(stderr, "longshot: %s\n", error.c_str());
+    std::unique_ptr<GameSession> session = GameSession::startOrReport(options);
+    if (!session)
         return 1;
-    }
     Engine& engine = session->engine();
     const bool untilResult = options.seconds < 0 && options.frames < 0;
     const double seconds = untilResult ? kDefaultSecondsLimit : options.seconds;

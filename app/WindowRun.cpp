@@ -59,12 +59,10 @@ bool lastFrame(const CommandLine& options, long frame, double seconds, double fr
 
 int runWindow(const CommandLine& options)
 {
-    std::string error;
-    std::unique_ptr<GameSession> session = GameSession::start(options, error);
-    if (!session) {
-        std::fprintf(stderr, "longshot: %s\n", error.c_str());
+    std::unique_ptr<GameSession> session = GameSession::startOrReport(options);
+    if (!session)
         return 1;
-    }
+    std::string error;
     Engine& engine = session->engine();
     Window::Settings settings;
     settings.width = options.width;

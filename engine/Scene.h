@@ -68,9 +68,11 @@ public:
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
     SceneObject* findByName(std::string_view name) const;
-    // The first live behaviour of class T on an active object.
+    // The first live behaviour of class T on an active object, and all of them.
     template <class T>
     T* findBehaviour() const;
+    template <class T>
+    std::vector<T*> findAllBehaviours() const;
 
     // Thin lines drawn in this scene.
     LineList& lines() { return lines_; }
@@ -145,6 +147,18 @@ T* Scene::findBehaviour() const
     forEachActive([&](SceneObject& o) {
         if (!found)
             found = o.getBehaviour<T>();
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> Scene::findAllBehaviours() const
+{
+    std::vector<T*> found;
+    forEachActive([&](SceneObject& o) {
+        for (size_t i = 0; i < o.behaviourCount(); ++i)
+            if (T* typed = dynamic_cast<T*>(&o.behaviour(i)); typed && typed->alive())
+                found.push_back(typed);
     });
     return found;
 }

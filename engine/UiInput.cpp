@@ -113,9 +113,8 @@ void UiInput::pressKeys(Scene& scene, const Input& input)
     if (!input.anyKeyDown())
         return;
     std::vector<UiButton*> pressed;
-    for (size_t i = 0; i < scene.rootCount(); ++i)
-        for (UiButton* button : scene.rootObject(i).getBehavioursInChildren<UiButton>())
-            for (const std::string& name : button->keys)
+    for (UiButton* button : scene.findAllBehaviours<UiButton>())
+        for (const std::string& name : button->keys)
                 if (const std::optional<Key> key = keyFromName(name); key && input.keyDown(*key)) {
                     pressed.push_back(button);
                     break;
