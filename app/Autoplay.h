@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Ref.h"
+#include "engine/scene/Ref.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

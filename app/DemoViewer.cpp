@@ -1,11 +1,11 @@
 #include "app/DemoViewer.h"
 
 #include "engine/Engine.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "engine/UiSlider.h"
-#include "engine/UiText.h"
-#include "engine/ViewCamera.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/ui/UiText.h"
+#include "engine/render/ViewCamera.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "app/GameRegistry.h"
 
 #include "app/DemoViewer.h"
-#include "engine/BehaviourRegistry.h"
+#include "engine/scene/BehaviourRegistry.h"
 
 #include "characters/CharacterBehaviours.h"
 #include "core/CoreBehaviours.h"

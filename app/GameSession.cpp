@@ -2,7 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/Autoplay.h"
-#include "engine/BehaviourRegistry.h"
+#include "engine/scene/BehaviourRegistry.h"
 #include "engine/Engine.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/core/Log.h"
 
 #include <memory>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
-#include "engine/AudioDevice.h"
-#include "engine/Renderer.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/render/Renderer.h"
 #include "engine/Window.h"
 
 #include <algorithm>

@@ -3,13 +3,13 @@
 
 #include "app/GameRegistry.h"
 #include "core/NotificationCenter.h"
-#include "engine/BehaviourRegistry.h"
-#include "engine/ClassBuilder.h"
+#include "engine/scene/BehaviourRegistry.h"
+#include "engine/scene/ClassBuilder.h"
 #include "engine/Engine.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "characters/Bystander.h"
 
-#include "engine/ClipPlayer.h"
+#include "engine/animation/ClipPlayer.h"
 #include "engine/Engine.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 
 using namespace CharacterSteps;
 

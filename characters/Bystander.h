@@ -1,9 +1,9 @@
 #pragma once
 
 #include "characters/CharacterSteps.h"
-#include "engine/Behaviour.h"
-#include "engine/ClassBuilder.h"
-#include "engine/Color.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/ClassBuilder.h"
+#include "engine/core/Color.h"
 
 #include <span>
 #include <string>

@@ -4,7 +4,7 @@
 #include "characters/ManDScript.h"
 #include "characters/PeopleScript.h"
 #include "characters/Woman.h"
-#include "engine/BehaviourRegistry.h"
+#include "engine/scene/BehaviourRegistry.h"
 
 void registerCharacterBehaviours(BehaviourRegistry& registry)
 {

@@ -1,14 +1,14 @@
 #include "characters/CharacterSteps.h"
 
 #include "core/NotificationCenter.h"
-#include "engine/CharacterMover.h"
-#include "engine/ClipPlayer.h"
-#include "engine/Color.h"
-#include "engine/Contact.h"
-#include "engine/MeshRenderer.h"
-#include "engine/PhysicsBody.h"
-#include "engine/Random.h"
-#include "engine/SceneObject.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/animation/ClipPlayer.h"
+#include "engine/core/Color.h"
+#include "engine/physics/Contact.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/core/Random.h"
+#include "engine/scene/SceneObject.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,9 +2,9 @@
 
 #include "characters/CharacterSteps.h"
 #include "core/NotificationCenter.h"
-#include "engine/ClipPlayer.h"
+#include "engine/animation/ClipPlayer.h"
 #include "engine/Engine.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 
 using namespace CharacterSteps;
 

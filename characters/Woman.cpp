@@ -1,7 +1,7 @@
 #include "characters/Woman.h"
 
-#include "engine/ClipPlayer.h"
-#include "engine/SceneObject.h"
+#include "engine/animation/ClipPlayer.h"
+#include "engine/scene/SceneObject.h"
 
 using namespace CharacterSteps;
 

@@ -5,7 +5,7 @@
 #include "core/HitZone.h"
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
-#include "engine/BehaviourRegistry.h"
+#include "engine/scene/BehaviourRegistry.h"
 
 void registerCoreBehaviours(BehaviourRegistry& registry)
 {

@@ -3,10 +3,10 @@
 #include "core/GameController.h"
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
-#include "engine/BehaviourRegistry.h"
+#include "engine/scene/BehaviourRegistry.h"
 #include "engine/Engine.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 
 namespace {
 

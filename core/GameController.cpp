@@ -2,12 +2,12 @@
 
 #include "core/LabelText.h"
 #include "core/NotificationCenter.h"
-#include "engine/AudioEmitter.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/Engine.h"
-#include "engine/KeyValueStore.h"
-#include "engine/SceneObject.h"
-#include "engine/UiImage.h"
-#include "engine/UiText.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
 
 namespace {
 constexpr int kMenuScene = 1;

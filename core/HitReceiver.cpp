@@ -1,9 +1,9 @@
 #include "core/HitReceiver.h"
 
-#include "engine/AudioEmitter.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/Engine.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "weapon/Bullet.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/HitZone.h"
 
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 #include "weapon/Bullet.h"
 
 #include <glm/geometric.hpp>

@@ -2,8 +2,8 @@
 
 #include "core/DamageManager.h"
 #include "core/HitReceiver.h"
-#include "engine/ClassBuilder.h"
-#include "engine/Ref.h"
+#include "engine/scene/ClassBuilder.h"
+#include "engine/scene/Ref.h"
 
 // A hit zone on a body part's collider: it turns a bullet's hit into damage for the character's
 // DamageManager, then plays the hit sound and leaves the impact. The zones differ only in

@@ -1,10 +1,10 @@
 #include "core/NotificationCenter.h"
 
-#include "engine/BehaviourRegistry.h"
+#include "engine/scene/BehaviourRegistry.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 
 #include <algorithm>
 

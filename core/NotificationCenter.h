@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/Behaviour.h"
-#include "engine/BehaviourClass.h"
-#include "engine/ClassBuilder.h"
-#include "engine/Ref.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/BehaviourClass.h"
+#include "engine/scene/ClassBuilder.h"
+#include "engine/scene/Ref.h"
 
 #include <any>
 #include <map>

@@ -1,9 +1,9 @@
 #include "core/ScoreManager.h"
 
-#include "engine/Color.h"
+#include "engine/core/Color.h"
 #include "engine/Engine.h"
-#include "engine/Overlay.h"
-#include "engine/Rect.h"
+#include "engine/ui/Overlay.h"
+#include "engine/core/Rect.h"
 
 #include <cmath>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Behaviour.h"
-#include "engine/ClassBuilder.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/ClassBuilder.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "engine/Engine.h"
 
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/SceneLoader.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoader.h"
 
 #include <cassert>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/AudioMixer.h"
-#include "engine/GameTime.h"
-#include "engine/Input.h"
-#include "engine/Overlay.h"
-#include "engine/PostEffect.h"
-#include "engine/Random.h"
-#include "engine/TouchControls.h"
-#include "engine/UiInput.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/GameTime.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Overlay.h"
+#include "engine/render/PostEffect.h"
+#include "engine/core/Random.h"
+#include "engine/input/TouchControls.h"
+#include "engine/ui/UiInput.h"
 
 #include <glm/vec2.hpp>
 

@@ -1,6 +1,6 @@
 #include "frontend/FrontendBehaviours.h"
 
-#include "engine/BehaviourRegistry.h"
+#include "engine/scene/BehaviourRegistry.h"
 #include "frontend/GameCompletePanelAnimController.h"
 #include "frontend/MainPanelController.h"
 #include "frontend/MenuController.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Behaviour.h"
-#include "engine/ClassBuilder.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/ClassBuilder.h"
 
 // On a result panel: a timed hook 2 s after the panel starts, for the panel's animation.
 class GameCompletePanelAnimController : public Behaviour {

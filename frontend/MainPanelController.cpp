@@ -1,9 +1,9 @@
 #include "frontend/MainPanelController.h"
 
-#include "engine/AudioEmitter.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/Engine.h"
-#include "engine/KeyValueStore.h"
-#include "engine/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/scene/SceneObject.h"
 
 namespace {
 // Lets the panel's first frame settle before its animation hook runs.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Behaviour.h"
-#include "engine/ClassBuilder.h"
-#include "engine/Ref.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/ClassBuilder.h"
+#include "engine/scene/Ref.h"
 
 // The menu's main panel: starts the menu's background sound when sound is switched on.
 class MainPanelController : public Behaviour {

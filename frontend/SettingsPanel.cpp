@@ -1,10 +1,10 @@
 #include "frontend/SettingsPanel.h"
 
-#include "engine/AudioEmitter.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/Engine.h"
-#include "engine/KeyValueStore.h"
-#include "engine/SceneObject.h"
-#include "engine/UiButton.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UiButton.h"
 
 namespace {
 // A stored value other than 1 (an old or damaged store) counts as off; a toggle from it turns on.

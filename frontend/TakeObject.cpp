@@ -1,7 +1,7 @@
 #include "frontend/TakeObject.h"
 
 #include "core/NotificationCenter.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 
 void TakeObject::reflect(ClassBuilder<TakeObject>& c)
 {

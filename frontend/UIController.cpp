@@ -1,6 +1,6 @@
 #include "frontend/UIController.h"
 
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 
 #include <optional>
 

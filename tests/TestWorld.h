@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/NotificationCenter.h"
-#include "engine/BehaviourRegistry.h"
-#include "engine/BoundCall.h"
+#include "engine/scene/BehaviourRegistry.h"
+#include "engine/scene/BoundCall.h"
 #include "engine/Engine.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "engine/UiText.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UiText.h"
 
 #include <memory>
 #include <string>

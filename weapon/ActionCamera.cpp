@@ -3,8 +3,8 @@
 #include "core/HitReceiver.h"
 #include "core/NotificationCenter.h"
 #include "engine/Engine.h"
-#include "engine/SceneObject.h"
-#include "engine/ViewCamera.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/render/ViewCamera.h"
 #include "weapon/Bullet.h"
 
 #include <glm/geometric.hpp>

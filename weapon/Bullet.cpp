@@ -1,11 +1,11 @@
 #include "weapon/Bullet.h"
 
 #include "core/HitReceiver.h"
-#include "engine/AudioEmitter.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/Engine.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "weapon/ActionCamera.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/Behaviour.h"
-#include "engine/ClassBuilder.h"
-#include "engine/RayHit.h"
-#include "engine/Ref.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/ClassBuilder.h"
+#include "engine/physics/RayHit.h"
+#include "engine/scene/Ref.h"
 
 #include <glm/vec3.hpp>
 

@@ -1,10 +1,10 @@
 #include "weapon/FPSController.h"
 
 #include "engine/Engine.h"
-#include "engine/KeyValueStore.h"
-#include "engine/PhysicsBody.h"
-#include "engine/SceneObject.h"
-#include "engine/ViewCamera.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/render/ViewCamera.h"
 #include "weapon/WalkingMotor.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "weapon/FPSInputController.h"
 
 #include "engine/Engine.h"
-#include "engine/Key.h"
-#include "engine/KeyValueStore.h"
-#include "engine/SceneObject.h"
-#include "engine/UiImage.h"
-#include "engine/UiSlider.h"
+#include "engine/input/Key.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiSlider.h"
 #include "weapon/FPSController.h"
 #include "weapon/GunHanddle.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Behaviour.h"
-#include "engine/ClassBuilder.h"
-#include "engine/Ref.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/ClassBuilder.h"
+#include "engine/scene/Ref.h"
 
 class FPSController;
 class GunHanddle;

@@ -1,9 +1,9 @@
 #include "weapon/GunHanddle.h"
 
 #include "engine/Engine.h"
-#include "engine/KeyValueStore.h"
-#include "engine/SceneObject.h"
-#include "engine/ViewCamera.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/render/ViewCamera.h"
 #include "weapon/FPSController.h"
 #include "weapon/Gun.h"
 

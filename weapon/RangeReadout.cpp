@@ -1,9 +1,9 @@
 #include "weapon/RangeReadout.h"
 
-#include "engine/Overlay.h"
-#include "engine/PhysicsWorld.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/ui/Overlay.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 
 #include <cmath>
 

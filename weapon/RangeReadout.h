@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/Behaviour.h"
-#include "engine/ClassBuilder.h"
-#include "engine/Ref.h"
-#include "engine/ViewCamera.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/ClassBuilder.h"
+#include "engine/scene/Ref.h"
+#include "engine/render/ViewCamera.h"
 
 // While the view is zoomed, shows the range in metres to whatever lies under the crosshair (a
 // ray cast from the centre of the view), under the scope. A player's aid only: it reads the

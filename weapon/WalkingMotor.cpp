@@ -1,8 +1,8 @@
 #include "weapon/WalkingMotor.h"
 
-#include "engine/CharacterMover.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/Engine.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 
 #include <glm/geometric.hpp>
 

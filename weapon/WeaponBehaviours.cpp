@@ -2,7 +2,7 @@
 
 #include "weapon/RangeReadout.h"
 
-#include "engine/BehaviourRegistry.h"
+#include "engine/scene/BehaviourRegistry.h"
 #include "weapon/ActionCamera.h"
 #include "weapon/Bullet.h"
 #include "weapon/FPSController.h"

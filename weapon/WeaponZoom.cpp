@@ -1,11 +1,11 @@
 #include "weapon/WeaponZoom.h"
 
-#include "engine/MeshRenderer.h"
-#include "engine/Overlay.h"
-#include "engine/Pictures.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "engine/ViewCamera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Overlay.h"
+#include "engine/render/Pictures.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/render/ViewCamera.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "characters/Woman.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
-#include "engine/BoxCollider.h"
-#include "engine/CharacterMover.h"
-#include "engine/ClipPlayer.h"
-#include "engine/Contact.h"
-#include "engine/MeshCollider.h"
-#include "engine/MeshRenderer.h"
-#include "engine/PhysicsBody.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/animation/ClipPlayer.h"
+#include "engine/physics/Contact.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/physics/PhysicsBody.h"
 
 #include <cmath>
 #include <glm/geometric.hpp>

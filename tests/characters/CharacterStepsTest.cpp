@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "characters/CharacterSteps.h"
-#include "engine/CharacterMover.h"
-#include "engine/ClipPlayer.h"
-#include "engine/Contact.h"
-#include "engine/MeshRenderer.h"
-#include "engine/PhysicsBody.h"
-#include "engine/Random.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/animation/ClipPlayer.h"
+#include "engine/physics/Contact.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/core/Random.h"
 
 #include <cmath>
 #include <glm/geometric.hpp>

@@ -4,9 +4,9 @@
 #include "characters/CriminalScript.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
-#include "engine/CharacterMover.h"
-#include "engine/ClipPlayer.h"
-#include "engine/PhysicsBody.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/animation/ClipPlayer.h"
+#include "engine/physics/PhysicsBody.h"
 
 #include <functional>
 #include <glm/geometric.hpp>

@@ -5,13 +5,13 @@
 #include "core/GameController.h"
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
-#include "engine/BehaviourRegistry.h"
+#include "engine/scene/BehaviourRegistry.h"
 #include "engine/Engine.h"
 #include "engine/EngineBehaviours.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 
 #include <cmath>
 #include <glm/gtc/epsilon.hpp>

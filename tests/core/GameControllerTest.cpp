@@ -4,8 +4,8 @@
 #include "core/GameController.h"
 #include "frontend/UIController.h"
 #include "core/LabelText.h"
-#include "engine/AudioEmitter.h"
-#include "engine/UiImage.h"
+#include "engine/audio/AudioEmitter.h"
+#include "engine/ui/UiImage.h"
 
 #include <algorithm>
 #include <string>

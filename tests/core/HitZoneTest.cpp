@@ -3,7 +3,7 @@
 
 #include "core/DamageManager.h"
 #include "core/HitZone.h"
-#include "engine/AudioEmitter.h"
+#include "engine/audio/AudioEmitter.h"
 #include "weapon/Bullet.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/LabelText.h"
-#include "engine/AudioEmitter.h"
-#include "engine/UiButton.h"
-#include "engine/UiImage.h"
+#include "engine/audio/AudioEmitter.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
 #include "frontend/MenuController.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "core/GameController.h"
 #include "core/LabelText.h"
-#include "engine/UiButton.h"
+#include "engine/ui/UiButton.h"
 #include "frontend/MenuController.h"
 
 #include <gtest/gtest.h>

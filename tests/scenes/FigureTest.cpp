@@ -3,9 +3,9 @@
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "core/HitZone.h"
-#include "engine/MeshCollider.h"
-#include "engine/MeshRenderer.h"
-#include "engine/PhysicsBody.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/physics/PhysicsBody.h"
 #include "weapon/Bullet.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "TestWorld.h"
 
 #include "core/GameController.h"
-#include "engine/UiButton.h"
-#include "engine/UiImage.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "core/DamageManager.h"
 #include "core/HitZone.h"
-#include "engine/AudioEmitter.h"
-#include "engine/BoxCollider.h"
-#include "engine/SphereCollider.h"
-#include "engine/ViewCamera.h"
+#include "engine/audio/AudioEmitter.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/ViewCamera.h"
 #include "weapon/ActionCamera.h"
 #include "weapon/Bullet.h"
 

@@ -1,9 +1,9 @@
 #include "TestWorld.h"
 
-#include "engine/BoxCollider.h"
-#include "engine/CharacterMover.h"
-#include "engine/PhysicsBody.h"
-#include "engine/ViewCamera.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/render/ViewCamera.h"
 #include "weapon/FPSController.h"
 #include "weapon/WalkingMotor.h"
 

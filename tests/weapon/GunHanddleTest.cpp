@@ -1,7 +1,7 @@
 #include "TestWorld.h"
 
-#include "engine/ClipPlayer.h"
-#include "engine/ViewCamera.h"
+#include "engine/animation/ClipPlayer.h"
+#include "engine/render/ViewCamera.h"
 #include "weapon/FPSController.h"
 #include "weapon/Gun.h"
 #include "weapon/GunHanddle.h"

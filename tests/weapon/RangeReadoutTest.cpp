@@ -1,6 +1,6 @@
 #include "TestWorld.h"
 
-#include "engine/BoxCollider.h"
+#include "engine/physics/BoxCollider.h"
 #include "weapon/RangeReadout.h"
 
 #include <gtest/gtest.h>

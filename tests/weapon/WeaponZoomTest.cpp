@@ -1,9 +1,9 @@
 #include "TestWorld.h"
 
-#include "engine/MeshRenderer.h"
-#include "engine/Overlay.h"
-#include "engine/Pictures.h"
-#include "engine/ViewCamera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Overlay.h"
+#include "engine/render/Pictures.h"
+#include "engine/render/ViewCamera.h"
 #include "weapon/WeaponZoom.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "TestWorld.h"
 
-#include "engine/MeshRenderer.h"
-#include "engine/PointLight.h"
-#include "engine/Renderer.h"
-#include "engine/SceneLighting.h"
-#include "engine/ViewCamera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PointLight.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SceneLighting.h"
+#include "engine/render/ViewCamera.h"
 #include "engine/Window.h"
 
 #include <glm/geometric.hpp>

@@ -1,13 +1,13 @@
 #include "TestWorld.h"
 
-#include "engine/UiButton.h"
-#include "engine/UiCanvas.h"
-#include "engine/UiImage.h"
-#include "engine/UiLayout.h"
-#include "engine/UiRect.h"
-#include "engine/UiSlider.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSlider.h"
 #include "engine/Window.h"
-#include "engine/backends/GlUi.h"
+#include "engine/backends/gl/GlUi.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>

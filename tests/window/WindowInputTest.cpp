@@ -1,6 +1,6 @@
 #include "TestWorld.h"
 
-#include "engine/Input.h"
+#include "engine/input/Input.h"
 #include "engine/Window.h"
 
 #include <SDL.h>

@@ -1,0 +1,626 @@
+#include "engine/backends/bullet/BulletPhysics.h"
+
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/RagdollJoint.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+// Closer than this, two shapes touch.
+constexpr float kTouching = 0.01f;
+// Smaller sizes are taken as this, so a zero scale still makes a shape Bullet can use.
+constexpr float kMinSize = 0.001f;
+
+int maskOf(int group)
+{
+    switch (group) {
+    case kDynamicGroup:
+        return kStaticGroup | kKinematicGroup | kDynamicGroup;
+    case kMoverGroup:
+        return 0;
+    default:
+        return kDynamicGroup;
+    }
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s)
+{
+    const glm::vec3 size = glm::max(s.size, glm::vec3(kMinSize));
+    switch (s.kind) {
+    case ColliderShape::Kind::Sphere:
+        return std::make_unique<btSphereShape>(size.x);
+    case ColliderShape::Kind::Capsule:
+        return std::make_unique<btCapsuleShape>(size.x, std::max(size.y - 2.0f * size.x, 0.0f));
+    case ColliderShape::Kind::Cylinder:
+        return std::make_unique<btCylinderShape>(btVector3(size.x, size.y * 0.5f, size.x));
+    case ColliderShape::Kind::Box:
+        break;
+    }
+    return std::make_unique<btBoxShape>(toBt(size * 0.5f));
+}
+
+// The smallest extent of a shape, which decides how fast it may go before it needs continuous
+// collision to not pass through things.
+float thickness(const ColliderShape& s)
+{
+    switch (s.kind) {
+    case ColliderShape::Kind::Box:
+        return std::min({s.size.x, s.size.y, s.size.z});
+    case ColliderShape::Kind::Cylinder:
+        return std::min(2.0f * s.size.x, s.size.y);
+    default:
+        return 2.0f * s.size.x;
+    }
+}
+
+// Bullet's damping is the fraction of speed lost per second.
+float damping(float drag)
+{
+    return drag > 0.0f ? 1.0f - std::exp(-drag) : 0.0f;
+}
+
+int depthOf(const SceneObject& object)
+{
+    int depth = 0;
+    for (const SceneObject* o = object.parent(); o; o = o->parent())
+        ++depth;
+    return depth;
+}
+
+btMatrix3x3 basisAlong(const glm::vec3& axis, int column)
+{
+    const btVector3 a = toBt(glm::normalize(axis));
+    btVector3 b, c;
+    btPlaneSpace1(a, b, c);
+    // Columns in the order the constraint reads them: its main axis first for a cone (x), last
+    // for a hinge (z), always right-handed.
+    btMatrix3x3 m;
+    if (column == 0)
+        m.setValue(a.x(), b.x(), c.x(), a.y(), b.y(), c.y(), a.z(), b.z(), c.z());
+    else
+        m.setValue(b.x(), c.x(), a.x(), b.y(), c.y(), a.y(), b.z(), c.z(), a.z());
+    return m;
+}
+
+} // namespace
+
+BodySettings BodySettings::of(const PhysicsBody& body)
+{
+    return {body.mass, body.isKinematic, body.drag, body.angularDrag, body.freezeRotation,
+        body.useGravity};
+}
+
+PhysicsWorld::Impl::Impl()
+{
+    world.setGravity(btVector3(0.0f, -kGravity, 0.0f));
+    // Only moving things have their bounds worked out every step; fixed ones are refreshed when
+    // their objects move.
+    world.setForceUpdateAllAabbs(false);
+    // Twice Bullet's default: a ragdoll's joints then part by millimetres, not centimetres, for
+    // about a third more time a step.
+    world.getSolverInfo().m_numIterations = 20;
+}
+
+PhysicsWorld::Impl::~Impl()
+{
+    // The scene's colliders have all left by now (their objects go first); this is for what
+    // Bullet itself must not outlive.
+    for (auto& joint : joints)
+        disconnect(*joint);
+    for (auto& proxy : proxies)
+        destroyObject(*proxy);
+}
+
+// --- Joining and leaving -------------------------------------------------------------------
+
+void PhysicsWorld::Impl::add(Collider& collider)
+{
+    assert(!collider.proxy_ && "a collider joins the physics world once");
+    auto owned = std::make_unique<PhysicsProxy>();
+    PhysicsProxy& proxy = *owned;
+    proxy.collider = &collider;
+    proxy.mover = dynamic_cast<const CharacterMover*>(&collider) != nullptr;
+    proxy.group = proxy.mover ? kMoverGroup : kStaticGroup;
+    proxy.shape = collider.shape();
+    proxy.pose = collider.placement(proxy.shape);
+    proxy.btShape = makeShape(proxy.shape);
+    proxy.index = proxies.size();
+    proxies.push_back(std::move(owned));
+    collider.proxy_ = &proxy;
+    build(proxy);
+    if (!proxy.mover)
+        if (PhysicsBody* body = collider.object().getBehaviour<PhysicsBody>();
+            body && body->isActiveAndEnabled())
+            attachBody(*body);
+}
+
+void PhysicsWorld::Impl::remove(Collider& collider)
+{
+    PhysicsProxy* proxy = collider.proxy_;
+    if (!proxy)
+        return;
+    PhysicsBody* body = proxy->body;
+    destroyObject(*proxy);
+    if (body)
+        body->collider_ = nullptr;
+    forgetTouches(collider);
+    collider.proxy_ = nullptr;
+    const size_t index = proxy->index;
+    std::swap(proxies[index], proxies.back());
+    proxies[index]->index = index;
+    proxies.pop_back();
+    // Another collider on the object may carry the body on.
+    if (body && body->isActiveAndEnabled())
+        attachBody(*body);
+}
+
+// Gives the body the first free collider of its object, if it has none.
+void PhysicsWorld::Impl::attachBody(PhysicsBody& body)
+{
+    if (body.collider_)
+        return;
+    SceneObject& object = body.object();
+    for (size_t i = 0; i < object.behaviourCount(); ++i) {
+        auto* collider = dynamic_cast<Collider*>(&object.behaviour(i));
+        if (collider && collider->proxy_ && !collider->proxy_->mover && !collider->proxy_->body) {
+            setBody(*collider->proxy_, &body);
+            return;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::setBody(PhysicsProxy& proxy, PhysicsBody* body)
+{
+    PhysicsBody* old = proxy.body;
+    glm::vec3 velocity {0.0f}, spin {0.0f};
+    if (old) {
+        velocity = toGlm(proxy.rigid()->getLinearVelocity());
+        spin = toGlm(proxy.rigid()->getAngularVelocity());
+    }
+    destroyObject(proxy);
+    if (old) {
+        old->collider_ = nullptr;
+        old->velocity_ = velocity;
+        old->angularVelocity_ = spin;
+    }
+    proxy.body = body;
+    proxy.group = body ? kDynamicGroup : kStaticGroup;
+    if (body)
+        body->collider_ = proxy.collider;
+    proxy.pose = proxy.collider->placement(proxy.shape);
+    build(proxy);
+}
+
+void PhysicsWorld::Impl::build(PhysicsProxy& proxy)
+{
+    const btTransform transform = toBt(proxy.pose);
+    if (!proxy.body) {
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(proxy.btShape.get());
+        object->setWorldTransform(transform);
+        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        object->setUserPointer(&proxy);
+        world.addCollisionObject(object.get(), proxy.group, maskOf(proxy.group));
+        // Fixed things sleep: the world leaves their bounds alone until they are moved.
+        object->forceActivationState(ISLAND_SLEEPING);
+        proxy.object = std::move(object);
+        return;
+    }
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, proxy.btShape.get());
+    info.m_startWorldTransform = transform;
+    info.m_friction = 0.6f;
+    auto rigid = std::make_unique<btRigidBody>(info);
+    rigid->setUserPointer(&proxy);
+    rigid->setLinearVelocity(toBt(proxy.body->velocity_));
+    rigid->setAngularVelocity(toBt(proxy.body->angularVelocity_));
+    proxy.object = std::move(rigid);
+    const SceneObject& object = proxy.collider->object();
+    proxy.writtenPosition = object.localPosition();
+    proxy.writtenRotation = object.localRotation();
+    applySettings(proxy);
+}
+
+void PhysicsWorld::Impl::destroyObject(PhysicsProxy& proxy)
+{
+    if (!proxy.object)
+        return;
+    if (btRigidBody* rigid = proxy.rigid()) {
+        disconnectJointsOf(*rigid);
+        world.removeRigidBody(rigid);
+    } else {
+        world.removeCollisionObject(proxy.object.get());
+    }
+    proxy.object.reset();
+}
+
+// Gives Bullet the body's fields. The body leaves the world and comes back, so that it is filed
+// as what it now is (kinematic or dynamic); its joints hold it throughout.
+void PhysicsWorld::Impl::applySettings(PhysicsProxy& proxy)
+{
+    btRigidBody& rigid = *proxy.rigid();
+    const BodySettings s = BodySettings::of(*proxy.body);
+    if (rigid.isInWorld())
+        world.removeRigidBody(&rigid);
+    const int flags = rigid.getCollisionFlags()
+        & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (s.kinematic) {
+        rigid.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+        rigid.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigid.forceActivationState(DISABLE_DEACTIVATION);
+        proxy.group = kKinematicGroup;
+        // What it was doing as a dynamic body is no longer its to do.
+        rigid.clearForces();
+    } else {
+        const float mass = std::max(s.mass, kMinSize);
+        btVector3 inertia;
+        proxy.btShape->calculateLocalInertia(mass, inertia);
+        rigid.setMassProps(mass, inertia);
+        rigid.setCollisionFlags(flags);
+        rigid.forceActivationState(ACTIVE_TAG);
+        rigid.setDeactivationTime(0.0f);
+        proxy.group = kDynamicGroup;
+        const float t = thickness(proxy.shape);
+        rigid.setCcdMotionThreshold(t * 0.5f);
+        rigid.setCcdSweptSphereRadius(t * 0.4f);
+    }
+    rigid.updateInertiaTensor();
+    rigid.setDamping(damping(s.drag), damping(s.angularDrag));
+    rigid.setAngularFactor(s.freezeRotation ? 0.0f : 1.0f);
+    if (s.useGravity) {
+        rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    } else {
+        rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    }
+    if (s.freezeRotation)
+        rigid.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    world.addRigidBody(&rigid, proxy.group, maskOf(proxy.group));
+    proxy.settings = s;
+}
+
+void PhysicsWorld::Impl::reshape(PhysicsProxy& proxy, const ColliderShape& shape)
+{
+    // The shape goes with its object: a pair's cached collision algorithm was made for the old
+    // kind of shape.
+    PhysicsBody* body = proxy.body;
+    glm::vec3 velocity {0.0f}, spin {0.0f};
+    if (body) {
+        velocity = toGlm(proxy.rigid()->getLinearVelocity());
+        spin = toGlm(proxy.rigid()->getAngularVelocity());
+    }
+    destroyObject(proxy);
+    proxy.shape = shape;
+    proxy.btShape = makeShape(shape);
+    proxy.pose = proxy.collider->placement(shape);
+    if (body) {
+        body->velocity_ = velocity;
+        body->angularVelocity_ = spin;
+    }
+    build(proxy);
+}
+
+void PhysicsWorld::Impl::forgetTouches(const Collider& collider)
+{
+    std::erase_if(touching,
+        [&](const auto& pair) { return pair.first == &collider || pair.second == &collider; });
+}
+
+// --- A step -------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::sync(PhysicsProxy& proxy)
+{
+    const ColliderShape shape = proxy.collider->shape();
+    if (!(shape == proxy.shape))
+        reshape(proxy, shape);
+    if (proxy.body && !(BodySettings::of(*proxy.body) == proxy.settings))
+        applySettings(proxy);
+    if (!proxy.body || proxy.settings.kinematic) {
+        place(proxy, proxy.collider->placement(shape));
+        return;
+    }
+    const SceneObject& object = proxy.collider->object();
+    if (object.localPosition() == proxy.writtenPosition
+        && object.localRotation() == proxy.writtenRotation)
+        return;
+    // The game moved a dynamic body's object: the body goes there, keeping its speed.
+    btRigidBody& rigid = *proxy.rigid();
+    proxy.pose = proxy.collider->placement(shape);
+    const btTransform transform = toBt(proxy.pose);
+    rigid.setWorldTransform(transform);
+    rigid.setInterpolationWorldTransform(transform);
+    rigid.activate(true);
+    world.updateSingleAabb(&rigid);
+    proxy.writtenPosition = object.localPosition();
+    proxy.writtenRotation = object.localRotation();
+}
+
+void PhysicsWorld::Impl::place(PhysicsProxy& proxy, const ColliderPose& pose)
+{
+    if (pose == proxy.pose)
+        return;
+    proxy.pose = pose;
+    proxy.object->setWorldTransform(toBt(pose));
+    // Kinematic bodies are awake, and the world refreshes their bounds itself.
+    if (!proxy.body)
+        world.updateSingleAabb(proxy.object.get());
+}
+
+void PhysicsWorld::Impl::applyPushes(PhysicsProxy& proxy)
+{
+    PhysicsBody& body = *proxy.body;
+    const glm::vec3 force = std::exchange(body.force_, glm::vec3(0.0f));
+    const glm::vec3 torque = std::exchange(body.torque_, glm::vec3(0.0f));
+    const glm::vec3 impulse = std::exchange(body.impulse_, glm::vec3(0.0f));
+    if (proxy.settings.kinematic
+        || (force == glm::vec3(0.0f) && torque == glm::vec3(0.0f) && impulse == glm::vec3(0.0f)))
+        return;
+    btRigidBody& rigid = *proxy.rigid();
+    rigid.activate(true);
+    rigid.applyCentralForce(toBt(force));
+    rigid.applyTorque(toBt(torque));
+    rigid.applyCentralImpulse(toBt(impulse));
+}
+
+void PhysicsWorld::Impl::writeBack()
+{
+    std::vector<std::pair<int, PhysicsProxy*>> moved;
+    for (auto& proxy : proxies)
+        if (proxy->body && !proxy->settings.kinematic && proxy->object->isActive())
+            moved.emplace_back(depthOf(proxy->collider->object()), proxy.get());
+    // Parents first: a child's world pose is set against its parent's new one.
+    std::sort(
+        moved.begin(), moved.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [depth, proxy] : moved) {
+        const btTransform& transform = proxy->object->getWorldTransform();
+        const ColliderPose pose {
+            toGlm(transform.getOrigin()), glm::normalize(toGlm(transform.getRotation()))};
+        SceneObject& object = proxy->collider->object();
+        object.setRotation(pose.rotation);
+        object.setPosition(pose.position - pose.rotation * proxy->shape.offset);
+        proxy->pose = pose;
+        proxy->writtenPosition = object.localPosition();
+        proxy->writtenRotation = object.localRotation();
+    }
+}
+
+void PhysicsWorld::Impl::collectContacts(std::vector<Touch>& touches)
+{
+    std::vector<std::pair<const Collider*, const Collider*>> now;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        int deepest = -1;
+        float distance = kTouching;
+        for (int j = 0; j < manifold->getNumContacts(); ++j)
+            if (manifold->getContactPoint(j).getDistance() <= distance) {
+                deepest = j;
+                distance = manifold->getContactPoint(j).getDistance();
+            }
+        const PhysicsProxy* a = proxyOf(manifold->getBody0());
+        const PhysicsProxy* b = proxyOf(manifold->getBody1());
+        if (deepest < 0 || !a || !b)
+            continue;
+        const Collider* first = std::min(a->collider, b->collider);
+        const std::pair<const Collider*, const Collider*> pair {
+            first, first == a->collider ? b->collider : a->collider};
+        now.push_back(pair);
+        if (std::binary_search(touching.begin(), touching.end(), pair))
+            continue;
+        const btManifoldPoint& point = manifold->getContactPoint(deepest);
+        // Each side is told the point on the other's surface; Bullet's normal points from b to a.
+        const glm::vec3 onA = toGlm(point.getPositionWorldOnA());
+        const glm::vec3 onB = toGlm(point.getPositionWorldOnB());
+        const glm::vec3 normal = toGlm(point.m_normalWorldOnB);
+        SceneObject& objectA = a->collider->object();
+        SceneObject& objectB = b->collider->object();
+        touches.push_back({&objectA, &objectB, Contact {nullptr, onB, normal, glm::vec3(0.0f)}});
+        touches.push_back({&objectB, &objectA, Contact {nullptr, onA, -normal, glm::vec3(0.0f)}});
+    }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    touching = std::move(now);
+}
+
+// --- Joints -------------------------------------------------------------------------------
+
+namespace {
+
+btTransform objectFrame(const SceneObject& object)
+{
+    return btTransform(toBt(object.rotation()), toBt(object.position()));
+}
+
+// A body sits at its collider's centre: its object's frame moved by the shape's offset.
+btTransform inBody(const PhysicsProxy& proxy, const btTransform& inObject)
+{
+    return btTransform(btQuaternion::getIdentity(), toBt(-proxy.shape.offset)) * inObject;
+}
+
+} // namespace
+
+void PhysicsWorld::Impl::connect(PhysicsJoint& entry)
+{
+    if (entry.constraint)
+        return;
+    RagdollJoint& joint = *entry.joint;
+    PhysicsBody* part = joint.object().getBehaviour<PhysicsBody>();
+    PhysicsBody* parent = joint.connectedBody.get();
+    if (!part || !parent || part == parent || !part->collider_ || !parent->collider_)
+        return;
+    const PhysicsProxy& partProxy = *part->collider_->proxy_;
+    const PhysicsProxy& parentProxy = *parent->collider_->proxy_;
+    const bool hinge = joint.kind == "hinge";
+    if (!entry.framed) {
+        const SceneObject& o = joint.object();
+        const glm::vec3 axis = o.rotation() * (hinge ? joint.axis : joint.twistAxis);
+        const btTransform anchor(
+            basisAlong(glm::length(axis) > 1e-6f ? axis : glm::vec3(0, 1, 0), hinge ? 2 : 0),
+            toBt(o.position()));
+        entry.inParentObject = objectFrame(parent->object()).inverse() * anchor;
+        entry.inPartObject = objectFrame(o).inverse() * anchor;
+        entry.framed = true;
+    }
+    btRigidBody& partRigid = *partProxy.rigid();
+    btRigidBody& parentRigid = *parentProxy.rigid();
+    const btTransform inParent = inBody(parentProxy, entry.inParentObject);
+    const btTransform inPart = inBody(partProxy, entry.inPartObject);
+    if (hinge) {
+        auto c = std::make_unique<btHingeConstraint>(parentRigid, partRigid, inParent, inPart);
+        // Bullet measures the parent's turn from the part: the other way round.
+        c->setLimit(glm::radians(-joint.high), glm::radians(-joint.low));
+        entry.constraint = std::move(c);
+    } else {
+        auto c = std::make_unique<btConeTwistConstraint>(parentRigid, partRigid, inParent, inPart);
+        const float swing = glm::radians(std::clamp(joint.swing, 0.0f, 179.0f));
+        c->setLimit(swing, swing, glm::radians(std::clamp(joint.twist, 0.0f, 179.0f)));
+        entry.constraint = std::move(c);
+    }
+    world.addConstraint(entry.constraint.get(), true);
+    partRigid.activate(true);
+    parentRigid.activate(true);
+}
+
+void PhysicsWorld::Impl::disconnect(PhysicsJoint& entry)
+{
+    if (!entry.constraint)
+        return;
+    world.removeConstraint(entry.constraint.get());
+    entry.constraint.reset();
+}
+
+void PhysicsWorld::Impl::disconnectJointsOf(const btRigidBody& body)
+{
+    for (auto& entry : joints)
+        if (entry->constraint
+            && (&entry->constraint->getRigidBodyA() == &body
+                || &entry->constraint->getRigidBodyB() == &body))
+            disconnect(*entry);
+}
+
+// --- The facade ---------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene)
+    , impl_(std::make_unique<Impl>())
+{ }
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::step(float seconds)
+{
+    syncTransforms();
+    for (auto& proxy : impl_->proxies)
+        if (proxy->body)
+            impl_->applyPushes(*proxy);
+    for (auto& joint : impl_->joints)
+        impl_->connect(*joint);
+    impl_->world.stepSimulation(seconds, 0);
+    impl_->writeBack();
+    impl_->collectContacts(touches_);
+    deliverContacts();
+}
+
+void PhysicsWorld::syncTransforms()
+{
+    // Index loop: a reshaped proxy keeps its place in the list.
+    for (size_t i = 0; i < impl_->proxies.size(); ++i)
+        impl_->sync(*impl_->proxies[i]);
+}
+
+bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+    RayHit& hit, RayTargets targets) const
+{
+    return impl_->raycast(origin, direction, maxDistance, hit, targets == RayTargets::All);
+}
+
+bool PhysicsWorld::sweepCapsule(float radius, float height, const glm::vec3& from,
+    const glm::vec3& to, const SceneObject* ignore, RayHit& hit) const
+{
+    return impl_->sweepCapsule(radius, height, from, to, ignore, hit);
+}
+
+void PhysicsWorld::add(Collider& collider)
+{
+    impl_->add(collider);
+}
+
+void PhysicsWorld::remove(Collider& collider)
+{
+    impl_->remove(collider);
+}
+
+void PhysicsWorld::syncPose(Collider& collider)
+{
+    if (collider.proxy_)
+        impl_->sync(*collider.proxy_);
+}
+
+void PhysicsWorld::add(PhysicsBody& body)
+{
+    impl_->attachBody(body);
+}
+
+void PhysicsWorld::remove(PhysicsBody& body)
+{
+    if (body.collider_)
+        impl_->setBody(*body.collider_->proxy_, nullptr);
+}
+
+glm::vec3 PhysicsWorld::velocity(const PhysicsBody& body) const
+{
+    return body.collider_ ? toGlm(body.collider_->proxy_->rigid()->getLinearVelocity())
+                          : body.velocity_;
+}
+
+void PhysicsWorld::setVelocity(PhysicsBody& body, const glm::vec3& velocity)
+{
+    body.velocity_ = velocity;
+    if (btRigidBody* rigid = body.collider_ ? body.collider_->proxy_->rigid() : nullptr) {
+        rigid->setLinearVelocity(toBt(velocity));
+        rigid->activate(true);
+    }
+}
+
+glm::vec3 PhysicsWorld::angularVelocity(const PhysicsBody& body) const
+{
+    return body.collider_ ? toGlm(body.collider_->proxy_->rigid()->getAngularVelocity())
+                          : body.angularVelocity_;
+}
+
+void PhysicsWorld::setAngularVelocity(PhysicsBody& body, const glm::vec3& velocity)
+{
+    body.angularVelocity_ = velocity;
+    if (btRigidBody* rigid = body.collider_ ? body.collider_->proxy_->rigid() : nullptr) {
+        rigid->setAngularVelocity(toBt(velocity));
+        rigid->activate(true);
+    }
+}
+
+void PhysicsWorld::add(RagdollJoint& joint)
+{
+    auto entry = std::make_unique<PhysicsJoint>();
+    entry->joint = &joint;
+    joint.joint_ = entry.get();
+    impl_->joints.push_back(std::move(entry));
+    impl_->connect(*joint.joint_);
+}
+
+void PhysicsWorld::remove(RagdollJoint& joint)
+{
+    if (!joint.joint_)
+        return;
+    impl_->disconnect(*joint.joint_);
+    std::erase_if(impl_->joints, [&](const auto& entry) { return entry.get() == joint.joint_; });
+    joint.joint_ = nullptr;
+}
+
+bool PhysicsWorld::connected(const RagdollJoint& joint) const
+{
+    return joint.joint_ && joint.joint_->constraint;
+}

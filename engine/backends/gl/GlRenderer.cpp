@@ -1,0 +1,631 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/SceneLighting.h"
+#include "engine/render/ViewCamera.h"
+#include "engine/backends/gl/GlMeshes.h"
+#include "engine/backends/gl/GlProgram.h"
+#include "engine/backends/gl/GlUi.h"
+#include "engine/backends/gl/RenderShaders.h"
+#include "engine/backends/gl/SceneDrawList.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr size_t kMaxLights = 8;
+// The world layer: lines belong to it.
+constexpr int kWorldLayer = 0;
+constexpr float kNoSceneGrey = 0.12f;
+
+glm::vec3 rgb(const Color& c)
+{
+    return {c.r, c.g, c.b};
+}
+
+// Round meshes smaller than this on screen (bounding radius in pixels) are drawn coarse.
+constexpr float kCoarseBelowPixels = 10.0f;
+
+// Meshes of one kind, detail and handedness, together in a camera's instance buffer.
+struct InstanceRange {
+    MeshKind kind;
+    MeshDetail detail;
+    bool mirrored;
+    size_t first;
+    size_t count;
+};
+
+size_t bucketOf(MeshKind kind, MeshDetail detail, bool mirrored)
+{
+    return (static_cast<size_t>(kind) * kMeshDetails.size() + static_cast<size_t>(detail)) * 2
+        + (mirrored ? 1 : 0);
+}
+
+InstanceRange rangeOf(size_t bucket, size_t first)
+{
+    return {kMeshKinds[bucket / 2 / kMeshDetails.size()],
+        kMeshDetails[bucket / 2 % kMeshDetails.size()], bucket % 2 == 1, first, 0};
+}
+
+// Boxes and planes have one detail only: no second draw for them.
+MeshDetail detailFor(const SceneDrawList::Mesh& m, float distance, float pixelsPerUnitAtOne)
+{
+    if (m.kind == MeshKind::Box || m.kind == MeshKind::Plane)
+        return MeshDetail::Fine;
+    const bool small = m.radius * pixelsPerUnitAtOne < kCoarseBelowPixels * distance;
+    return small ? MeshDetail::Coarse : MeshDetail::Fine;
+}
+
+// A mesh a camera sees, with the draw it goes in.
+struct Visible {
+    size_t bucket;
+    float distance;
+    const SceneDrawList::Mesh* mesh;
+};
+
+struct LineVertex {
+    glm::vec4 clip;
+    glm::vec4 color;
+};
+
+GlMeshInstance instanceOf(const SceneDrawList::Mesh& m)
+{
+    GlMeshInstance i {};
+    std::memcpy(i.model, glm::value_ptr(m.model), sizeof i.model);
+    const float color[4] = {m.color.r, m.color.g, m.color.b, m.color.a};
+    const float emissiveHeat[4]
+        = {m.emissive.r, m.emissive.g, m.emissive.b, std::clamp(m.heat, 0.0f, 1.0f)};
+    std::memcpy(i.color, color, sizeof i.color);
+    std::memcpy(i.emissiveHeat, emissiveHeat, sizeof i.emissiveHeat);
+    return i;
+}
+
+bool onLayer(int layerMask, int layer)
+{
+    return layer >= 0 && layer < 32 && (static_cast<unsigned>(layerMask) >> layer & 1u) != 0;
+}
+
+// Cuts the part of a clip-space segment behind the near plane; false when none is left.
+bool clipToNear(glm::vec4& a, glm::vec4& b)
+{
+    const float da = a.z + a.w, db = b.z + b.w;
+    if (da < 0 && db < 0)
+        return false;
+    if (da < 0)
+        a = glm::mix(a, b, da / (da - db));
+    else if (db < 0)
+        b = glm::mix(b, a, db / (db - da));
+    return true;
+}
+
+// A line as a quad `width` pixels wide on screen, two triangles in clip space.
+void widenLine(const LineList::Line& line, const glm::mat4& viewProjection, const glm::vec2& screen,
+    std::vector<LineVertex>& out)
+{
+    glm::vec4 a = viewProjection * glm::vec4(line.from, 1.0f);
+    glm::vec4 b = viewProjection * glm::vec4(line.to, 1.0f);
+    if (!clipToNear(a, b))
+        return;
+    const glm::vec2 along = (glm::vec2(b) / b.w - glm::vec2(a) / a.w) * screen;
+    const float length = glm::length(along);
+    const glm::vec2 dir = length > 1e-4f ? along / length : glm::vec2(1, 0);
+    // Below a pixel the line fades rather than vanishing between pixel centres.
+    const float width = std::max(line.width, 1.0f);
+    const glm::vec2 side = glm::vec2(-dir.y, dir.x) * width / screen;
+    const glm::vec4 color(
+        line.color.r, line.color.g, line.color.b, line.color.a * std::min(line.width, 1.0f));
+    const auto at = [&](const glm::vec4& p, float s) {
+        return LineVertex {p + glm::vec4(side * (s * p.w), 0, 0), color};
+    };
+    out.insert(out.end(), {at(a, -1), at(b, -1), at(b, 1), at(a, -1), at(b, 1), at(a, 1)});
+}
+
+// As ViewCamera clamps it.
+float tanHalfFov(const ViewCamera& camera)
+{
+    return std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
+}
+
+int lookNumber(std::string_view look)
+{
+    constexpr std::array<std::string_view, 4> looks {"none", "night", "thermal", "infrared"};
+    const auto found = std::find(looks.begin(), looks.end(), look);
+    return found == looks.end() ? -1 : static_cast<int>(found - looks.begin());
+}
+
+// Whether the full-screen pass would give back the picture as drawn.
+bool handsOnUnchanged(const PostEffect& e)
+{
+    const bool plainLook = lookNumber(e.look) <= 0 && rgb(e.tint) == glm::vec3(1.0f);
+    return e.noise <= 0.0f && (plainLook || e.strength <= 0.0f);
+}
+
+// Whether the window's framebuffer keeps alpha (a compositor may show it as transparency).
+bool windowHasAlpha()
+{
+    // Errors left from before must not be taken for this question's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) { }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(
+        GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &bits);
+    // A single-buffered window has no back buffer to ask about: assume the careful answer.
+    const bool asked = glGetError() == GL_NO_ERROR;
+    return !asked || bits > 0;
+}
+
+// The offscreen picture the cameras draw into: colour with heat in alpha, and depth.
+class OffscreenTarget {
+public:
+    ~OffscreenTarget() { release(); }
+
+    bool fit(const glm::ivec2& size, Log& log)
+    {
+        if (size == size_ && framebuffer_)
+            return true;
+        release();
+        glGenTextures(1, &color_);
+        glBindTexture(GL_TEXTURE_2D, color_);
+        glTexImage2D(
+            GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            log.write("renderer: the offscreen framebuffer is incomplete (status "
+                + std::to_string(status) + ")");
+            release();
+            return false;
+        }
+        size_ = size;
+        return true;
+    }
+
+    GLuint framebuffer() const { return framebuffer_; }
+    GLuint color() const { return color_; }
+
+private:
+    void release()
+    {
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteRenderbuffers(1, &depth_);
+        glDeleteTextures(1, &color_);
+        framebuffer_ = depth_ = color_ = 0;
+        size_ = {0, 0};
+    }
+
+    GLuint framebuffer_ = 0;
+    GLuint color_ = 0;
+    GLuint depth_ = 0;
+    glm::ivec2 size_ {0, 0};
+};
+
+class GlRenderer final : public Renderer {
+public:
+    explicit GlRenderer(Log& log)
+        : log_(log)
+    { }
+    ~GlRenderer() override
+    {
+        glDeleteVertexArrays(1, &emptyVertexArray_);
+        glDeleteVertexArrays(1, &lineVertexArray_);
+        glDeleteBuffers(1, &lineBuffer_);
+    }
+
+    bool init(std::string& error);
+    void draw(Engine& engine, const glm::ivec2& size) override;
+    bool screenshot(const std::string& path, std::string& error) override;
+    Stats stats() const override { return stats_; }
+
+private:
+    bool buildPrograms(std::string& error);
+    void createLineBuffer();
+    void drawScene(Scene& scene, const glm::ivec2& size);
+    void drawCamera(Scene& scene, const ViewCamera& camera, bool first, const glm::ivec2& size);
+    void drawSky(const ViewCamera& camera, const glm::mat4& view, float widthOverHeight);
+    void sortInstances(
+        const ViewCamera& camera, const glm::mat4& viewProjection, float pixelsPerUnitAtOne);
+    void drawMeshes(
+        const ViewCamera& camera, const glm::mat4& viewProjection, float pixelsPerUnitAtOne);
+    void setLighting(const glm::vec3& eye);
+    void drawLines(const LineList& lines, const glm::mat4& viewProjection, const glm::ivec2& size);
+    void postPass(const PostEffect& effect, const glm::ivec2& size);
+    void copyPass(const glm::ivec2& size);
+    void lookPass(const PostEffect& effect);
+    void clearToGrey(const glm::ivec2& size);
+    void reportUnknown(const std::vector<std::string>& meshes, const std::string& look);
+    void resetState();
+
+    Log& log_;
+    std::unique_ptr<GlUi> ui_;
+    GlProgram sky_, mesh_, line_, post_;
+    GlMeshes meshes_;
+    OffscreenTarget target_;
+    GLuint emptyVertexArray_ = 0;
+    GLuint lineVertexArray_ = 0;
+    GLuint lineBuffer_ = 0;
+    SceneDrawList list_;
+    SceneLighting defaultLighting_;
+    const SceneLighting* lighting_ = &defaultLighting_;
+    // Kept between frames so that a frame allocates nothing once the scene has settled.
+    std::vector<GlMeshInstance> instances_;
+    std::vector<InstanceRange> ranges_;
+    std::vector<Visible> visible_;
+    std::vector<LineVertex> lineVertices_;
+    std::vector<std::string> reported_;
+    Stats stats_;
+    glm::ivec2 lastSize_ {0, 0};
+    long frame_ = 0;
+    bool windowHasAlpha_ = true;
+};
+
+bool GlRenderer::init(std::string& error)
+{
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 core is needed, the context has version "
+            + std::to_string(epoxy_gl_version());
+        log_.write("renderer: " + error);
+        return false;
+    }
+    if (!buildPrograms(error))
+        return false;
+    windowHasAlpha_ = windowHasAlpha();
+    meshes_.create();
+    glGenVertexArrays(1, &emptyVertexArray_);
+    createLineBuffer();
+    std::string uiError;
+    ui_ = GlUi::create(log_, uiError);
+    if (!ui_)
+        log_.write("renderer: no UI drawing: " + uiError);
+    resetState();
+    return true;
+}
+
+bool GlRenderer::buildPrograms(std::string& error)
+{
+    using namespace render_shaders;
+    return sky_.build("sky", kFullScreenVertex, kSkyFragment, log_, error)
+        && mesh_.build("mesh", kMeshVertex, kMeshFragment, log_, error)
+        && line_.build("line", kLineVertex, kLineFragment, log_, error)
+        && post_.build("full-screen", kFullScreenVertex, kPostFragment, log_, error);
+}
+
+void GlRenderer::createLineBuffer()
+{
+    glGenVertexArrays(1, &lineVertexArray_);
+    glBindVertexArray(lineVertexArray_);
+    glGenBuffers(1, &lineBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+        reinterpret_cast<const void*>(offsetof(LineVertex, color)));
+    glBindVertexArray(0);
+}
+
+void GlRenderer::draw(Engine& engine, const glm::ivec2& size)
+{
+    stats_ = {};
+    ++frame_;
+    lastSize_ = size;
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    Scene* scene = engine.scene();
+    if (scene)
+        list_.gather(*scene);
+    else
+        list_.clear();
+    reportUnknown(list_.unknownMeshes, engine.postEffect().look);
+    if (scene && !list_.cameras.empty() && target_.fit(size, log_)) {
+        drawScene(*scene, size);
+        postPass(engine.postEffect(), size);
+    } else {
+        clearToGrey(size);
+    }
+    resetState();
+    if (ui_) {
+        ui_->draw(engine, size);
+        stats_.draws += ui_->draws();
+    }
+}
+
+void GlRenderer::drawScene(Scene& scene, const glm::ivec2& size)
+{
+    lighting_ = list_.lighting ? list_.lighting : &defaultLighting_;
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
+    glViewport(0, 0, size.x, size.y);
+    for (size_t i = 0; i < list_.cameras.size(); ++i)
+        drawCamera(scene, *list_.cameras[i], i == 0, size);
+}
+
+void GlRenderer::drawCamera(
+    Scene& scene, const ViewCamera& camera, bool first, const glm::ivec2& size)
+{
+    const float widthOverHeight = static_cast<float>(size.x) / static_cast<float>(size.y);
+    const glm::mat4 view = camera.view();
+    const glm::mat4 viewProjection = camera.projection(widthOverHeight) * view;
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    drawMeshes(camera, viewProjection, static_cast<float>(size.y) * 0.5f / tanHalfFov(camera));
+    // After the meshes, behind them: the sky is shaded only where it shows. It covers the
+    // rest, so nothing else needs clearing.
+    if (first || !camera.clearDepthOnly)
+        drawSky(camera, view, widthOverHeight);
+    if (onLayer(camera.layerMask, kWorldLayer))
+        drawLines(scene.lines(), viewProjection, size);
+}
+
+void GlRenderer::drawSky(const ViewCamera& camera, const glm::mat4& view, float widthOverHeight)
+{
+    const float tanHalf = tanHalfFov(camera);
+    glm::mat3 ndcToEye(1.0f);
+    ndcToEye[0][0] = tanHalf * widthOverHeight;
+    ndcToEye[1][1] = tanHalf;
+    ndcToEye[2][2] = -1.0f;
+    const glm::mat3 ndcToDirection = glm::inverse(glm::mat3(view)) * ndcToEye;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sky_.id());
+    glUniformMatrix3fv(
+        sky_.uniform("uNdcToDirection"), 1, GL_FALSE, glm::value_ptr(ndcToDirection));
+    glUniform3fv(sky_.uniform("uSkyTop"), 1, glm::value_ptr(rgb(lighting_->skyTop)));
+    glUniform3fv(sky_.uniform("uSkyHorizon"), 1, glm::value_ptr(rgb(lighting_->skyHorizon)));
+    glBindVertexArray(emptyVertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draws;
+    glDepthMask(GL_TRUE);
+}
+
+// The visible meshes grouped by kind, detail and handedness, each group one instanced draw.
+// Near first within a group: llvmpipe skips shading what the depth test rejects.
+void GlRenderer::sortInstances(
+    const ViewCamera& camera, const glm::mat4& viewProjection, float pixelsPerUnitAtOne)
+{
+    const Frustum frustum(viewProjection);
+    const glm::vec3 eye = camera.object().position();
+    visible_.clear();
+    for (const SceneDrawList::Mesh& m : list_.meshes) {
+        if (!onLayer(camera.layerMask, m.layer) || !frustum.holdsSphere(m.centre, m.radius))
+            continue;
+        const float distance = glm::length(m.centre - eye);
+        const MeshDetail detail = detailFor(m, distance, pixelsPerUnitAtOne);
+        visible_.push_back({bucketOf(m.kind, detail, m.mirrored), distance, &m});
+    }
+    std::sort(visible_.begin(), visible_.end(), [](const Visible& a, const Visible& b) {
+        return a.bucket != b.bucket ? a.bucket < b.bucket : a.distance < b.distance;
+    });
+    instances_.clear();
+    ranges_.clear();
+    for (size_t i = 0; i < visible_.size(); ++i) {
+        if (i == 0 || visible_[i].bucket != visible_[i - 1].bucket)
+            ranges_.push_back(rangeOf(visible_[i].bucket, i));
+        ++ranges_.back().count;
+        instances_.push_back(instanceOf(*visible_[i].mesh));
+    }
+}
+
+void GlRenderer::drawMeshes(
+    const ViewCamera& camera, const glm::mat4& viewProjection, float pixelsPerUnitAtOne)
+{
+    sortInstances(camera, viewProjection, pixelsPerUnitAtOne);
+    if (ranges_.empty())
+        return;
+    meshes_.upload(instances_);
+    glUseProgram(mesh_.id());
+    glUniformMatrix4fv(
+        mesh_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    setLighting(camera.object().position());
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    for (const InstanceRange& r : ranges_) {
+        // The view mirrors the engine's axes into OpenGL's, which turns every triangle over; a
+        // mirroring model matrix turns it back.
+        glFrontFace(r.mirrored ? GL_CCW : GL_CW);
+        meshes_.draw(r.kind, r.detail, r.first, r.count);
+        ++stats_.draws;
+    }
+}
+
+void GlRenderer::setLighting(const glm::vec3& eye)
+{
+    const SceneLighting& l = *lighting_;
+    const float sunLength = glm::length(l.sunDirection);
+    const glm::vec3 towardSun
+        = sunLength > 1e-6f ? -l.sunDirection / sunLength : glm::vec3(0, 1, 0);
+    const float fogSpan = std::max(l.fogEnd - l.fogStart, 1e-3f);
+    glUniform3fv(mesh_.uniform("uTowardSun"), 1, glm::value_ptr(towardSun));
+    glUniform3fv(mesh_.uniform("uSunColor"), 1, glm::value_ptr(rgb(l.sunColor)));
+    glUniform3fv(mesh_.uniform("uAmbient"), 1, glm::value_ptr(rgb(l.ambientColor)));
+    glUniform3fv(mesh_.uniform("uEye"), 1, glm::value_ptr(eye));
+    glUniform3fv(mesh_.uniform("uFogColor"), 1, glm::value_ptr(rgb(l.fogColor)));
+    glUniform3f(
+        mesh_.uniform("uFog"), l.fogStart, 1.0f / fogSpan, std::clamp(l.fogMax, 0.0f, 1.0f));
+
+    const std::vector<SceneDrawList::Light> near = nearestLights(list_.lights, eye, kMaxLights);
+    std::array<glm::vec4, kMaxLights> places {};
+    std::array<glm::vec3, kMaxLights> colors {};
+    for (size_t i = 0; i < near.size(); ++i) {
+        places[i] = glm::vec4(near[i].position, near[i].range);
+        colors[i] = near[i].color;
+    }
+    glUniform1i(mesh_.uniform("uLightCount"), static_cast<GLint>(near.size()));
+    glUniform4fv(mesh_.uniform("uLightPlace"), kMaxLights, glm::value_ptr(places[0]));
+    glUniform3fv(mesh_.uniform("uLightColor"), kMaxLights, glm::value_ptr(colors[0]));
+}
+
+void GlRenderer::drawLines(
+    const LineList& lines, const glm::mat4& viewProjection, const glm::ivec2& size)
+{
+    lineVertices_.clear();
+    for (const LineList::Line& line : lines.lines())
+        widenLine(line, viewProjection, glm::vec2(size), lineVertices_);
+    if (lineVertices_.empty())
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    const auto bytes = static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(LineVertex));
+    glBufferData(GL_ARRAY_BUFFER, bytes, lineVertices_.data(), GL_STREAM_DRAW);
+    glUseProgram(line_.id());
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // Heat (alpha) goes up under a line as its colour does: tracers and lasers read in thermal.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(lineVertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices_.size()));
+    ++stats_.draws;
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::postPass(const PostEffect& effect, const glm::ivec2& size)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    if (handsOnUnchanged(effect))
+        copyPass(size);
+    else
+        lookPass(effect);
+}
+
+// A copy costs llvmpipe a fraction of a shaded full-screen pass.
+void GlRenderer::copyPass(const glm::ivec2& size)
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer());
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++stats_.draws;
+    if (windowHasAlpha_) {
+        // The copy brought heat along; a compositor would take it for transparency.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+}
+
+void GlRenderer::lookPass(const PostEffect& effect)
+{
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(post_.id());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, target_.color());
+    glUniform1i(post_.uniform("uScene"), 0);
+    glUniform1i(post_.uniform("uLook"), std::max(lookNumber(effect.look), 0));
+    glUniform3fv(post_.uniform("uTint"), 1, glm::value_ptr(rgb(effect.tint)));
+    glUniform1f(post_.uniform("uStrength"), std::clamp(effect.strength, 0.0f, 1.0f));
+    glUniform1f(post_.uniform("uNoise"), std::clamp(effect.noise, 0.0f, 1.0f));
+    // The grain moves every frame, as a sensor's does.
+    glUniform1f(post_.uniform("uSeed"), static_cast<float>(frame_ % 977) * 0.6180339f);
+    glBindVertexArray(emptyVertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draws;
+}
+
+void GlRenderer::clearToGrey(const glm::ivec2& size)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(kNoSceneGrey, kNoSceneGrey, kNoSceneGrey, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::reportUnknown(const std::vector<std::string>& meshes, const std::string& look)
+{
+    // Once per name for the session: a bad name in a scene must not flood the log every frame.
+    const auto once = [this](const std::string& key, const std::string& message) {
+        if (std::find(reported_.begin(), reported_.end(), key) != reported_.end())
+            return;
+        reported_.push_back(key);
+        log_.write("renderer: " + message);
+    };
+    for (const std::string& m : meshes)
+        once("mesh:" + m,
+            "no mesh named \"" + m
+                + "\"; MeshRenderer knows box, plane, cylinder, sphere, capsule");
+    if (lookNumber(look) < 0)
+        once("look:" + look,
+            "no full-screen look named \"" + look + "\"; drawing the plain picture");
+}
+
+// What the UI drawer (and the next frame) may assume.
+void GlRenderer::resetState()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+    glUseProgram(0);
+    glBindVertexArray(0);
+}
+
+bool GlRenderer::screenshot(const std::string& path, std::string& error)
+{
+    if (lastSize_.x <= 0 || lastSize_.y <= 0) {
+        error = "no frame has been drawn";
+        return false;
+    }
+    const auto w = static_cast<size_t>(lastSize_.x), h = static_cast<size_t>(lastSize_.y);
+    std::vector<unsigned char> pixels(w * h * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, lastSize_.x, lastSize_.y, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // OpenGL's rows run from the bottom up, a PNG's from the top down.
+    std::vector<unsigned char> flipped(pixels.size());
+    for (size_t row = 0; row < h; ++row)
+        std::memcpy(&flipped[row * w * 3], &pixels[(h - 1 - row) * w * 3], w * 3);
+    if (!stbi_write_png(
+            path.c_str(), lastSize_.x, lastSize_.y, 3, flipped.data(), lastSize_.x * 3)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Renderer> Renderer::create(Log& log, std::string& error)
+{
+    // Checked before any GL object is made: without a context even deleting one would abort.
+    if (!SDL_GL_GetCurrentContext()) {
+        error = "no current OpenGL context";
+        return nullptr;
+    }
+    auto renderer = std::make_unique<GlRenderer>(log);
+    if (!renderer->init(error))
+        return nullptr;
+    return renderer;
+}

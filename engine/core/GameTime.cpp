@@ -1,0 +1,44 @@
+#include "engine/core/GameTime.h"
+
+#include <algorithm>
+#include <cmath>
+
+void GameTime::setTimeScale(float scale)
+{
+    if (std::isfinite(scale) && scale >= 0.0f)
+        timeScale_ = scale;
+}
+
+void GameTime::setFixedDeltaTime(float seconds)
+{
+    if (std::isfinite(seconds) && seconds > 0.0f)
+        fixedDeltaTime_ = seconds;
+}
+
+void GameTime::beginFrame(float unscaledSeconds)
+{
+    if (!std::isfinite(unscaledSeconds) || unscaledSeconds < 0.0f)
+        unscaledSeconds = 0.0f;
+    unscaledDeltaTime_ = unscaledSeconds;
+    unscaledTime_ += unscaledSeconds;
+    deltaTime_ = std::min(unscaledSeconds, kMaxFrameDelta) * timeScale_;
+    time_ += deltaTime_;
+    stepBacklog_ += deltaTime_;
+    stepsThisFrame_ = 0;
+    ++frameCount_;
+}
+
+bool GameTime::takePhysicsStep()
+{
+    // A tiny tolerance so that 0.02 s frames take one step each despite float rounding.
+    if (stepBacklog_ + 1e-6f < fixedDeltaTime_)
+        return false;
+    if (stepsThisFrame_ == kMaxStepsPerFrame) {
+        stepBacklog_ = 0.0f;
+        return false;
+    }
+    ++stepsThisFrame_;
+    stepBacklog_ -= fixedDeltaTime_;
+    fixedTime_ += fixedDeltaTime_;
+    return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/input/Key.h"
+
+#include <array>
+#include <glm/vec2.hpp>
+#include <limits>
+#include <vector>
+
+// What the player did this frame: keys, the mouse and fingers. A front end (the window, or a
+// test) feeds events between frames; the engine starts each frame by reading them, then
+// beginFrame clears the one-frame edges for the next one. Positions are pixels from the
+// top-left corner of the screen.
+class Input {
+public:
+    enum class Phase { Began, Moved, Stationary, Ended };
+    struct Touch {
+        long id;
+        glm::vec2 position;
+        // Movement since the previous frame; for a touch that began this frame, since it began
+        // (so position - delta is where it went down).
+        glm::vec2 delta;
+        Phase phase;
+    };
+    // The id the left mouse button has among pointers(); no finger has it.
+    static constexpr long kMouseId = std::numeric_limits<long>::min();
+
+    // Events, from the front end.
+    void keyEvent(Key key, bool down);
+    void mouseMoved(const glm::vec2& position, const glm::vec2& delta);
+    void mouseButton(int button, bool down, const glm::vec2& position);
+    void wheel(float steps);
+    void fingerDown(long id, const glm::vec2& position);
+    void fingerMoved(long id, const glm::vec2& position);
+    void fingerUp(long id, const glm::vec2& position);
+    // Lets go of every key, button and finger, as their up events would: the window lost the
+    // focus and will not see them released.
+    void releaseAll();
+
+    // State, for the engine and behaviours.
+    bool keyHeld(Key key) const { return held_[index(key)]; }
+    bool keyDown(Key key) const { return down_[index(key)]; }
+    bool keyUp(Key key) const { return up_[index(key)]; }
+    bool anyKeyDown() const;
+    const glm::vec2& mousePosition() const { return mouse_; }
+    // Mouse movement this frame (relative motion when the pointer is captured).
+    const glm::vec2& mouseDelta() const { return mouseDelta_; }
+    bool mouseHeld(int button) const { return valid(button) && mouseHeld_[button]; }
+    bool mouseDown(int button) const { return valid(button) && mouseDown_[button]; }
+    bool mouseUp(int button) const { return valid(button) && mouseUp_[button]; }
+    float wheelSteps() const { return wheel_; }
+    // Fingers touching or lifted this frame, in the order they first touched.
+    const std::vector<Touch>& touches() const { return touches_; }
+    // The fingers, then the left mouse button as one more finger (id kMouseId) while it is
+    // held or in the frame it was released: what presses on-screen controls.
+    std::vector<Touch> pointers() const;
+
+    // The engine, after a frame has read the input: forgets this frame's edges and lifted fingers.
+    void beginFrame();
+
+private:
+    static size_t index(Key key) { return static_cast<size_t>(key); }
+    static bool valid(int button) { return button >= 0 && button < kButtons; }
+    static Touch* find(std::vector<Touch>& list, long id);
+    static void press(std::vector<Touch>& list, long id, const glm::vec2& position);
+    static void move(std::vector<Touch>& list, long id, const glm::vec2& position);
+    static void lift(std::vector<Touch>& list, long id, const glm::vec2& position);
+    static void settle(std::vector<Touch>& list);
+
+    static constexpr int kButtons = 3;
+    static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+    std::array<bool, kKeys> held_ {};
+    std::array<bool, kKeys> down_ {};
+    std::array<bool, kKeys> up_ {};
+    glm::vec2 mouse_ {0.0f};
+    glm::vec2 mouseDelta_ {0.0f};
+    std::array<bool, kButtons> mouseHeld_ {};
+    std::array<bool, kButtons> mouseDown_ {};
+    std::array<bool, kButtons> mouseUp_ {};
+    float wheel_ = 0.0f;
+    std::vector<Touch> touches_;
+    // A list, not one slot: a click released and pressed again within a frame is two presses.
+    std::vector<Touch> mousePointer_;
+};

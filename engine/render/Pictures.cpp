@@ -1,0 +1,599 @@
+#include "engine/render/Pictures.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string_view>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// Straight (not premultiplied) alpha, 0 to 1 a channel.
+struct Paint {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+constexpr Paint rgb(int r, int g, int b, float a = 1.0f)
+{
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a};
+}
+
+constexpr Paint white(float a = 1.0f) { return {1, 1, 1, a}; }
+constexpr Paint black(float a = 1.0f) { return {0, 0, 0, a}; }
+
+Paint mix(const Paint& a, const Paint& b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// A shape as a signed distance in pixels (negative inside), with the box it can touch, so that
+// a shape costs only the pixels near it and every edge is anti-aliased at any picture size.
+struct Shape {
+    std::function<float(float, float)> distance;
+    float x0, y0, x1, y1;
+};
+
+Shape circle(float cx, float cy, float r)
+{
+    return {[=](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, cx - r, cy - r, cx + r, cy + r};
+}
+
+Shape ring(float cx, float cy, float r, float halfWidth)
+{
+    const float out = r + halfWidth;
+    return {[=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - halfWidth; }, cx - out,
+        cy - out, cx + out, cy + out};
+}
+
+Shape roundedBox(float x0, float y0, float x1, float y1, float radius)
+{
+    const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const float hx = (x1 - x0) / 2 - radius, hy = (y1 - y0) / 2 - radius;
+    return {[=](float x, float y) {
+                const float qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
+                return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+            },
+        x0, y0, x1, y1};
+}
+
+Shape box(float x0, float y0, float x1, float y1) { return roundedBox(x0, y0, x1, y1, 0.0f); }
+
+// A line with round ends.
+Shape segment(float ax, float ay, float bx, float by, float halfWidth)
+{
+    return {[=](float x, float y) {
+                const float dx = bx - ax, dy = by - ay;
+                const float len2 = std::max(dx * dx + dy * dy, 1e-6f);
+                const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0f, 1.0f);
+                return std::hypot(x - ax - dx * t, y - ay - dy * t) - halfWidth;
+            },
+        std::min(ax, bx) - halfWidth, std::min(ay, by) - halfWidth, std::max(ax, bx) + halfWidth,
+        std::max(ay, by) + halfWidth};
+}
+
+// The largest distance to the edges' lines: exact inside and near the edges, which is all the
+// anti-aliasing needs.
+Shape triangle(float ax, float ay, float bx, float by, float cx, float cy)
+{
+    const float winding = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax) > 0 ? 1.0f : -1.0f;
+    auto edge = [winding](float px, float py, float qx, float qy, float x, float y) {
+        const float ex = qx - px, ey = qy - py;
+        return winding * ((x - px) * ey - (y - py) * ex) / std::max(std::hypot(ex, ey), 1e-6f);
+    };
+    return {[=](float x, float y) {
+                return std::max({edge(ax, ay, bx, by, x, y), edge(bx, by, cx, cy, x, y), edge(cx, cy, ax, ay, x, y)});
+            },
+        std::min({ax, bx, cx}), std::min({ay, by, cy}), std::max({ax, bx, cx}), std::max({ay, by, cy})};
+}
+
+// Part of a ring, from `from` to `to` degrees counter-clockwise as seen on screen (0 is right).
+Shape arc(float cx, float cy, float r, float halfWidth, float from, float to)
+{
+    const float a0 = from * kPi / 180, a1 = to * kPi / 180;
+    const Shape whole = ring(cx, cy, r, halfWidth);
+    return {[=](float x, float y) {
+                float a = std::atan2(cy - y, x - cx);
+                while (a < a0)
+                    a += 2 * kPi;
+                if (a <= a1)
+                    return std::fabs(std::hypot(x - cx, y - cy) - r) - halfWidth;
+                const float e0 = std::hypot(x - cx - r * std::cos(a0), y - cy + r * std::sin(a0));
+                const float e1 = std::hypot(x - cx - r * std::cos(a1), y - cy + r * std::sin(a1));
+                return std::min(e0, e1) - halfWidth;
+            },
+        whole.x0, whole.y0, whole.x1, whole.y1};
+}
+
+// Where both shapes are.
+Shape intersection(const Shape& a, const Shape& b)
+{
+    return {[a, b](float x, float y) { return std::max(a.distance(x, y), b.distance(x, y)); }, std::max(a.x0, b.x0),
+        std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+Shape outline(const Shape& s, float halfWidth)
+{
+    return {[s, halfWidth](float x, float y) { return std::fabs(s.distance(x, y)) - halfWidth; }, s.x0 - halfWidth,
+        s.y0 - halfWidth, s.x1 + halfWidth, s.y1 + halfWidth};
+}
+
+// A picture being drawn, in float pixels.
+class Sketch {
+public:
+    Sketch(int width, int height, Paint background = {})
+        : width_(width)
+        , height_(height)
+        , pixels_(static_cast<size_t>(width) * height, background)
+    {
+    }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    void paint(const Shape& s, const Paint& p)
+    {
+        cover(s, [&](Paint& dst, float coverage) { blend(dst, p, coverage); });
+    }
+
+    // Makes the shape transparent, edges partly.
+    void cut(const Shape& s)
+    {
+        cover(s, [](Paint& dst, float coverage) { dst.a *= 1.0f - coverage; });
+    }
+
+    // Paints every pixel with what `fn` says for its centre (gradients, glows).
+    void each(const std::function<Paint(float, float)>& fn)
+    {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                blend(at(x, y), fn(x + 0.5f, y + 0.5f), 1.0f);
+    }
+
+    Picture finish() const
+    {
+        Picture p {width_, height_, {}};
+        p.rgba.reserve(pixels_.size() * 4);
+        auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        for (const Paint& px : pixels_) {
+            p.rgba.push_back(byte(px.r));
+            p.rgba.push_back(byte(px.g));
+            p.rgba.push_back(byte(px.b));
+            p.rgba.push_back(byte(px.a));
+        }
+        return p;
+    }
+
+private:
+    Paint& at(int x, int y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+
+    template <class Fn>
+    void cover(const Shape& s, Fn&& fn)
+    {
+        const int x0 = std::max(0, static_cast<int>(std::floor(s.x0)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(s.y0)) - 1);
+        const int x1 = std::min(width_, static_cast<int>(std::ceil(s.x1)) + 1);
+        const int y1 = std::min(height_, static_cast<int>(std::ceil(s.y1)) + 1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const float coverage = std::clamp(0.5f - s.distance(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
+                if (coverage > 0.0f)
+                    fn(at(x, y), coverage);
+            }
+    }
+
+    static void blend(Paint& dst, const Paint& src, float coverage)
+    {
+        const float sa = src.a * coverage;
+        const float a = sa + dst.a * (1.0f - sa);
+        if (a <= 0.0f) {
+            dst = {};
+            return;
+        }
+        auto channel = [&](float s, float d) { return (s * sa + d * dst.a * (1.0f - sa)) / a; };
+        dst = {channel(src.r, dst.r), channel(src.g, dst.g), channel(src.b, dst.b), a};
+    }
+
+    int width_;
+    int height_;
+    std::vector<Paint> pixels_;
+};
+
+// A repeatable sequence for the skyline, so the title looks the same on every run.
+class Dice {
+public:
+    explicit Dice(uint32_t seed) : state_(seed) {}
+    float next()
+    {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<float>(state_ >> 8) / static_cast<float>(1u << 24);
+    }
+    float between(float lo, float hi) { return lo + (hi - lo) * next(); }
+
+private:
+    uint32_t state_;
+};
+
+// ---- plain pieces ----
+
+Picture plainWhite() { return Sketch(64, 64, white()).finish(); }
+
+Picture panel()
+{
+    Sketch s(128, 128);
+    const Shape body = roundedBox(1, 1, 127, 127, 18);
+    s.paint(body, rgb(14, 16, 22, 0.78f));
+    s.paint(outline(roundedBox(2, 2, 126, 126, 17), 0.75f), white(0.16f));
+    return s.finish();
+}
+
+Picture crosshair()
+{
+    Sketch s(64, 64);
+    const float c = 32, gap = 7, reach = 28;
+    // A dark rim under the white lines keeps them visible on a bright sky.
+    for (const float hw : {2.0f, 1.0f}) {
+        const Paint p = hw > 1.5f ? black(0.55f) : white();
+        s.paint(segment(c - reach, c, c - gap, c, hw), p);
+        s.paint(segment(c + gap, c, c + reach, c, hw), p);
+        s.paint(segment(c, c - reach, c, c - gap, hw), p);
+        s.paint(segment(c, c + gap, c, c + reach, hw), p);
+    }
+    return s.finish();
+}
+
+Picture scope()
+{
+    const float size = 512, c = size / 2, r = 250;
+    Sketch s(512, 512, black());
+    s.cut(circle(c, c, r));
+    // The lens darkens towards its rim.
+    s.each([&](float x, float y) {
+        const float t = std::clamp((std::hypot(x - c, y - c) - (r - 48)) / 48.0f, 0.0f, 1.0f);
+        return black(0.8f * t * t);
+    });
+    // Thin cross hairs with an open centre, heavy posts towards the rim.
+    const float gap = 5, post = r * 0.62f;
+    for (const float sign : {-1.0f, 1.0f}) {
+        s.paint(segment(c + sign * gap, c, c + sign * post, c, 0.9f), black());
+        s.paint(segment(c, c + sign * gap, c, c + sign * post, 0.9f), black());
+        s.paint(segment(c + sign * post, c, c + sign * r, c, 5.0f), black());
+        s.paint(segment(c, c + sign * post, c, c + sign * r, 5.0f), black());
+        for (int k = 1; k <= 5; ++k) {
+            const float d = sign * k * r * 0.1f;
+            s.paint(circle(c + d, c, 3.2f), black());
+            s.paint(circle(c, c + d, 3.2f), black());
+        }
+    }
+    return s.finish();
+}
+
+Picture button()
+{
+    Sketch s(256, 96);
+    s.paint(roundedBox(1, 1, 255, 95, 22), rgb(38, 44, 54, 0.9f));
+    s.paint(roundedBox(4, 4, 252, 48, 19), white(0.07f));
+    s.paint(outline(roundedBox(2, 2, 254, 94, 21), 1.25f), white(0.6f));
+    return s.finish();
+}
+
+Picture pad()
+{
+    Sketch s(256, 256);
+    s.paint(circle(128, 128, 120), white(0.06f));
+    s.paint(ring(128, 128, 120, 3), white(0.35f));
+    s.paint(ring(128, 128, 30, 2), white(0.22f));
+    return s.finish();
+}
+
+Picture knob()
+{
+    Sketch s(64, 64);
+    s.paint(circle(32, 32, 29), black(0.5f));
+    s.paint(circle(32, 32, 26), white());
+    s.paint(ring(32, 32, 16, 1.5f), black(0.18f));
+    return s.finish();
+}
+
+Picture checker()
+{
+    Sketch s(64, 64);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            s.paint(box(x * 8.0f, y * 8.0f, x * 8.0f + 8, y * 8.0f + 8), (x + y) % 2 ? black() : rgb(255, 0, 255));
+    return s.finish();
+}
+
+// ---- round icon buttons: a dark disc with a white rim and a white sign ----
+
+Sketch iconBase()
+{
+    Sketch s(128, 128);
+    s.paint(circle(64, 64, 60), rgb(18, 20, 26, 0.55f));
+    s.paint(ring(64, 64, 58, 2.5f), white(0.85f));
+    return s;
+}
+
+// Open in the middle, where a button's label goes.
+void reticleSign(Sketch& s)
+{
+    s.paint(ring(64, 64, 47, 3), white());
+    for (const float sign : {-1.0f, 1.0f}) {
+        s.paint(segment(64, 64 + sign * 40, 64, 64 + sign * 56, 3), white());
+        s.paint(segment(64 + sign * 44, 64, 64 + sign * 56, 64, 3), white());
+    }
+}
+
+void lungsSign(Sketch& s)
+{
+    s.paint(segment(64, 26, 64, 56, 3.5f), white());
+    s.paint(segment(64, 56, 52, 64, 3), white());
+    s.paint(segment(64, 56, 76, 64, 3), white());
+    s.paint(roundedBox(32, 44, 58, 98, 13), white());
+    s.paint(roundedBox(70, 44, 96, 98, 13), white());
+}
+
+void pauseSign(Sketch& s)
+{
+    s.paint(roundedBox(42, 36, 57, 92, 3), white());
+    s.paint(roundedBox(71, 36, 86, 92, 3), white());
+}
+
+void eyeSign(Sketch& s)
+{
+    const Shape lens = intersection(circle(64, 94, 44), circle(64, 34, 44));
+    s.paint(outline(lens, 3), white());
+    s.paint(circle(64, 64, 11), white());
+}
+
+void reloadSign(Sketch& s)
+{
+    const float c = 64, r = 28, end = 40;
+    s.paint(arc(c, c, r, 4, end + 60, end + 360), white());
+    // The arrow head at the open end, pointing on round the circle into the gap.
+    const float a = end * kPi / 180;
+    const float ex = c + r * std::cos(a), ey = c - r * std::sin(a);
+    const float tx = -std::sin(a), ty = -std::cos(a);
+    const float nx = std::cos(a), ny = -std::sin(a);
+    s.paint(triangle(ex + tx * 14, ey + ty * 14, ex + nx * 12 - tx * 3, ey + ny * 12 - ty * 3,
+                ex - nx * 12 - tx * 3, ey - ny * 12 - ty * 3),
+        white());
+}
+
+void nextRifleSign(Sketch& s)
+{
+    s.paint(segment(30, 50, 104, 50, 3), white());
+    s.paint(roundedBox(34, 46, 80, 60, 3), white());
+    s.paint(triangle(24, 48, 42, 50, 24, 68), white());
+    s.paint(box(52, 56, 60, 70), white());
+    s.paint(roundedBox(50, 38, 72, 45, 3), white());
+    s.paint(segment(40, 88, 82, 88, 3.5f), white());
+    s.paint(triangle(80, 77, 98, 88, 80, 99), white());
+}
+
+void speakerSign(Sketch& s, bool on)
+{
+    s.paint(box(30, 52, 48, 76), white());
+    s.paint(triangle(44, 64, 70, 32, 70, 96), white());
+    s.paint(box(44, 52, 56, 76), white());
+    if (on) {
+        s.paint(arc(70, 64, 16, 3.5f, -45, 45), white());
+        s.paint(arc(70, 64, 30, 3.5f, -45, 45), white());
+    } else {
+        s.paint(segment(82, 52, 102, 76, 3.5f), white());
+        s.paint(segment(82, 76, 102, 52, 3.5f), white());
+    }
+}
+
+void star(Sketch& s, float cx, float cy, float reach, float waist, const Paint& p)
+{
+    s.paint(triangle(cx, cy - reach, cx + waist, cy, cx - waist, cy), p);
+    s.paint(triangle(cx, cy + reach, cx + waist, cy, cx - waist, cy), p);
+    s.paint(triangle(cx - reach, cy, cx, cy - waist, cx, cy + waist), p);
+    s.paint(triangle(cx + reach, cy, cx, cy - waist, cx, cy + waist), p);
+}
+
+void sparkleSign(Sketch& s, bool on)
+{
+    star(s, 58, 68, 34, 9, white(on ? 1.0f : 0.5f));
+    star(s, 88, 38, 14, 4, white(on ? 1.0f : 0.5f));
+    if (!on) {
+        s.paint(segment(34, 96, 96, 34, 6), black(0.6f));
+        s.paint(segment(34, 96, 96, 34, 3.5f), white());
+    }
+}
+
+Picture icon(const std::function<void(Sketch&)>& sign)
+{
+    Sketch s = iconBase();
+    sign(s);
+    return s.finish();
+}
+
+// ---- the title: a dusk skyline seen through a scope ----
+
+void duskSky(Sketch& s, float horizon)
+{
+    const Paint top = rgb(24, 18, 54), middle = rgb(140, 62, 92), low = rgb(250, 146, 70);
+    s.each([=](float, float y) {
+        const float t = std::clamp(y / horizon, 0.0f, 1.0f);
+        return t < 0.6f ? mix(top, middle, t / 0.6f) : mix(middle, low, (t - 0.6f) / 0.4f);
+    });
+}
+
+void sun(Sketch& s, float cx, float cy, float r)
+{
+    s.each([=](float x, float y) {
+        const float d = std::hypot(x - cx, y - cy);
+        return rgb(255, 200, 120, 0.45f * std::exp(-std::max(d - r, 0.0f) / 28.0f));
+    });
+    s.paint(circle(cx, cy, r), rgb(255, 214, 140));
+}
+
+void skyline(Sketch& s, float ground)
+{
+    Dice dice(20240611u);
+    const Paint wall = rgb(16, 12, 28), lit = rgb(255, 214, 120);
+    for (float x = -6; x < s.width();) {
+        const float w = dice.between(22, 50), h = dice.between(30, 104);
+        const float top = ground - h;
+        s.paint(box(x, top, x + w - 2, ground), wall);
+        if (dice.next() < 0.3f)
+            s.paint(box(x + w / 2 - 1, top - dice.between(8, 24), x + w / 2 + 1, top), wall);
+        for (float wy = top + 6; wy < ground - 8; wy += 9)
+            for (float wx = x + 4; wx < x + w - 8; wx += 7)
+                if (dice.next() < 0.22f)
+                    s.paint(box(wx, wy, wx + 3, wy + 4), lit);
+        x += w;
+    }
+}
+
+Picture title()
+{
+    const float ground = 256;
+    Sketch s(512, 256);
+    duskSky(s, 200);
+    sun(s, 352, 176, 30);
+    skyline(s, ground);
+    // The scope: a dark rim, a faint lens and thin cross hairs with a red centre.
+    const float cx = 160, cy = 120, r = 72;
+    s.paint(circle(cx, cy, r), white(0.06f));
+    s.paint(ring(cx, cy, r, 5), rgb(8, 8, 14, 0.95f));
+    s.paint(segment(cx - r, cy, cx - 6, cy, 1.2f), rgb(8, 8, 14, 0.9f));
+    s.paint(segment(cx + 6, cy, cx + r, cy, 1.2f), rgb(8, 8, 14, 0.9f));
+    s.paint(segment(cx, cy - r, cx, cy - 6, 1.2f), rgb(8, 8, 14, 0.9f));
+    s.paint(segment(cx, cy + 6, cx, cy + r, 1.2f), rgb(8, 8, 14, 0.9f));
+    s.paint(circle(cx, cy, 2.5f), rgb(230, 40, 30));
+    return s.finish();
+}
+
+// ---- stage pictures: the stage's target standing in front of its street ----
+
+struct StageLook {
+    Paint shirt;
+    Paint trousers;
+    Paint backdrop;
+};
+
+// One row a stage: the target is told apart by the colour of its clothes.
+const std::array<StageLook, 20> kStageLooks {{
+    {rgb(200, 40, 40), rgb(40, 44, 60), rgb(92, 120, 160)},
+    {rgb(40, 110, 210), rgb(60, 50, 40), rgb(150, 120, 96)},
+    {rgb(60, 160, 70), rgb(30, 30, 34), rgb(110, 140, 170)},
+    {rgb(240, 200, 40), rgb(50, 60, 90), rgb(120, 110, 140)},
+    {rgb(150, 60, 180), rgb(70, 70, 70), rgb(170, 150, 110)},
+    {rgb(240, 130, 30), rgb(30, 40, 70), rgb(90, 130, 120)},
+    {rgb(30, 180, 180), rgb(90, 60, 40), rgb(160, 110, 110)},
+    {rgb(240, 240, 240), rgb(20, 20, 24), rgb(80, 90, 120)},
+    {rgb(40, 40, 44), rgb(120, 110, 90), rgb(180, 160, 130)},
+    {rgb(230, 90, 150), rgb(40, 40, 60), rgb(100, 140, 110)},
+    {rgb(130, 90, 50), rgb(50, 70, 50), rgb(140, 160, 190)},
+    {rgb(120, 200, 60), rgb(60, 40, 60), rgb(150, 100, 80)},
+    {rgb(20, 50, 120), rgb(150, 140, 120), rgb(170, 140, 100)},
+    {rgb(180, 30, 70), rgb(200, 190, 170), rgb(90, 110, 140)},
+    {rgb(90, 110, 60), rgb(60, 50, 30), rgb(190, 170, 140)},
+    {rgb(250, 170, 170), rgb(70, 90, 130), rgb(110, 100, 130)},
+    {rgb(100, 100, 110), rgb(30, 30, 30), rgb(200, 150, 90)},
+    {rgb(0, 130, 110), rgb(110, 60, 40), rgb(120, 150, 180)},
+    {rgb(200, 170, 110), rgb(90, 40, 30), rgb(80, 100, 90)},
+    {rgb(160, 0, 0), rgb(10, 10, 10), rgb(60, 50, 80)},
+}};
+
+void backdrop(Sketch& s, const Paint& sky)
+{
+    const Paint high = mix(sky, white(), 0.25f);
+    const Paint ground = mix(sky, black(), 0.55f);
+    s.each([=](float, float y) { return y < 200 ? mix(high, sky, y / 200.0f) : ground; });
+    const Paint houses = mix(sky, black(), 0.35f);
+    s.paint(box(0, 120, 60, 200), houses);
+    s.paint(box(66, 150, 120, 200), houses);
+    s.paint(box(196, 100, 256, 200), houses);
+}
+
+void figure(Sketch& s, const StageLook& look)
+{
+    const Paint skin = rgb(224, 178, 140), shadow = black(0.25f);
+    s.paint(roundedBox(80, 240, 176, 252, 6), shadow);
+    s.paint(roundedBox(98, 176, 125, 248, 8), look.trousers);
+    s.paint(roundedBox(131, 176, 158, 248, 8), look.trousers);
+    s.paint(segment(92, 112, 78, 178, 10), look.shirt);
+    s.paint(segment(164, 112, 178, 178, 10), look.shirt);
+    s.paint(circle(78, 182, 8), skin);
+    s.paint(circle(178, 182, 8), skin);
+    s.paint(roundedBox(90, 100, 166, 190, 18), look.shirt);
+    s.paint(box(120, 88, 136, 104), skin);
+    s.paint(circle(128, 72, 24), skin);
+    s.paint(intersection(circle(128, 72, 25), box(100, 40, 156, 66)), rgb(50, 36, 26));
+}
+
+Picture stage(int index)
+{
+    const StageLook& look = kStageLooks[static_cast<size_t>(index)];
+    Sketch s(256, 256);
+    backdrop(s, look.backdrop);
+    figure(s, look);
+    return s.finish();
+}
+
+// "stage<N>" for a stage the game has, written without leading zeros; -1 otherwise.
+int stageIndex(const std::string& name)
+{
+    constexpr std::string_view prefix = "stage";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return -1;
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size();
+    if (*first == '0' && last - first > 1)
+        return -1;
+    int index = -1;
+    const auto [end, ec] = std::from_chars(first, last, index);
+    if (ec != std::errc() || end != last || index < 0 || index >= static_cast<int>(kStageLooks.size()))
+        return -1;
+    return index;
+}
+
+const std::map<std::string, std::function<Picture()>, std::less<>>& makers()
+{
+    static const std::map<std::string, std::function<Picture()>, std::less<>> table {
+        {"white", plainWhite},
+        {"panel", panel},
+        {"crosshair", crosshair},
+        {"scope", scope},
+        {"button", button},
+        {"button_fire", [] { return icon(reticleSign); }},
+        {"button_breath", [] { return icon(lungsSign); }},
+        {"button_pause", [] { return icon(pauseSign); }},
+        {"button_vision", [] { return icon(eyeSign); }},
+        {"button_reload", [] { return icon(reloadSign); }},
+        {"button_next_rifle", [] { return icon(nextRifleSign); }},
+        {"pad", pad},
+        {"knob", knob},
+        {"title", title},
+        {"sound_on", [] { return icon([](Sketch& s) { speakerSign(s, true); }); }},
+        {"sound_off", [] { return icon([](Sketch& s) { speakerSign(s, false); }); }},
+        {"fx_on", [] { return icon([](Sketch& s) { sparkleSign(s, true); }); }},
+        {"fx_off", [] { return icon([](Sketch& s) { sparkleSign(s, false); }); }},
+    };
+    return table;
+}
+
+} // namespace
+
+Picture Pictures::make(const std::string& name)
+{
+    if (const int index = stageIndex(name); index >= 0)
+        return stage(index);
+    const auto& table = makers();
+    if (const auto it = table.find(name); it != table.end())
+        return it->second();
+    return checker();
+}
+
+bool Pictures::known(const std::string& name)
+{
+    return stageIndex(name) >= 0 || makers().count(name) > 0;
+}

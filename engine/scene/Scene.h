@@ -1,0 +1,181 @@
+#pragma once
+
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/BehaviourClass.h"
+#include "engine/scene/DelayedCallQueue.h"
+#include "engine/render/LineList.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Ref.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class BehaviourRegistry;
+class Engine;
+class GameTime;
+class Overlay;
+class SceneObject;
+
+// A running scene: it owns its root objects (which own their children and behaviours), the
+// templates that play copies from, the delayed calls and timed destructions of its behaviours.
+//
+// One frame, as the engine runs it:
+//   0. input          expired lines go; touch controls and UI taps read the frame's input
+//   1. startPending   onStarted for every active behaviour that has not started yet
+//   2. physicsStep    onPhysicsStep, then the physics world steps, once per due fixed step
+//                     (none while paused)
+//   3. frame          onFrame
+//   4. runDue         due delayed calls, then due timed destructions
+//   5. overlay        onOverlay
+//   6. endFrame       destroyed objects are freed
+// A scene load asked for during the frame happens after step 6.
+class Scene {
+public:
+    Scene(Engine& engine, std::string name, int index);
+    // Unloading: every live behaviour gets onDisabled, then everything is freed.
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return *engine_; }
+    BehaviourRegistry& registry() const;
+    const GameTime& time() const;
+    const std::string& name() const { return name_; }
+    // The scene index it was loaded as, or -1 for a scene from a file of its own or a fixture.
+    int index() const { return index_; }
+
+    // Making objects. parent null: a root object.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // A deep copy of original (children, behaviours and field values) at a world pose.
+    // References inside the copied hierarchy point into the copy; others are kept.
+    SceneObject& instantiate(const SceneObject& original, const glm::vec3& position,
+        const glm::quat& rotation, SceneObject* parent = nullptr);
+
+    // Templates: objects that are never active themselves, kept for copies.
+    SceneObject& templateHolder() { return *templates_; }
+    SceneObject* findTemplate(std::string_view name) const;
+
+    size_t rootCount() const { return roots_.size(); }
+    SceneObject& rootObject(size_t index) const { return *roots_.at(index); }
+    // "Root/Child/Grandchild"; a leading '/' is allowed.
+    SceneObject* findPath(std::string_view path) const;
+
+    // Searches of the live, active objects, depth first in scene order.
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    SceneObject* findByName(std::string_view name) const;
+    // The first live behaviour of class T on an active object, and all of them.
+    template <class T>
+    T* findBehaviour() const;
+    template <class T>
+    std::vector<T*> findAllBehaviours() const;
+
+    // Thin lines drawn in this scene.
+    LineList& lines() { return lines_; }
+    PhysicsWorld& physics() { return *physics_; }
+
+    // The scene-wide default notification bus, remembered per scene so that it goes with it.
+    Ref<Behaviour>& defaultNotificationCenter() { return defaultCenter_; }
+
+    // Called through Behaviour::delayedCall and SceneObject::destroy. A delayed call of a
+    // behaviour whose object is inactive still runs when due: a character deactivated at its
+    // death still sends the reports it scheduled. Calls of destroyed behaviours never run.
+    void delayedCall(Behaviour& target, const BehaviourClass::Operation& op, float seconds);
+    void destroyLater(SceneObject& object, float seconds);
+    size_t pendingDelayedCalls() const { return delayedCalls_.pending(); }
+
+    // Engine only: the steps of a frame, and the first activation after a load.
+    void awaken();
+    void startPending();
+    void physicsStep();
+    void frame();
+    void runDue();
+    void overlay(Overlay& overlay);
+    void endFrame();
+    bool awake() const { return awake_; }
+
+    // SceneObject only.
+    void attach(std::unique_ptr<SceneObject> object, SceneObject* parent);
+    std::unique_ptr<SceneObject> detach(SceneObject& object);
+    void registerBehaviour(Behaviour& behaviour);
+    void refresh(Behaviour& behaviour);
+    void noteDestroyed() { anyDestroyed_ = true; }
+
+private:
+    template <class Fn>
+    void forEachActive(Fn&& fn) const;
+    template <class Hook>
+    void runHook(Hook hook);
+    std::unique_ptr<SceneObject> copyTree(const SceneObject& original,
+        std::vector<std::pair<const Behaviour*, Behaviour*>>& behaviourMap,
+        std::vector<std::pair<const SceneObject*, SceneObject*>>& objectMap);
+    void sweep(std::vector<std::unique_ptr<SceneObject>>& list);
+
+    struct TimedDestruction {
+        double due;
+        Ref<SceneObject> object;
+    };
+
+    Engine* engine_;
+    std::string name_;
+    int index_;
+    // Declared before the objects, so it is made before any and gone after them all:
+    // colliders leave it as they go.
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::unique_ptr<SceneObject> templates_;
+    // Every behaviour of the scene in creation order; dead entries are dropped at endFrame.
+    std::vector<Behaviour*> behaviours_;
+    DelayedCallQueue delayedCalls_;
+    std::vector<TimedDestruction> timedDestructions_;
+    Ref<Behaviour> defaultCenter_;
+    LineList lines_;
+    bool awake_ = false;
+    bool anyDestroyed_ = false;
+};
+
+#include "engine/scene/SceneObject.h"
+
+template <class T>
+T* Scene::findBehaviour() const
+{
+    T* found = nullptr;
+    forEachActive([&](SceneObject& o) {
+        if (!found)
+            found = o.getBehaviour<T>();
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> Scene::findAllBehaviours() const
+{
+    std::vector<T*> found;
+    forEachActive([&](SceneObject& o) {
+        for (size_t i = 0; i < o.behaviourCount(); ++i)
+            if (T* typed = dynamic_cast<T*>(&o.behaviour(i)); typed && typed->alive())
+                found.push_back(typed);
+    });
+    return found;
+}
+
+template <class Fn>
+void Scene::forEachActive(Fn&& fn) const
+{
+    struct Walk {
+        static void visit(SceneObject& o, Fn& fn)
+        {
+            if (o.destroyed() || !o.activeSelf())
+                return;
+            fn(o);
+            for (size_t i = 0; i < o.childCount(); ++i)
+                visit(o.child(i), fn);
+        }
+    };
+    for (const auto& root : roots_)
+        Walk::visit(*root, fn);
+}

@@ -1,0 +1,12 @@
+#include "engine/ui/UiButton.h"
+
+bool UiButton::click()
+{
+    if (!interactable || !isActiveAndEnabled())
+        return false;
+    // A copy: a bound call may load a scene or otherwise change this button's bindings.
+    const std::vector<BoundCall> calls = onClick;
+    for (const BoundCall& call : calls)
+        call.run();
+    return true;
+}

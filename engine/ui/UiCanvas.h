@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/ClassBuilder.h"
+
+// The root of a UI: the screen's rectangle, with a reference resolution that the layout's pixel
+// offsets and font sizes are written for. The canvas scales them by the screen height over
+// referenceHeight, so a layout keeps its shape from 800x480 to 2560x1440. Canvases draw in
+// order of sortOrder, over the 3D view and under the overlay.
+class UiCanvas : public Behaviour {
+public:
+    static constexpr const char* kClassName = "UiCanvas";
+    static void reflect(ClassBuilder<UiCanvas>& c)
+    {
+        c.field("referenceHeight", &UiCanvas::referenceHeight).field("sortOrder", &UiCanvas::sortOrder);
+    }
+
+    float referenceHeight = 720.0f;
+    int sortOrder = 0;
+};

@@ -1,0 +1,145 @@
+#include "engine/ui/UiInput.h"
+
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/ui/UiSlider.h"
+
+#include <algorithm>
+
+namespace {
+
+struct CanvasGroup {
+    int sortOrder;
+    std::vector<SceneObject*> objects;
+};
+
+// Depth first; `group` is the index of the canvas group the object is drawn in, -1 outside any.
+void collect(SceneObject& o, int group, std::vector<SceneObject*>& loose, std::vector<CanvasGroup>& groups)
+{
+    if (o.destroyed() || !o.activeSelf())
+        return;
+    // A disabled canvas is not drawn as one, as in GlUi.
+    if (const UiCanvas* canvas = o.getBehaviour<UiCanvas>(); canvas && canvas->enabled()) {
+        groups.push_back({canvas->sortOrder, {}});
+        group = static_cast<int>(groups.size()) - 1;
+    }
+    (group < 0 ? loose : groups[static_cast<size_t>(group)].objects).push_back(&o);
+    for (size_t i = 0; i < o.childCount(); ++i)
+        collect(o.child(i), group, loose, groups);
+}
+
+// Objects outside any canvas first, then each canvas's by sortOrder.
+std::vector<SceneObject*> inDrawOrder(const Scene& scene, bool withLoose)
+{
+    std::vector<SceneObject*> loose;
+    std::vector<CanvasGroup> groups;
+    for (size_t i = 0; i < scene.rootCount(); ++i)
+        collect(scene.rootObject(i), -1, loose, groups);
+    std::stable_sort(groups.begin(), groups.end(),
+        [](const CanvasGroup& a, const CanvasGroup& b) { return a.sortOrder < b.sortOrder; });
+    std::vector<SceneObject*> all = withLoose ? std::move(loose) : std::vector<SceneObject*> {};
+    for (const CanvasGroup& g : groups)
+        all.insert(all.end(), g.objects.begin(), g.objects.end());
+    return all;
+}
+
+// The topmost active UiButton or UiSlider under the point. A button outside any canvas is not
+// drawn, so it cannot be pressed.
+Behaviour* hit(const Scene& scene, const glm::vec2& point, const glm::ivec2& screen)
+{
+    const std::vector<SceneObject*> drawn = UiInput::canvasOrder(scene);
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        SceneObject& o = **it;
+        Behaviour* target = o.getBehaviour<UiButton>();
+        if (!target || !target->enabled())
+            target = o.getBehaviour<UiSlider>();
+        if (target && target->enabled() && UiLayout::rectOf(o, screen).contains(point.x, point.y))
+            return target;
+    }
+    return nullptr;
+}
+
+void slide(UiSlider& slider, const glm::vec2& point, const glm::ivec2& screen)
+{
+    const float t = UiSlider::fractionAt(UiLayout::rectOf(slider.object(), screen), point.x, point.y);
+    slider.setValue(slider.minValue + t * (slider.maxValue - slider.minValue));
+}
+
+bool isPresent(const std::vector<Input::Touch>& pointers, long id)
+{
+    return std::any_of(pointers.begin(), pointers.end(), [&](const Input::Touch& t) { return t.id == id; });
+}
+
+} // namespace
+
+std::vector<SceneObject*> UiInput::screenOrder(const Scene& scene) { return inDrawOrder(scene, true); }
+
+std::vector<SceneObject*> UiInput::canvasOrder(const Scene& scene) { return inDrawOrder(scene, false); }
+
+bool UiInput::claims(const Scene& scene, const glm::vec2& point, const glm::ivec2& screen)
+{
+    return hit(scene, point, screen) != nullptr;
+}
+
+void UiInput::update(Scene& scene, const Input& input, const glm::ivec2& screen)
+{
+    pressKeys(scene, input);
+    const std::vector<Input::Touch> pointers = input.pointers();
+    std::erase_if(presses_, [&](const Press& p) { return !isPresent(pointers, p.pointer); });
+    for (const Input::Touch& t : pointers) {
+        const bool began = !find(t.id);
+        if (began)
+            presses_.push_back({t.id, Ref<Behaviour>(hit(scene, t.position - t.delta, screen))});
+        // A copy: forget() below lets go of the press it came from.
+        const Ref<Behaviour> target = find(t.id)->target;
+        Behaviour* b = target && target->isActiveAndEnabled() ? target.get() : nullptr;
+        if (auto* slider = dynamic_cast<UiSlider*>(b); slider && (began || t.delta != glm::vec2(0)))
+            slide(*slider, t.position, screen);
+        if (t.phase != Input::Phase::Ended)
+            continue;
+        forget(t.id);
+        if (auto* button = dynamic_cast<UiButton*>(b))
+            release(*button, t.position, screen);
+    }
+}
+
+void UiInput::pressKeys(Scene& scene, const Input& input)
+{
+    // Most frames press no key: no walk of the scene for them.
+    if (!input.anyKeyDown())
+        return;
+    std::vector<UiButton*> pressed;
+    for (UiButton* button : scene.findAllBehaviours<UiButton>())
+        for (const std::string& name : button->keys)
+                if (const std::optional<Key> key = keyFromName(name); key && input.keyDown(*key)) {
+                    pressed.push_back(button);
+                    break;
+                }
+    // Clicked after the walk: a click may change the scene's buttons.
+    for (UiButton* button : pressed)
+        button->click();
+}
+
+void UiInput::release(UiButton& button, const glm::vec2& point, const glm::ivec2& screen)
+{
+    // Sliding off a button before lifting is how a player takes a press back.
+    if (UiLayout::rectOf(button.object(), screen).contains(point.x, point.y))
+        button.click();
+}
+
+const UiInput::Press* UiInput::find(long pointer) const
+{
+    for (const Press& p : presses_)
+        if (p.pointer == pointer)
+            return &p;
+    return nullptr;
+}
+
+void UiInput::forget(long pointer)
+{
+    std::erase_if(presses_, [&](const Press& p) { return p.pointer == pointer; });
+}

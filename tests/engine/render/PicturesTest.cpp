@@ -1,0 +1,118 @@
+#include "engine/render/Pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+Pixel at(const Picture& p, int x, int y)
+{
+    const size_t i = (static_cast<size_t>(y) * p.width + x) * 4;
+    return {p.rgba[i], p.rgba[i + 1], p.rgba[i + 2], p.rgba[i + 3]};
+}
+
+std::vector<std::string> gameNames()
+{
+    std::vector<std::string> names {"white", "panel", "crosshair", "scope", "button", "button_fire",
+        "button_breath", "button_pause", "button_vision", "button_reload", "button_next_rifle", "pad", "title",
+        "sound_on", "sound_off", "fx_on", "fx_off"};
+    for (int i = 0; i < 20; ++i)
+        names.push_back("stage" + std::to_string(i));
+    return names;
+}
+
+bool anyVisible(const Picture& p)
+{
+    for (size_t i = 3; i < p.rgba.size(); i += 4)
+        if (p.rgba[i] > 0)
+            return true;
+    return false;
+}
+
+TEST(Pictures, EveryGameNameMakesAModestVisiblePicture)
+{
+    for (const std::string& name : gameNames()) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Pictures::known(name));
+        const Picture p = Pictures::make(name);
+        EXPECT_GE(p.width, 64);
+        EXPECT_LE(p.width, 512);
+        EXPECT_GE(p.height, 64);
+        EXPECT_LE(p.height, 512);
+        ASSERT_EQ(p.rgba.size(), static_cast<size_t>(p.width) * p.height * 4);
+        EXPECT_TRUE(anyVisible(p));
+    }
+}
+
+TEST(Pictures, ScopeIsClearInTheMiddleAndBlackAround)
+{
+    const Picture p = Pictures::make("scope");
+    ASSERT_EQ(p.width, p.height);
+    const int c = p.width / 2, last = p.width - 1;
+    EXPECT_EQ(at(p, c, c).a, 0);
+    // Between the cross hairs, halfway out: still the clear lens.
+    EXPECT_EQ(at(p, c + p.width / 8, c + p.width / 8).a, 0);
+    for (const auto& [x, y] : std::array<std::array<int, 2>, 4> {{{0, 0}, {last, 0}, {0, last}, {last, last}}}) {
+        const Pixel px = at(p, x, y);
+        EXPECT_EQ(px.a, 255);
+        EXPECT_EQ(px.r + px.g + px.b, 0);
+    }
+    // The reticle crosses the lens: dark lines on both axes between the centre and the rim.
+    EXPECT_GT(at(p, c, c - p.width / 4).a, 128);
+    EXPECT_GT(at(p, c + p.width / 4, c).a, 128);
+}
+
+TEST(Pictures, CrosshairHasAGapInTheMiddleAndArmsAround)
+{
+    const Picture p = Pictures::make("crosshair");
+    const int c = p.width / 2;
+    for (const auto& [dx, dy] : std::array<std::array<int, 2>, 5> {{{0, 0}, {1, 0}, {0, 1}, {-2, 0}, {0, -2}}})
+        EXPECT_EQ(at(p, c + dx, c + dy).a, 0) << dx << "," << dy;
+    for (const auto& [dx, dy] : std::array<std::array<int, 2>, 4> {{{12, 0}, {-12, 0}, {0, 12}, {0, -12}}})
+        EXPECT_GT(at(p, c + dx, c + dy).a, 200) << dx << "," << dy;
+    // Away from the arms nothing is drawn.
+    EXPECT_EQ(at(p, c + 12, c + 12).a, 0);
+}
+
+TEST(Pictures, StagesDifferFromEachOther)
+{
+    // The target's chest, where its clothes show.
+    std::vector<std::array<int, 3>> chests;
+    for (int i = 0; i < 20; ++i) {
+        const Picture p = Pictures::make("stage" + std::to_string(i));
+        const Pixel px = at(p, p.width / 2, p.height * 9 / 16);
+        chests.push_back({px.r, px.g, px.b});
+    }
+    for (size_t i = 0; i < chests.size(); ++i)
+        for (size_t j = i + 1; j < chests.size(); ++j)
+            EXPECT_NE(chests[i], chests[j]) << "stage" << i << " and stage" << j;
+}
+
+TEST(Pictures, UnknownNamesGetAMagentaChecker)
+{
+    for (const std::string name : {"", "nope", "stage20", "stage-1", "stage01", "Scope", "stage"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Pictures::known(name));
+        const Picture p = Pictures::make(name);
+        ASSERT_GT(p.width, 8);
+        ASSERT_EQ(p.rgba.size(), static_cast<size_t>(p.width) * p.height * 4);
+        const Pixel first = at(p, 0, 0), next = at(p, p.width - 1, 0);
+        EXPECT_EQ(first.a, 255);
+        // Squares of magenta and black side by side.
+        const bool magentaFirst = first.r == 255 && first.g == 0 && first.b == 255;
+        const Pixel magenta = magentaFirst ? first : next, black = magentaFirst ? next : first;
+        EXPECT_EQ(magenta.r, 255);
+        EXPECT_EQ(magenta.g, 0);
+        EXPECT_EQ(magenta.b, 255);
+        EXPECT_EQ(black.r + black.g + black.b, 0);
+    }
+}
+
+} // namespace

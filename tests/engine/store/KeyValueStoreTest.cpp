@@ -1,0 +1,390 @@
+#include "engine/store/KeyValueStore.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& path, const std::string& bytes, std::streamoff at = 0)
+{
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out.is_open())
+        out.open(path, std::ios::binary | std::ios::out);
+    out.seekp(at);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> filesStartingWith(const std::string& dir, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0)
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+bool readIndex(int fd, int& index)
+{
+    char* at = reinterpret_cast<char*>(&index);
+    size_t left = sizeof index;
+    while (left > 0) {
+        const ssize_t got = read(fd, at, left);
+        if (got <= 0)
+            return false;
+        at += got;
+        left -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool anyLineHas(const Log& log, const std::string& text)
+{
+    for (const std::string& line : log.lines())
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = ::testing::TempDir() + "/kvstore-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        log_.setEcho(false);
+    }
+
+    void TearDown() override
+    {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_, ec))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string file() const { return KeyValueStore::fileIn(dir_); }
+
+    std::string dir_;
+    Log log_;
+};
+
+TEST_F(KeyValueStoreTest, AbsentKeysGiveTheCallersDefault)
+{
+    KeyValueStore store(file(), &log_);
+    EXPECT_TRUE(store.persistent());
+    EXPECT_FALSE(store.hasKey("best_score"));
+    EXPECT_EQ(store.getInt("best_score", 42), 42);
+    EXPECT_EQ(store.getFloat("mouse_sensitivity", 2.5f), 2.5f);
+    store.deleteKey("best_score");
+    store.flush();
+    EXPECT_EQ(store.getInt("best_score", -7), -7);
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(KeyValueStoreTest, ValuesSurviveReopen)
+{
+    const std::vector<int> ints = {0, 1, -1, 1000000, std::numeric_limits<int>::min(),
+        std::numeric_limits<int>::max()};
+    const std::vector<float> floats = {0.0f, -0.0f, 0.1f, -3.75f, std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN()};
+    {
+        KeyValueStore store(file(), &log_);
+        for (size_t i = 0; i < ints.size(); ++i)
+            store.setInt("int" + std::to_string(i), ints[i]);
+        for (size_t i = 0; i < floats.size(); ++i)
+            store.setFloat("float" + std::to_string(i), floats[i]);
+        store.setInt("doomed", 5);
+        store.deleteKey("doomed");
+        store.setInt("overwritten", 1);
+        store.setInt("overwritten", 2);
+    }
+    KeyValueStore store(file(), &log_);
+    for (size_t i = 0; i < ints.size(); ++i)
+        EXPECT_EQ(store.getInt("int" + std::to_string(i), 12345), ints[i]) << "int #" << i;
+    for (size_t i = 0; i < floats.size(); ++i) {
+        const float got = store.getFloat("float" + std::to_string(i), 12345.0f);
+        if (std::isnan(floats[i]))
+            EXPECT_TRUE(std::isnan(got)) << "float #" << i;
+        else
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(floats[i]))
+                << "float #" << i << " came back as " << got;
+    }
+    EXPECT_FALSE(store.hasKey("doomed"));
+    EXPECT_EQ(store.getInt("overwritten", 0), 2);
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(KeyValueStoreTest, AKeyHoldsOneValueOfOneType)
+{
+    {
+        KeyValueStore store(file(), &log_);
+        store.setInt("volume", 5);
+        EXPECT_EQ(store.getFloat("volume", 2.5f), 2.5f);
+        EXPECT_EQ(store.getInt("volume", 0), 5);
+
+        store.setFloat("volume", 0.75f);
+        EXPECT_EQ(store.getInt("volume", 7), 7);
+        EXPECT_EQ(store.getFloat("volume", 0.0f), 0.75f);
+
+        store.setInt("level", 3);
+        store.setFloat("level", 1.5f);
+        store.setInt("level", 4);
+    }
+    KeyValueStore store(file(), &log_);
+    EXPECT_TRUE(store.hasKey("volume"));
+    EXPECT_EQ(store.getInt("volume", 7), 7);
+    EXPECT_EQ(store.getFloat("volume", 0.0f), 0.75f);
+    EXPECT_EQ(store.getInt("level", 0), 4);
+    EXPECT_EQ(store.getFloat("level", -1.0f), -1.0f);
+}
+
+TEST_F(KeyValueStoreTest, KeysAreDataNotSql)
+{
+    const std::string injection = "x'); DROP TABLE kv;--";
+    const std::vector<std::string> keys = {"plain", injection,
+        "\"; DELETE FROM kv; --", "it's", "%", "_", "?1", ":key", "with space", "",
+        std::string("nul\0inside", 10), "nul", "ключ", std::string(5000, 'k')};
+    {
+        KeyValueStore store(file(), &log_);
+        for (size_t i = 0; i < keys.size(); ++i)
+            store.setInt(keys[i], static_cast<int>(i));
+        store.deleteKey(injection);
+        store.setInt(injection, 100);
+    }
+    KeyValueStore store(file(), &log_);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const int expected = keys[i] == injection ? 100 : static_cast<int>(i);
+        EXPECT_EQ(store.getInt(keys[i], -1), expected) << "key #" << i;
+    }
+    EXPECT_FALSE(store.hasKey("nu"));
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+// The triggers stand in for any failure the disk or the file can produce mid-game.
+TEST_F(KeyValueStoreTest, AFailedWriteIsLoggedWithItsKey)
+{
+    {
+        KeyValueStore store(file(), &log_);
+        store.setInt("rank", 1);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    const char* refuse =
+        "CREATE TRIGGER no_insert BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"
+        "CREATE TRIGGER no_update BEFORE UPDATE ON kv BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"
+        "CREATE TRIGGER no_delete BEFORE DELETE ON kv BEGIN SELECT RAISE(ABORT, 'disk says no'); END;";
+    ASSERT_EQ(sqlite3_exec(db, refuse, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    struct Write {
+        const char* key;
+        std::function<void(KeyValueStore&, const char*)> run;
+    };
+    const std::vector<Write> writes = {
+        {"new_key", [](KeyValueStore& s, const char* k) { s.setInt(k, 2); }},
+        {"rank", [](KeyValueStore& s, const char* k) { s.setFloat(k, 2.0f); }},
+        {"rank", [](KeyValueStore& s, const char* k) { s.deleteKey(k); }},
+    };
+    KeyValueStore store(file(), &log_);
+    for (const Write& write : writes) {
+        log_.clear();
+        write.run(store, write.key);
+        ASSERT_EQ(log_.lines().size(), 1u) << write.key;
+        EXPECT_NE(log_.lines()[0].find(write.key), std::string::npos) << log_.lines()[0];
+        EXPECT_NE(log_.lines()[0].find("disk says no"), std::string::npos) << log_.lines()[0];
+    }
+    EXPECT_EQ(store.getInt("rank", 0), 1);
+    EXPECT_FALSE(store.hasKey("new_key"));
+}
+
+// The child writes as fast as it can and reports each write only after setInt returned; the
+// kill lands at some arbitrary point, usually in the middle of a commit.
+TEST_F(KeyValueStoreTest, AKillLosesNoWriteThatReturned)
+{
+    constexpr int kWanted = 300;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string path = file();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        KeyValueStore store(path);
+        if (!store.persistent())
+            _exit(2);
+        for (int i = 0;; ++i) {
+            store.setInt("k" + std::to_string(i), i);
+            if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i))
+                _exit(3);
+        }
+    }
+    close(fds[1]);
+    int received = 0;
+    for (int index = 0; received < kWanted && readIndex(fds[0], index); ++received)
+        ASSERT_EQ(index, received);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(fds[0]);
+    ASSERT_EQ(received, kWanted) << "child exited early with status " << status;
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    KeyValueStore store(path, &log_);
+    std::vector<int> lost;
+    for (int i = 0; i < received; ++i)
+        if (store.getInt("k" + std::to_string(i), -1) != i)
+            lost.push_back(i);
+    EXPECT_TRUE(lost.empty()) << lost.size() << " acknowledged writes lost, first k" << lost[0];
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+struct Damage {
+    const char* name;
+    // Leaves a damaged store at the path.
+    std::function<void(const std::string& path)> apply;
+};
+
+TEST_F(KeyValueStoreTest, ADamagedFileIsMovedAsideAndAFreshStoreStarts)
+{
+    const std::vector<Damage> damages = {
+        {"garbage, with a stale journal",
+            [](const std::string& path) {
+                std::string junk;
+                for (int i = 0; junk.size() < 8192; ++i)
+                    junk += "this is not a save file " + std::to_string(i) + "\n";
+                writeBytes(path, junk);
+                writeBytes(path + "-wal", junk);
+            }},
+        {"valid header, scrambled first page",
+            [](const std::string& path) {
+                {
+                    KeyValueStore store(path);
+                    for (int i = 0; i < 50; ++i)
+                        store.setInt("k" + std::to_string(i), i);
+                    store.flush();
+                }
+                writeBytes(path, std::string(3000, '\x5a'), 100);
+            }},
+        {"intact schema, scrambled data page",
+            [](const std::string& path) {
+                {
+                    KeyValueStore store(path);
+                    for (int i = 0; i < 500; ++i)
+                        store.setInt("k" + std::to_string(i), i);
+                    store.flush();
+                }
+                writeBytes(path, std::string(200, '\x5a'), 2 * 4096 + 8);
+            }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        log_.clear();
+        const std::string path = file();
+        damage.apply(path);
+        const std::string damagedBytes = readBytes(path);
+        const bool hadJournal = fs::exists(path + "-wal");
+        {
+            KeyValueStore store(path, &log_);
+            EXPECT_TRUE(store.persistent());
+            ASSERT_EQ(log_.lines().size(), 1u);
+            EXPECT_NE(log_.lines()[0].find(path), std::string::npos) << log_.lines()[0];
+            EXPECT_FALSE(store.hasKey("k1"));
+            store.setInt("fresh", 11);
+            store.setFloat("fresh_float", 0.5f);
+        }
+        std::vector<std::string> aside = filesStartingWith(dir_, "prefs.sqlite3.corrupt-");
+        std::sort(aside.begin(), aside.end());
+        ASSERT_FALSE(aside.empty());
+        EXPECT_TRUE(anyLineHas(log_, aside[0])) << log_.lines()[0];
+        EXPECT_EQ(readBytes(aside[0]), damagedBytes);
+        if (hadJournal) {
+            EXPECT_TRUE(fs::exists(aside[0] + "-wal"));
+        }
+
+        log_.clear();
+        KeyValueStore reopened(path, &log_);
+        EXPECT_EQ(reopened.getInt("fresh", 0), 11);
+        EXPECT_EQ(reopened.getFloat("fresh_float", 0.0f), 0.5f);
+        EXPECT_TRUE(log_.lines().empty());
+    }
+}
+
+struct BadPlace {
+    const char* name;
+    // Returns the store path to try, after preparing whatever makes it unusable.
+    std::function<std::string(const std::string& dir)> make;
+};
+
+TEST_F(KeyValueStoreTest, AnUnusableFolderKeepsValuesInMemory)
+{
+    const std::vector<BadPlace> places = {
+        {"missing folder", [](const std::string& dir) { return dir + "/nowhere/prefs.sqlite3"; }},
+        {"folder is a file",
+            [](const std::string& dir) {
+                writeBytes(dir + "/blocker", "x");
+                return dir + "/blocker/prefs.sqlite3";
+            }},
+        {"read-only folder",
+            [](const std::string& dir) {
+                const std::string locked = dir + "/locked";
+                fs::create_directory(locked);
+                chmod(locked.c_str(), 0500);
+                return locked + "/prefs.sqlite3";
+            }},
+    };
+    for (const BadPlace& place : places) {
+        SCOPED_TRACE(place.name);
+        // Root writes through permission bits, so the read-only case proves nothing there.
+        if (geteuid() == 0 && std::string(place.name) == "read-only folder")
+            continue;
+        log_.clear();
+        const std::string path = place.make(dir_);
+        KeyValueStore store(path, &log_);
+        EXPECT_FALSE(store.persistent());
+        EXPECT_TRUE(anyLineHas(log_, path));
+        store.setInt("kills", 3);
+        store.setFloat("zoom", 4.0f);
+        EXPECT_EQ(store.getInt("kills", 0), 3);
+        EXPECT_EQ(store.getFloat("zoom", 0.0f), 4.0f);
+        store.deleteKey("kills");
+        EXPECT_FALSE(store.hasKey("kills"));
+        store.flush();
+        EXPECT_EQ(log_.lines().size(), 1u);
+    }
+}
+
+} // namespace
