@@ -2,16 +2,16 @@
 
 #include "core/DamageManager.h"
 #include "core/HitZone.h"
-#include "engine/scene/BehaviourRegistry.h"
-#include "engine/physics/Collider.h"
 #include "engine/Engine.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/ViewCamera.h"
+#include "engine/scene/BehaviourRegistry.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiSlider.h"
-#include "engine/render/ViewCamera.h"
 #include "weapon/Bullet.h"
 #include "weapon/FPSController.h"
 
@@ -71,7 +71,8 @@ ViewCamera* viewCamera(Scene& scene)
 glm::vec2 anglesOf(const glm::vec3& direction)
 {
     const glm::vec3 d = glm::normalize(direction);
-    return {glm::degrees(std::atan2(d.x, d.z)), glm::degrees(std::asin(std::clamp(d.y, -1.0f, 1.0f)))};
+    return {
+        glm::degrees(std::atan2(d.x, d.z)), glm::degrees(std::asin(std::clamp(d.y, -1.0f, 1.0f)))};
 }
 
 float wrapDegrees(float d)
@@ -83,14 +84,18 @@ float wrapDegrees(float d)
     return d;
 }
 
-glm::vec2 centreOf(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+glm::vec2 centreOf(const Rect& r)
+{
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
 
 bool innocent(Engine& engine, const SceneObject& character)
 {
     if (character.compareTag("people"))
         return true;
     for (const char* name : kInnocentClasses)
-        if (const BehaviourClass* cls = engine.registry().find(name); cls && character.findBehaviour(*cls))
+        if (const BehaviourClass* cls = engine.registry().find(name);
+            cls && character.findBehaviour(*cls))
             return true;
     return false;
 }
@@ -177,7 +182,10 @@ void Autoplay::playToMiss(Engine& engine, ViewCamera& camera)
     // Up into the sky, well clear of anything on the ground, then one shot.
     const float pitch = glm::radians(std::min(now.y + 30.0f, 60.0f));
     const float yaw = glm::radians(now.x);
-    const glm::vec3 sky = eye.position() + 100.0f * glm::vec3(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+    const glm::vec3 sky = eye.position()
+        + 100.0f
+            * glm::vec3(
+                std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
     turnToward(engine, camera, sky);
     if (now.y > 25.0f || engine.time().time() - phaseSince_ > 3.0) {
         tap(engine, "ButtonShoot");
@@ -257,7 +265,8 @@ std::optional<Autoplay::Aim> Autoplay::aimAtTarget(Engine& engine, const ViewCam
     const glm::vec3 part = aimPointOn(chosen->object());
     const double now = engine.time().time();
     if (lastTargetTime_ >= 0.0 && now - lastTargetTime_ > 1e-4)
-        targetVelocity_ = 0.7f * targetVelocity_ + 0.3f * (part - lastTargetPosition_) / static_cast<float>(now - lastTargetTime_);
+        targetVelocity_ = 0.7f * targetVelocity_
+            + 0.3f * (part - lastTargetPosition_) / static_cast<float>(now - lastTargetTime_);
     lastTargetPosition_ = part;
     lastTargetTime_ = now;
 
@@ -282,7 +291,8 @@ bool Autoplay::clearShot(Engine& engine, const ViewCamera& camera) const
     const glm::vec3 eye = camera.object().position();
     const glm::vec3 toPart = aimPointOn(*target) - eye;
     RayHit hit;
-    if (!engine.scene()->physics().raycast(eye, toPart, glm::length(toPart) + 1.0f, hit, PhysicsWorld::RayTargets::NotMovers))
+    if (!engine.scene()->physics().raycast(
+            eye, toPart, glm::length(toPart) + 1.0f, hit, PhysicsWorld::RayTargets::NotMovers))
         return true;
     return hit.object == target || hit.object->isDescendantOf(*target);
 }
@@ -298,7 +308,8 @@ void Autoplay::turnToward(Engine& engine, const ViewCamera& camera, const glm::v
     // The view eases toward the rotation it was sent to: aim that, not where it is now, or the
     // drags pile up while it is still on its way.
     const glm::vec2 have = anglesOf(camera.object().forward());
-    const glm::vec2 owed {view->rotationXtemp - view->rotationX, view->rotationYtemp - view->rotationY};
+    const glm::vec2 owed {
+        view->rotationXtemp - view->rotationX, view->rotationYtemp - view->rotationY};
     const glm::vec2 want = anglesOf(point - camera.object().position());
     const glm::vec2 error {wrapDegrees(want.x - have.x - owed.x), want.y - have.y - owed.y};
     // Degrees of turn a pixel of drag gives, from the pad and the view's sensitivities.
@@ -309,7 +320,8 @@ void Autoplay::turnToward(Engine& engine, const ViewCamera& camera, const glm::v
         return;
     // Part of the error at a time: the view may take this frame's drag only in the next one,
     // and sending the whole error twice would swing it past.
-    const glm::vec2 drag = glm::clamp(kAimGain * error / degreesPerPixel, glm::vec2(-kMaxDragPerFrame), glm::vec2(kMaxDragPerFrame));
+    const glm::vec2 drag = glm::clamp(kAimGain * error / degreesPerPixel,
+        glm::vec2(-kMaxDragPerFrame), glm::vec2(kMaxDragPerFrame));
 
     const Rect r = UiLayout::rectOf(*padObject, engine.screenSize());
     // A finger moving right turns right; moving up (toward the top of the screen) looks up.
@@ -337,9 +349,11 @@ void Autoplay::zoom(Engine& engine, float fraction)
         return;
     UiSlider& slider = *sliders.front();
     const Rect r = UiLayout::rectOf(slider.object(), engine.screenSize());
-    const glm::vec2 at = UiSlider::isVertical(r) ? glm::vec2(r.x + r.width / 2, r.y + r.height * (1.0f - fraction))
-                                                 : glm::vec2(r.x + r.width * fraction, r.y + r.height / 2);
-    const glm::vec2 inside = glm::clamp(at, glm::vec2(r.x + 1, r.y + 1), glm::vec2(r.x + r.width - 1, r.y + r.height - 1));
+    const glm::vec2 at = UiSlider::isVertical(r)
+        ? glm::vec2(r.x + r.width / 2, r.y + r.height * (1.0f - fraction))
+        : glm::vec2(r.x + r.width * fraction, r.y + r.height / 2);
+    const glm::vec2 inside = glm::clamp(
+        at, glm::vec2(r.x + 1, r.y + 1), glm::vec2(r.x + r.width - 1, r.y + r.height - 1));
     if (!held_.count("slider")) {
         engine.input().fingerDown(kSliderFinger, inside);
         held_["slider"] = kSliderFinger;
@@ -358,7 +372,8 @@ void Autoplay::hold(Engine& engine, const std::string& name, bool down)
         return;
     const glm::vec2 at = centreOf(UiLayout::rectOf(*button, engine.screenSize()));
     if (down) {
-        const long finger = kFirstButtonFinger + static_cast<long>(std::hash<std::string> {}(name) % 1000);
+        const long finger
+            = kFirstButtonFinger + static_cast<long>(std::hash<std::string> {}(name) % 1000);
         engine.input().fingerDown(finger, at);
         held_[name] = finger;
     } else {

@@ -24,7 +24,9 @@ public:
     enum class Mode { Win, Miss, Idle };
     static std::optional<Mode> modeFromName(const std::string& name);
 
-    explicit Autoplay(Mode mode) : mode_(mode) {}
+    explicit Autoplay(Mode mode)
+        : mode_(mode)
+    { }
 
     // Before every frame: feeds this frame's touches into engine.input().
     void beforeFrame(Engine& engine);

@@ -29,8 +29,9 @@ bool parseNumber(std::string_view text, T& out)
 bool parseSize(std::string_view text, int& width, int& height, std::string& error)
 {
     const size_t x = text.find('x');
-    if (x == std::string_view::npos || !parseNumber(text.substr(0, x), width) || !parseNumber(text.substr(x + 1), height)
-        || width < 64 || height < 64 || width > 16384 || height > 16384) {
+    if (x == std::string_view::npos || !parseNumber(text.substr(0, x), width)
+        || !parseNumber(text.substr(x + 1), height) || width < 64 || height < 64 || width > 16384
+        || height > 16384) {
         error = "--size: \"" + std::string(text) + "\" is not a size like 1280x720";
         return false;
     }
@@ -54,7 +55,8 @@ const char* CommandLine::usage()
            "  --seed N          seed of the random source (default 1)\n"
            "  --data-dir DIR    folder of the save store (default $XDG_DATA_HOME/longshot)\n"
            "  --scenes-dir DIR  folder of the scene files (default: the game's own)\n"
-           "  --autoplay MODE   a player drives the controls: win, miss (one shot at the sky) or idle\n"
+           "  --autoplay MODE   a player drives the controls: win, miss (one shot at the sky) or "
+           "idle\n"
            "  --screenshot PNG  (window) write the last frame drawn to PNG\n"
            "  --stats           (window) print median and 95th-percentile frame time and draws\n"
            "  --size WxH        (window) window size in pixels (default 1280x720)\n"

@@ -1,11 +1,11 @@
 #include "app/DemoViewer.h"
 
 #include "engine/Engine.h"
+#include "engine/render/ViewCamera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
-#include "engine/render/ViewCamera.h"
 
 #include <algorithm>
 
@@ -28,7 +28,8 @@ void DemoViewer::look()
     // Slower when zoomed in, as a scope would feel.
     const float fovFactor = camera ? camera->fieldOfView / kWideFov : 1.0f;
     yaw_ += touch.axis(pad, "Horizontal") * degreesPerUnit * fovFactor;
-    pitch_ = std::clamp(pitch_ - touch.axis(pad, "Vertical") * degreesPerUnit * fovFactor, -60.0f, 60.0f);
+    pitch_ = std::clamp(
+        pitch_ - touch.axis(pad, "Vertical") * degreesPerUnit * fovFactor, -60.0f, 60.0f);
     object().setLocalEulerAngles({pitch_, yaw_, 0});
 }
 
@@ -55,8 +56,8 @@ void DemoViewer::shoot()
         return;
     const SceneObject& eye = camera->object();
     const glm::vec3 from = eye.position() + eye.forward() * 2.0f - eye.up() * 0.3f;
-    scene().lines().add(from, eye.position() + eye.forward() * 800.0f, 2.0f, {1.0f, 0.85f, 0.4f, 1.0f}, 0.4f,
-        engine().time().time());
+    scene().lines().add(from, eye.position() + eye.forward() * 800.0f, 2.0f,
+        {1.0f, 0.85f, 0.4f, 1.0f}, 0.4f, engine().time().time());
     ++shots_;
     if (status)
         status->text = "Shots: " + std::to_string(shots_);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/render/ViewCamera.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
-#include "engine/render/ViewCamera.h"
 
 #include <string>
 

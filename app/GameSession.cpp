@@ -40,7 +40,8 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     }
     s->store_ = std::make_unique<KeyValueStore>(KeyValueStore::fileIn(dataDir), &s->log_);
     registerAllBehaviours(s->registry_);
-    s->engine_ = std::make_unique<Engine>(s->registry_, *s->store_, s->log_, Engine::Settings {scenesDir(options), options.seed});
+    s->engine_ = std::make_unique<Engine>(
+        s->registry_, *s->store_, s->log_, Engine::Settings {scenesDir(options), options.seed});
     if (!s->loadFirstScene(options, error))
         return nullptr;
     if (const std::optional<Autoplay::Mode> mode = Autoplay::modeFromName(options.autoplay))
@@ -82,6 +83,7 @@ bool GameSession::loadFirstScene(const CommandLine& options, std::string& error)
     if (!loaded)
         return false;
     const int index = engine_->scene()->index();
-    stage_ = index >= kMissionSceneBase ? index - kMissionSceneBase : (options.stage >= 0 ? options.stage : storedStage);
+    stage_ = index >= kMissionSceneBase ? index - kMissionSceneBase
+                                        : (options.stage >= 0 ? options.stage : storedStage);
     return true;
 }

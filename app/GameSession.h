@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/Autoplay.h"
-#include "engine/scene/BehaviourRegistry.h"
 #include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/scene/BehaviourRegistry.h"
+#include "engine/store/KeyValueStore.h"
 
 #include <memory>
 #include <optional>

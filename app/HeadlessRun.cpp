@@ -4,12 +4,12 @@
 #include "app/GameRegistry.h"
 #include "app/GameSession.h"
 #include "core/GameController.h"
-#include "engine/scene/BehaviourRegistry.h"
 #include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
 
 #include <algorithm>
@@ -30,7 +30,10 @@ GameController* missionController(Engine& engine)
     return holder ? holder->getBehaviour<GameController>() : nullptr;
 }
 
-std::string textOf(const Ref<UiText>& label) { return label ? label->text : std::string(); }
+std::string textOf(const Ref<UiText>& label)
+{
+    return label ? label->text : std::string();
+}
 
 // What the last mission controller seen said, so that the line stays right after a result
 // button has already taken the game back to the menu.
@@ -59,7 +62,8 @@ struct Outcome {
 std::string format(const Outcome& o, int stage, KeyValueStore& store)
 {
     return "result: " + o.mission + " detail=" + o.detail + " stage=" + std::to_string(stage)
-        + " kills=" + std::to_string(o.kills) + " coins=" + std::to_string(store.getInt("coins", 100))
+        + " kills=" + std::to_string(o.kills)
+        + " coins=" + std::to_string(store.getInt("coins", 100))
         + " lives=" + std::to_string(store.getInt("lives", 5));
 }
 
@@ -127,9 +131,12 @@ int checkScenes(const CommandLine& options)
         });
     for (const std::string& t : templates)
         check("template " + t, [&](Engine& engine, std::string& error) {
-            const std::string text = R"({"name": "template check", "objects": [{"template": ")" + t + R"("}]})";
-            return engine.loadSceneText(text, (dir / "templates" / (t + ".json")).string(), -1, &error);
+            const std::string text
+                = R"({"name": "template check", "objects": [{"template": ")" + t + R"("}]})";
+            return engine.loadSceneText(
+                text, (dir / "templates" / (t + ".json")).string(), -1, &error);
         });
-    std::printf("%zu scene(s), %zu template(s), %d failed\n", scenes.size(), templates.size(), failures);
+    std::printf(
+        "%zu scene(s), %zu template(s), %d failed\n", scenes.size(), templates.size(), failures);
     return failures == 0 ? 0 : 1;
 }

@@ -2,9 +2,9 @@
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
+#include "engine/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/Renderer.h"
-#include "engine/Window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,7 +34,8 @@ public:
         std::sort(times_.begin(), times_.end());
         const double median = times_[times_.size() / 2];
         const double p95 = times_[std::min(times_.size() - 1, times_.size() * 95 / 100)];
-        std::printf("stats: frames=%zu median=%.2f ms p95=%.2f ms draws=%d\n", times_.size(), median, p95, draws);
+        std::printf("stats: frames=%zu median=%.2f ms p95=%.2f ms draws=%d\n", times_.size(),
+            median, p95, draws);
     }
 
 private:
@@ -70,7 +71,8 @@ int runWindow(const CommandLine& options)
     settings.fullscreen = options.fullscreen;
     std::unique_ptr<Window> window = Window::open(settings, engine.log(), error);
     if (!window) {
-        std::fprintf(stderr, "longshot: no window (%s); --headless runs without one\n", error.c_str());
+        std::fprintf(
+            stderr, "longshot: no window (%s); --headless runs without one\n", error.c_str());
         return 1;
     }
     std::unique_ptr<Renderer> renderer = Renderer::create(engine.log(), error);
@@ -87,7 +89,8 @@ int runWindow(const CommandLine& options)
     bool screenshotTaken = false;
     Clock::time_point last = Clock::now();
     const Clock::time_point started = last;
-    for (long frame = 0; !limitReached(options, frame, secondsBetween(started, Clock::now())); ++frame) {
+    for (long frame = 0; !limitReached(options, frame, secondsBetween(started, Clock::now()));
+         ++frame) {
         const Clock::time_point begin = Clock::now();
         if (!window->pollEvents(engine.input()))
             break;
@@ -96,19 +99,23 @@ int runWindow(const CommandLine& options)
         last = begin;
         renderer->draw(engine, window->size());
         const double frameLength = 1.0 / engine.time().targetFrameRate();
-        if (!options.screenshot.empty() && lastFrame(options, frame, secondsBetween(started, begin), frameLength)) {
+        if (!options.screenshot.empty()
+            && lastFrame(options, frame, secondsBetween(started, begin), frameLength)) {
             screenshotTaken = renderer->screenshot(options.screenshot, error);
             if (!screenshotTaken)
                 std::fprintf(stderr, "longshot: screenshot not written: %s\n", error.c_str());
         }
         window->present();
         stats.add(secondsBetween(begin, Clock::now()) * 1000.0);
-        std::this_thread::sleep_until(begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameLength)));
+        std::this_thread::sleep_until(begin
+            + std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(frameLength)));
     }
     int code = 0;
     if (!options.screenshot.empty() && !screenshotTaken) {
         if (error.empty())
-            std::fprintf(stderr, "longshot: screenshot not written: the run ended before its last frame\n");
+            std::fprintf(
+                stderr, "longshot: screenshot not written: the run ended before its last frame\n");
         code = 1;
     }
     if (options.stats)

@@ -3,13 +3,13 @@
 
 #include "app/GameRegistry.h"
 #include "core/NotificationCenter.h"
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/ClassBuilder.h"
-#include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
-#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 class BenchObserver : public Behaviour {
 public:
     static constexpr const char* kClassName = "BenchObserver";
-    static void reflect(ClassBuilder<BenchObserver>& c) { c.op("OnBulletFire", &BenchObserver::OnBulletFire); }
+    static void reflect(ClassBuilder<BenchObserver>& c)
+    {
+        c.op("OnBulletFire", &BenchObserver::OnBulletFire);
+    }
 
     static inline long hits = 0;
     void OnBulletFire() { ++hits; }
@@ -37,7 +40,9 @@ public:
     static constexpr const char* kClassName = "BenchMover";
     static void reflect(ClassBuilder<BenchMover>& c)
     {
-        c.field("speed", &BenchMover::speed).field("target", &BenchMover::target).field("buddy", &BenchMover::buddy);
+        c.field("speed", &BenchMover::speed)
+            .field("target", &BenchMover::target)
+            .field("buddy", &BenchMover::buddy);
     }
 
     static inline long frames = 0;
@@ -116,10 +121,16 @@ void postToObservers(benchmark::State& state, int observers)
     state.SetItemsProcessed(expected);
 }
 
-void BM_PostToObservers(benchmark::State& state) { postToObservers(state, 100); }
+void BM_PostToObservers(benchmark::State& state)
+{
+    postToObservers(state, 100);
+}
 BENCHMARK(BM_PostToObservers);
 
-void BM_PostToObserversN(benchmark::State& state) { postToObservers(state, static_cast<int>(state.range(0))); }
+void BM_PostToObserversN(benchmark::State& state)
+{
+    postToObservers(state, static_cast<int>(state.range(0)));
+}
 BENCHMARK(BM_PostToObserversN)->Arg(10)->Arg(100)->Arg(1000);
 
 // One frame of a scene of 1,000 moving behaviours: range(0) roots with range(1) children each.
@@ -132,7 +143,8 @@ void BM_StepScene(benchmark::State& state)
     Scene& scene = world.scene();
     for (int r = 0; r < roots; ++r) {
         SceneObject& root = scene.createObject("Root " + std::to_string(r));
-        root.setLocalPosition(glm::vec3(static_cast<float>(r % 32), 0.0f, static_cast<float>(r / 32)));
+        root.setLocalPosition(
+            glm::vec3(static_cast<float>(r % 32), 0.0f, static_cast<float>(r / 32)));
         root.setLocalEulerAngles(glm::vec3(0.0f, static_cast<float>(r * 7 % 360), 0.0f));
         root.addBehaviour<BenchMover>();
         for (int c = 0; c < childrenPerRoot; ++c) {
@@ -166,7 +178,8 @@ void BM_DelayedCalls(benchmark::State& state)
     BenchWorld world;
     BenchTimer* timers[kTargets];
     for (int i = 0; i < kTargets; ++i)
-        timers[i] = &world.scene().createObject("Timer " + std::to_string(i)).addBehaviour<BenchTimer>();
+        timers[i]
+            = &world.scene().createObject("Timer " + std::to_string(i)).addBehaviour<BenchTimer>();
     world.engine->runFrame(kFrame);
     BenchTimer::ticks = 0;
     long frames = 0;
@@ -174,7 +187,8 @@ void BM_DelayedCalls(benchmark::State& state)
     for (auto _ : state) {
         const long before = BenchTimer::ticks;
         for (int i = 0; i < kCalls; ++i)
-            timers[i % kTargets]->delayedCall("Tick", static_cast<float>(i * 37 % kCalls) * 0.0005f);
+            timers[i % kTargets]->delayedCall(
+                "Tick", static_cast<float>(i * 37 % kCalls) * 0.0005f);
         while (world.scene().pendingDelayedCalls() > 0) {
             world.engine->runFrame(kFrame);
             ++frames;
@@ -186,7 +200,8 @@ void BM_DelayedCalls(benchmark::State& state)
     }
 
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCalls);
-    state.counters["frames/iter"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["frames/iter"]
+        = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DelayedCalls);
 

@@ -3,21 +3,21 @@
 // benchmark checks its own work was done.
 
 #include "app/GameRegistry.h"
-#include "engine/scene/BehaviourRegistry.h"
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterMover.h"
-#include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
-#include "engine/core/Log.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/RagdollJoint.h"
-#include "engine/core/Random.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/physics/SphereCollider.h"
+#include "engine/store/KeyValueStore.h"
 
 #include <benchmark/benchmark.h>
 

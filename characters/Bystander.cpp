@@ -1,12 +1,15 @@
 #include "characters/Bystander.h"
 
-#include "engine/animation/ClipPlayer.h"
 #include "engine/Engine.h"
+#include "engine/animation/ClipPlayer.h"
 #include "engine/scene/SceneObject.h"
 
 using namespace CharacterSteps;
 
-void Bystander::changeState(int _state) { state = guardedState(state, _state, STATE_DIE); }
+void Bystander::changeState(int _state)
+{
+    state = guardedState(state, _state, STATE_DIE);
+}
 
 void Bystander::changeStateText(const std::string& code)
 {
@@ -14,7 +17,10 @@ void Bystander::changeStateText(const std::string& code)
         changeState(*requested);
 }
 
-void Bystander::OnBulletFire() { changeState(STATE_RUNPANIK); }
+void Bystander::OnBulletFire()
+{
+    changeState(STATE_RUNPANIK);
+}
 
 void Bystander::OnDie()
 {
@@ -22,9 +28,15 @@ void Bystander::OnDie()
     fall();
 }
 
-void Bystander::setUpModel() { dressAtRandom(object(), matArray, engine().random()); }
+void Bystander::setUpModel()
+{
+    dressAtRandom(object(), matArray, engine().random());
+}
 
-void Bystander::fall() { playClip(object().getBehaviour<ClipPlayer>(), "death backward"); }
+void Bystander::fall()
+{
+    playClip(object().getBehaviour<ClipPlayer>(), "death backward");
+}
 
 void Bystander::onStarted()
 {

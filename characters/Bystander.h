@@ -1,9 +1,9 @@
 #pragma once
 
 #include "characters/CharacterSteps.h"
+#include "engine/core/Color.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
-#include "engine/core/Color.h"
 
 #include <span>
 #include <string>
@@ -37,8 +37,7 @@ protected:
     // `acts` is the class's state table: what each of its codes plays and how it moves.
     explicit Bystander(std::span<const CharacterSteps::StateAct> acts)
         : acts_(acts)
-    {
-    }
+    { }
 
     // Registers the fields and operations every crowd model has as Derived's own; each class's
     // reflect calls it first and adds its own operations after.

@@ -1,13 +1,13 @@
 #include "characters/CharacterSteps.h"
 
 #include "core/NotificationCenter.h"
-#include "engine/physics/CharacterMover.h"
 #include "engine/animation/ClipPlayer.h"
 #include "engine/core/Color.h"
-#include "engine/physics/Contact.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/physics/PhysicsBody.h"
 #include "engine/core/Random.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/Contact.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
@@ -70,7 +70,10 @@ std::optional<int> parseStateCode(const std::string& text)
     return code;
 }
 
-bool parseFlag(const std::string& text) { return text == "true" || text == "1"; }
+bool parseFlag(const std::string& text)
+{
+    return text == "true" || text == "1";
+}
 
 void subscribe(Behaviour& character, std::initializer_list<const char*> notifications)
 {
@@ -108,7 +111,8 @@ glm::vec3 turnToward(const glm::vec3& forward, const glm::vec3& direction, float
     if (angle <= maxRadians)
         return to * length;
     // Opposite directions span no plane of their own: any turn across the forward axis will do.
-    const glm::vec3 axis = glm::length(across) < kTinyLength ? axisAcross(from) : glm::normalize(across);
+    const glm::vec3 axis
+        = glm::length(across) < kTinyLength ? axisAcross(from) : glm::normalize(across);
     return glm::angleAxis(std::max(maxRadians, 0.0f), axis) * from * length;
 }
 
@@ -156,7 +160,8 @@ void disableAnimator(SceneObject& character, Behaviour* animationDriver)
 
 const StateAct* findAct(std::span<const StateAct> table, int state)
 {
-    const auto row = std::find_if(table.begin(), table.end(), [&](const StateAct& a) { return a.state == state; });
+    const auto row = std::find_if(
+        table.begin(), table.end(), [&](const StateAct& a) { return a.state == state; });
     return row == table.end() ? nullptr : &*row;
 }
 
@@ -217,7 +222,8 @@ bool bumpedInto(const Contact& contact, const CharacterMover* mover)
         return false;
     // The mover reports the ground under it on every walk, nearly level with the walk: turning
     // from it would spin every walker in place.
-    if (mover && contact.normal.y >= std::cos(glm::radians(std::clamp(mover->slopeLimit, 0.0f, 90.0f))))
+    if (mover
+        && contact.normal.y >= std::cos(glm::radians(std::clamp(mover->slopeLimit, 0.0f, 90.0f))))
         return false;
     return true;
 }
@@ -229,11 +235,14 @@ int drawTurnRate(int direction, Random& random)
     return direction == 0 ? rate : -rate;
 }
 
-void turnAway(SceneObject& character, const Contact& contact, int direction, float deltaTime, Random& random)
+void turnAway(
+    SceneObject& character, const Contact& contact, int direction, float deltaTime, Random& random)
 {
     if (!bumpedInto(contact, character.getBehaviour<CharacterMover>()))
         return;
-    character.rotate(glm::vec3(0.0f, static_cast<float>(drawTurnRate(direction, random)) * deltaTime, 0.0f), true);
+    character.rotate(
+        glm::vec3(0.0f, static_cast<float>(drawTurnRate(direction, random)) * deltaTime, 0.0f),
+        true);
 }
 
 } // namespace CharacterSteps

@@ -123,6 +123,7 @@ bool bumpedInto(const Contact& contact, const CharacterMover* mover);
 // Degrees per second: 90 up to 270 (270 excluded), negative for side 1.
 int drawTurnRate(int direction, Random& random);
 // Turns about the character's own up axis, away from what its mover bumped into.
-void turnAway(SceneObject& character, const Contact& contact, int direction, float deltaTime, Random& random);
+void turnAway(
+    SceneObject& character, const Contact& contact, int direction, float deltaTime, Random& random);
 
 } // namespace CharacterSteps

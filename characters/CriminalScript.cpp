@@ -2,8 +2,8 @@
 
 #include "characters/CharacterSteps.h"
 #include "core/NotificationCenter.h"
-#include "engine/animation/ClipPlayer.h"
 #include "engine/Engine.h"
+#include "engine/animation/ClipPlayer.h"
 #include "engine/scene/SceneObject.h"
 
 using namespace CharacterSteps;
@@ -49,9 +49,15 @@ void CriminalScript::changeStateText(const std::string& code)
         changeState(*requested);
 }
 
-void CriminalScript::SetKinematic(bool newValue) { CharacterSteps::SetKinematic(object(), newValue); }
+void CriminalScript::SetKinematic(bool newValue)
+{
+    CharacterSteps::SetKinematic(object(), newValue);
+}
 
-void CriminalScript::SetKinematicText(const std::string& value) { SetKinematic(parseFlag(value)); }
+void CriminalScript::SetKinematicText(const std::string& value)
+{
+    SetKinematic(parseFlag(value));
+}
 
 void CriminalScript::disableAnimator()
 {
@@ -162,7 +168,10 @@ void CriminalScript::startLeaving()
     nexTarget = waypoint(goBackPostions, 0);
 }
 
-void CriminalScript::escape() { NotificationCenter::DefaultCenter(scene()).PostNotification(this, "escaped"); }
+void CriminalScript::escape()
+{
+    NotificationCenter::DefaultCenter(scene()).PostNotification(this, "escaped");
+}
 
 void CriminalScript::OnBulletFire()
 {

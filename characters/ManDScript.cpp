@@ -16,7 +16,9 @@ const StateAct kActs[] = {
 
 ManDScript::ManDScript()
     : Bystander(kActs)
-{
-}
+{ }
 
-void ManDScript::reflect(ClassBuilder<ManDScript>& c) { reflectCommon(c); }
+void ManDScript::reflect(ClassBuilder<ManDScript>& c)
+{
+    reflectCommon(c);
+}

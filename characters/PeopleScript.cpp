@@ -17,7 +17,9 @@ const StateAct kActs[] = {
 
 PeopleScript::PeopleScript()
     : Bystander(kActs)
-{
-}
+{ }
 
-void PeopleScript::reflect(ClassBuilder<PeopleScript>& c) { reflectCommon(c); }
+void PeopleScript::reflect(ClassBuilder<PeopleScript>& c)
+{
+    reflectCommon(c);
+}

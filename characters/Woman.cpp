@@ -19,8 +19,7 @@ const StateAct kActs[] = {
 
 Woman::Woman()
     : Bystander(kActs)
-{
-}
+{ }
 
 void Woman::reflect(ClassBuilder<Woman>& c)
 {
@@ -28,9 +27,15 @@ void Woman::reflect(ClassBuilder<Woman>& c)
     c.op("SetKinematic", &Woman::SetKinematicText).op("disableAnimator", &Woman::disableAnimator);
 }
 
-void Woman::SetKinematic(bool value) { CharacterSteps::SetKinematic(object(), value); }
+void Woman::SetKinematic(bool value)
+{
+    CharacterSteps::SetKinematic(object(), value);
+}
 
-void Woman::SetKinematicText(const std::string& value) { SetKinematic(parseFlag(value)); }
+void Woman::SetKinematicText(const std::string& value)
+{
+    SetKinematic(parseFlag(value));
+}
 
 void Woman::disableAnimator()
 {
@@ -42,6 +47,12 @@ void Woman::disableAnimator()
 }
 
 // Her skeleton's bodies follow the animation until she dies.
-void Woman::setUpModel() { SetKinematic(true); }
+void Woman::setUpModel()
+{
+    SetKinematic(true);
+}
 
-void Woman::fall() { disableAnimator(); }
+void Woman::fall()
+{
+    disableAnimator();
+}

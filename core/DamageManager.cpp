@@ -3,8 +3,8 @@
 #include "core/GameController.h"
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
-#include "engine/scene/BehaviourRegistry.h"
 #include "engine/Engine.h"
+#include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
@@ -42,7 +42,10 @@ constexpr Exception zoneMissed(const char* flag, Outcome outcome)
     return {Exception::When::FlagSetAndZoneMissed, flag, outcome};
 }
 
-constexpr Exception taggedPeople(Outcome outcome) { return {Exception::When::TaggedPeople, nullptr, outcome}; }
+constexpr Exception taggedPeople(Outcome outcome)
+{
+    return {Exception::When::TaggedPeople, nullptr, outcome};
+}
 
 // One kind of character, named by its registered class. A row whose class is not registered
 // (that character not built yet) never matches.
@@ -60,13 +63,16 @@ const DeathRule kDeathRules[] = {
     {"GangstersInACar", {"OnHitCar", nullptr, kNotCounted}},
     {"CriminalScript", {"OnDie", nullptr, kCounted}},
     {"GangsterScript", {"OnDie", nullptr, kCounted}},
-    {"killerScript", {"OnDie", nullptr, kCounted}, zoneMissed("isHeartShoot", {nullptr, "heartMissed", kNotCounted})},
+    {"killerScript", {"OnDie", nullptr, kCounted},
+        zoneMissed("isHeartShoot", {nullptr, "heartMissed", kNotCounted})},
     {"EnemySniper", {"OnDie", nullptr, kCounted}},
     {"OnlyStandingEnemy", {"OnDie", nullptr, kCounted}},
     {"GangsterWalkAway", {"OnDie", nullptr, kCounted}},
-    {"PrisonerScript", {"OnDie", nullptr, kCounted}, taggedPeople({"OnDie", "CivilianKilled", kCounted})},
+    {"PrisonerScript", {"OnDie", nullptr, kCounted},
+        taggedPeople({"OnDie", "CivilianKilled", kCounted})},
     {"GangsterWithBriefcase", {"OnDie", nullptr, kCounted}},
-    {"GangsterOutOfCar", {"OnDie", nullptr, kCounted}, zoneMissed("isChipShoot", {"OnDie", "chipMissed", kNotCounted})},
+    {"GangsterOutOfCar", {"OnDie", nullptr, kCounted},
+        zoneMissed("isChipShoot", {"OnDie", "chipMissed", kNotCounted})},
     {"ParachuteEnemyScript", {"OnDie", nullptr, kCounted}},
 };
 
@@ -163,7 +169,8 @@ void DamageManager::dispatchDeath(int damage)
         Behaviour* character = cls ? object().findBehaviour(*cls) : nullptr;
         if (!character)
             continue;
-        outcome = applies(rule.exception, *character, damage) ? rule.exception.outcome : rule.outcome;
+        outcome
+            = applies(rule.exception, *character, damage) ? rule.exception.outcome : rule.outcome;
         if (outcome.handler)
             object().callOn(rule.className, outcome.handler);
         break;

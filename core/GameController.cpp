@@ -2,10 +2,10 @@
 
 #include "core/LabelText.h"
 #include "core/NotificationCenter.h"
-#include "engine/audio/AudioEmitter.h"
 #include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 
@@ -87,7 +87,10 @@ void GameController::onFrame()
     }
 }
 
-void GameController::OnGameOver() { delayedCall("showGameOverScreen", kResultDelay); }
+void GameController::OnGameOver()
+{
+    delayedCall("showGameOverScreen", kResultDelay);
+}
 
 void GameController::OnDiePlayer()
 {
@@ -95,16 +98,43 @@ void GameController::OnDiePlayer()
     OnGameOver();
 }
 
-void GameController::escaped() { delayedCall("onEscaped", kResultDelay); }
-void GameController::CivilianKilled() { delayedCall("onCivilianKilled", kResultDelay); }
-void GameController::youkilled() { delayedCall("onYoukilled", kResultDelay); }
+void GameController::escaped()
+{
+    delayedCall("onEscaped", kResultDelay);
+}
+void GameController::CivilianKilled()
+{
+    delayedCall("onCivilianKilled", kResultDelay);
+}
+void GameController::youkilled()
+{
+    delayedCall("onYoukilled", kResultDelay);
+}
 
-void GameController::showGameOverScreen() { showFailure("TARGET LOST", "Try Again"); }
-void GameController::onYoukilled() { showFailure("You Are Killed", "Try Again"); }
-void GameController::onEscaped() { showFailure("TARGET ESCAPED", nullptr); }
-void GameController::onCivilianKilled() { showFailure("You Killed Inocent", "Try Again"); }
-void GameController::heartMissed() { showFailure("You Missed Heart", "Try Again"); }
-void GameController::chipMissed() { showFailure("TARGET Missed", "Try Again"); }
+void GameController::showGameOverScreen()
+{
+    showFailure("TARGET LOST", "Try Again");
+}
+void GameController::onYoukilled()
+{
+    showFailure("You Are Killed", "Try Again");
+}
+void GameController::onEscaped()
+{
+    showFailure("TARGET ESCAPED", nullptr);
+}
+void GameController::onCivilianKilled()
+{
+    showFailure("You Killed Inocent", "Try Again");
+}
+void GameController::heartMissed()
+{
+    showFailure("You Missed Heart", "Try Again");
+}
+void GameController::chipMissed()
+{
+    showFailure("TARGET Missed", "Try Again");
+}
 
 void GameController::showFailure(const char* details, const char* nextLabel)
 {
@@ -198,9 +228,15 @@ void GameController::restartGame()
     engine().loadScene(kMenuScene);
 }
 
-void GameController::quit() { engine().loadScene(kMenuScene); }
+void GameController::quit()
+{
+    engine().loadScene(kMenuScene);
+}
 
-void GameController::next() { engine().loadScene(kMenuScene); }
+void GameController::next()
+{
+    engine().loadScene(kMenuScene);
+}
 
 void GameController::post(const std::string& name)
 {

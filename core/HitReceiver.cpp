@@ -1,7 +1,7 @@
 #include "core/HitReceiver.h"
 
-#include "engine/audio/AudioEmitter.h"
 #include "engine/Engine.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "weapon/Bullet.h"

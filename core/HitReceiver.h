@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/audio/SoundClip.h"
+#include "engine/physics/RayHit.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
-#include "engine/physics/RayHit.h"
 #include "engine/scene/Ref.h"
-#include "engine/audio/SoundClip.h"
 
 #include <glm/vec3.hpp>
 #include <vector>

@@ -36,8 +36,7 @@ protected:
     HitZone(int suffix, float damageMult)
         : Suffix(suffix)
         , DamageMult(damageMult)
-    {
-    }
+    { }
     HitZone(const HitZone&) = default;
 
     void onStarted() override;
@@ -51,8 +50,7 @@ public:
 
     Hit_Body()
         : HitZone(0, 1.0f)
-    {
-    }
+    { }
 };
 
 class Hit_Head : public HitZone {
@@ -62,8 +60,7 @@ public:
 
     Hit_Head()
         : HitZone(DamageManager::kHeadSuffix, 3.0f)
-    {
-    }
+    { }
 };
 
 // Kills at once, and tells the heart-shot rule that the heart was hit.
@@ -74,8 +71,7 @@ public:
 
     Hit_Heart()
         : HitZone(DamageManager::kHeadSuffix, 3.0f)
-    {
-    }
+    { }
 
     int damageFor(int) const override { return DamageManager::kZoneKillDamage; }
 };
@@ -88,8 +84,7 @@ public:
 
     Hit_Chip()
         : HitZone(DamageManager::kHeadSuffix, 3.0f)
-    {
-    }
+    { }
 
     int damageFor(int) const override { return DamageManager::kZoneKillDamage; }
 };

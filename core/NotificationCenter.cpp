@@ -1,8 +1,8 @@
 #include "core/NotificationCenter.h"
 
-#include "engine/scene/BehaviourRegistry.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
@@ -36,7 +36,8 @@ void NotificationCenter::AddObserver(Behaviour& observer, const std::string& nam
     if (added)
         entry->second.handler = engine().registry().opId(name);
     std::vector<Ref<Behaviour>>& list = entry->second.list;
-    if (std::none_of(list.begin(), list.end(), [&](const Ref<Behaviour>& r) { return r.refersTo(&observer); }))
+    if (std::none_of(list.begin(), list.end(),
+            [&](const Ref<Behaviour>& r) { return r.refersTo(&observer); }))
         list.emplace_back(&observer);
 }
 
@@ -45,7 +46,8 @@ void NotificationCenter::RemoveObserver(Behaviour& observer, const std::string& 
     auto entry = notifications.find(name);
     if (entry == notifications.end())
         return;
-    std::erase_if(entry->second.list, [&](const Ref<Behaviour>& r) { return r.refersTo(&observer); });
+    std::erase_if(
+        entry->second.list, [&](const Ref<Behaviour>& r) { return r.refersTo(&observer); });
     if (entry->second.list.empty())
         notifications.erase(entry);
 }
@@ -55,8 +57,8 @@ void NotificationCenter::PostNotification(Behaviour* aSender, const std::string&
     PostNotification(aSender, aName, {});
 }
 
-void NotificationCenter::PostNotification(Behaviour* aSender, const std::string& aName,
-    std::map<std::string, std::any> aData)
+void NotificationCenter::PostNotification(
+    Behaviour* aSender, const std::string& aName, std::map<std::string, std::any> aData)
 {
     PostNotification(Notification {Ref<Behaviour>(aSender), aName, std::move(aData)});
 }
@@ -107,7 +109,8 @@ void NotificationCenter::deliver(SceneObject& object, OpId handler)
         Behaviour& b = object.behaviour(i);
         if (!b.alive())
             continue;
-        if (const BehaviourClass::Operation* op = b.behaviourClass().operation(handler); op && op->arity == 0)
+        if (const BehaviourClass::Operation* op = b.behaviourClass().operation(handler);
+            op && op->arity == 0)
             op->invoke(b, nullptr);
     }
 }

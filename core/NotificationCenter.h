@@ -17,7 +17,7 @@
 class NotificationCenter : public Behaviour {
 public:
     static constexpr const char* kClassName = "NotificationCenter";
-    static void reflect(ClassBuilder<NotificationCenter>&) {}
+    static void reflect(ClassBuilder<NotificationCenter>&) { }
 
     struct Notification {
         Ref<Behaviour> sender;
@@ -34,7 +34,8 @@ public:
     void RemoveObserver(Behaviour& observer, const std::string& name);
 
     void PostNotification(Behaviour* aSender, const std::string& aName);
-    void PostNotification(Behaviour* aSender, const std::string& aName, std::map<std::string, std::any> aData);
+    void PostNotification(
+        Behaviour* aSender, const std::string& aName, std::map<std::string, std::any> aData);
     void PostNotification(const Notification& aNotification);
 
     // How many observers are listed under a name (dead ones included until the next post).

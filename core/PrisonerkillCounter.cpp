@@ -9,6 +9,12 @@ PrisonerkillCounter& PrisonerkillCounter::SharedInstance()
     return *prisonerkillCounterShredInstance;
 }
 
-void PrisonerkillCounter::kill() { SharedInstance().count += 1; }
+void PrisonerkillCounter::kill()
+{
+    SharedInstance().count += 1;
+}
 
-int PrisonerkillCounter::killCount() const { return SharedInstance().count; }
+int PrisonerkillCounter::killCount() const
+{
+    return SharedInstance().count;
+}

@@ -1,9 +1,9 @@
 #include "core/ScoreManager.h"
 
-#include "engine/core/Color.h"
 #include "engine/Engine.h"
-#include "engine/ui/Overlay.h"
+#include "engine/core/Color.h"
 #include "engine/core/Rect.h"
+#include "engine/ui/Overlay.h"
 
 #include <cmath>
 #include <string>
@@ -13,7 +13,10 @@ namespace {
 constexpr float kLastKillShownFor = 3.0f;
 
 // Whole metres, rounded down, as the overlay prints distances.
-std::string wholeMetres(float distance) { return std::to_string(static_cast<long long>(std::floor(distance))); }
+std::string wholeMetres(float distance)
+{
+    return std::to_string(static_cast<long long>(std::floor(distance)));
+}
 
 } // namespace
 
@@ -68,5 +71,6 @@ void ScoreManager::onOverlay(Overlay& overlay)
     style.align = Overlay::Align::MiddleCenter;
     const float x = static_cast<float>(overlay.screenWidth()) * 0.5f - 150.0f;
     const float y = static_cast<float>(overlay.screenHeight()) * 0.5f - 50.0f;
-    overlay.label(Rect {x, y, 300, 100}, wholeMetres(lastestDistance) + " M.\n+" + std::to_string(scorePlus), style);
+    overlay.label(Rect {x, y, 300, 100},
+        wholeMetres(lastestDistance) + " M.\n+" + std::to_string(scorePlus), style);
 }

@@ -12,8 +12,7 @@ Engine::Engine(BehaviourRegistry& registry, KeyValueStore& store, Log& log, Sett
     , log_(&log)
     , settings_(std::move(settings))
     , random_(settings_.seed)
-{
-}
+{ }
 
 Engine::~Engine() = default;
 
@@ -40,7 +39,8 @@ bool Engine::loadSceneFile(const std::string& path, int index, std::string* erro
     return take(std::move(next), reason, error);
 }
 
-bool Engine::loadSceneText(const std::string& text, const std::string& label, int index, std::string* error)
+bool Engine::loadSceneText(
+    const std::string& text, const std::string& label, int index, std::string* error)
 {
     std::string reason;
     std::unique_ptr<Scene> next = SceneLoader(*this).loadText(text, label, index, reason);
@@ -66,7 +66,8 @@ Scene& Engine::createScene(std::string name)
 
 void Engine::replaceScene(std::unique_ptr<Scene> next)
 {
-    assert(!inFrame_ && "a scene cannot be replaced inside a frame: use loadScene, which waits for its end");
+    assert(!inFrame_
+        && "a scene cannot be replaced inside a frame: use loadScene, which waits for its end");
     // The old scene goes first, so its behaviours' disabled hooks run before the new scene's
     // behaviours load, and nothing of it is left when they do.
     scene_.reset();

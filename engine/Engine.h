@@ -2,11 +2,11 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/GameTime.h"
-#include "engine/input/Input.h"
-#include "engine/ui/Overlay.h"
-#include "engine/render/PostEffect.h"
 #include "engine/core/Random.h"
+#include "engine/input/Input.h"
 #include "engine/input/TouchControls.h"
+#include "engine/render/PostEffect.h"
+#include "engine/ui/Overlay.h"
 #include "engine/ui/UiInput.h"
 
 #include <glm/vec2.hpp>
@@ -66,7 +66,8 @@ public:
     // keeps the current scene. index is what Scene::index() will say (-1 for a loose file).
     bool loadSceneFile(const std::string& path, int index, std::string* error);
     // The same from the text of a scene file; `label` names it in messages.
-    bool loadSceneText(const std::string& text, const std::string& label, int index, std::string* error);
+    bool loadSceneText(
+        const std::string& text, const std::string& label, int index, std::string* error);
     // An empty scene for fixtures and tools; replaces the current one at once.
     Scene& createScene(std::string name);
 

@@ -5,4 +5,7 @@ void GameCompletePanelAnimController::reflect(ClassBuilder<GameCompletePanelAnim
     c.op("showMissionCompletePanel", &GameCompletePanelAnimController::showMissionCompletePanel);
 }
 
-void GameCompletePanelAnimController::onStarted() { delayedCall("showMissionCompletePanel", kDelay); }
+void GameCompletePanelAnimController::onStarted()
+{
+    delayedCall("showMissionCompletePanel", kDelay);
+}

@@ -12,7 +12,7 @@ public:
     static constexpr float kDelay = 2.0f;
 
     // The panel has no animation yet.
-    void showMissionCompletePanel() {}
+    void showMissionCompletePanel() { }
 
 protected:
     void onStarted() override;

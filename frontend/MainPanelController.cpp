@@ -1,9 +1,9 @@
 #include "frontend/MainPanelController.h"
 
-#include "engine/audio/AudioEmitter.h"
 #include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 
 namespace {
 // Lets the panel's first frame settle before its animation hook runs.
@@ -13,7 +13,8 @@ constexpr float kShowMenusDelay = 0.1f;
 void MainPanelController::reflect(ClassBuilder<MainPanelController>& c)
 {
     c.field("sound", &MainPanelController::sound);
-    c.op("showMenus", &MainPanelController::showMenus).op("showMissionPanel", &MainPanelController::showMissionPanel);
+    c.op("showMenus", &MainPanelController::showMenus)
+        .op("showMissionPanel", &MainPanelController::showMissionPanel);
 }
 
 void MainPanelController::onStarted()

@@ -14,8 +14,8 @@ public:
     Ref<SceneObject> sound;
 
     // Hooks for the panel's animation; the panel has none yet.
-    void showMenus() {}
-    void showMissionPanel() {}
+    void showMenus() { }
+    void showMissionPanel() { }
 
 protected:
     void onStarted() override;

@@ -2,9 +2,9 @@
 
 #include "core/LabelText.h"
 #include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
@@ -21,7 +21,8 @@ constexpr int kHighestStoredStage = 21;
 constexpr const char* kCampaignTitle1 = "Campaign";
 constexpr const char* kCampaignTitle2 = "Complete";
 constexpr const char* kCampaignSubtitle = "Every mission accomplished";
-constexpr const char* kCampaignDescription = "You have cleared the whole campaign. Go back to any stage to play it again.";
+constexpr const char* kCampaignDescription
+    = "You have cleared the whole campaign. Go back to any stage to play it again.";
 
 void setText(const Ref<UiText>& label, const std::string& text)
 {
@@ -196,8 +197,23 @@ void MenuController::rate()
     engine().log().write("MenuController: open " + storeLink(kApplicationId));
 }
 
-void MenuController::showSettings() { setActive(settingsPanel, true); }
-void MenuController::showUpgrades() { setActive(upgradePanel, true); }
-void MenuController::hideUpgrades() { setActive(upgradePanel, false); }
-void MenuController::hideMission() { setActive(MissionPanel, false); }
-void MenuController::hideError() { setActive(errorPanel, false); }
+void MenuController::showSettings()
+{
+    setActive(settingsPanel, true);
+}
+void MenuController::showUpgrades()
+{
+    setActive(upgradePanel, true);
+}
+void MenuController::hideUpgrades()
+{
+    setActive(upgradePanel, false);
+}
+void MenuController::hideMission()
+{
+    setActive(MissionPanel, false);
+}
+void MenuController::hideError()
+{
+    setActive(errorPanel, false);
+}

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/render/ImageAsset.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
-#include "engine/render/ImageAsset.h"
 #include "engine/scene/Ref.h"
 
 #include <string>
@@ -21,7 +21,8 @@ public:
     static void reflect(ClassBuilder<MenuController>& c);
 
     // Added under the briefing paragraph while a stage has no scene to be played in.
-    static constexpr const char* kNotBuiltText = "This mission is not built yet. Choose another stage.";
+    static constexpr const char* kNotBuiltText
+        = "This mission is not built yet. Choose another stage.";
     // The game's own store listing; the platform gives no identifier of its own.
     static constexpr const char* kApplicationId = "com.longshot.sniper";
 

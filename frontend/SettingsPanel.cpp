@@ -1,14 +1,17 @@
 #include "frontend/SettingsPanel.h"
 
-#include "engine/audio/AudioEmitter.h"
 #include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiButton.h"
 
 namespace {
 // A stored value other than 1 (an old or damaged store) counts as off; a toggle from it turns on.
-int toggled(int setting) { return setting == 1 ? 0 : 1; }
+int toggled(int setting)
+{
+    return setting == 1 ? 0 : 1;
+}
 } // namespace
 
 void SettingsPanel::reflect(ClassBuilder<SettingsPanel>& c)
@@ -64,4 +67,7 @@ void SettingsPanel::soundONOFF()
     updateSprites();
 }
 
-void SettingsPanel::closeSettings() { object().setActive(false); }
+void SettingsPanel::closeSettings()
+{
+    object().setActive(false);
+}

@@ -3,7 +3,10 @@
 #include "core/LabelText.h"
 #include "engine/Engine.h"
 
-void SplashManager::reflect(ClassBuilder<SplashManager>& c) { c.field("gameId", &SplashManager::gameId); }
+void SplashManager::reflect(ClassBuilder<SplashManager>& c)
+{
+    c.field("gameId", &SplashManager::gameId);
+}
 
 void SplashManager::onStarted()
 {
@@ -23,4 +26,4 @@ void SplashManager::onFrame()
 }
 
 // There is no advertising service yet; it will be started from here with the build's id.
-void SplashManager::initialiseAdverts(const std::string&, bool) {}
+void SplashManager::initialiseAdverts(const std::string&, bool) { }

@@ -5,11 +5,15 @@
 
 void TakeObject::reflect(ClassBuilder<TakeObject>& c)
 {
-    c.field("ObjectToShow", &TakeObject::ObjectToShow).field("ObjectToHide", &TakeObject::ObjectToHide);
+    c.field("ObjectToShow", &TakeObject::ObjectToShow)
+        .field("ObjectToHide", &TakeObject::ObjectToHide);
     c.op("takeNow", &TakeObject::takeNow);
 }
 
-void TakeObject::onStarted() { NotificationCenter::DefaultCenter(scene()).AddObserver(*this, "takeNow"); }
+void TakeObject::onStarted()
+{
+    NotificationCenter::DefaultCenter(scene()).AddObserver(*this, "takeNow");
+}
 
 void TakeObject::takeNow()
 {

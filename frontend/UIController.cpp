@@ -35,12 +35,16 @@ void UIController::showPanelandHideAllOther(const std::string& name)
 
 void UIController::showPanel(const std::string& name)
 {
-    forEachPanel([&](const std::string& panel) { return panel == name ? std::optional<bool>(true) : std::nullopt; });
+    forEachPanel([&](const std::string& panel) {
+        return panel == name ? std::optional<bool>(true) : std::nullopt;
+    });
 }
 
 void UIController::hidePanel(const std::string& name)
 {
-    forEachPanel([&](const std::string& panel) { return panel == name ? std::optional<bool>(false) : std::nullopt; });
+    forEachPanel([&](const std::string& panel) {
+        return panel == name ? std::optional<bool>(false) : std::nullopt;
+    });
 }
 
 void UIController::showPanelandHide(const std::string& nameShow, const std::string& nameHide)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/NotificationCenter.h"
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/BoundCall.h"
-#include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
-#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
 
 #include <memory>

@@ -3,8 +3,8 @@
 #include "core/HitReceiver.h"
 #include "core/NotificationCenter.h"
 #include "engine/Engine.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/render/ViewCamera.h"
+#include "engine/scene/SceneObject.h"
 #include "weapon/Bullet.h"
 
 #include <glm/geometric.hpp>
@@ -38,7 +38,10 @@ void ActionCamera::follow(Bullet& bullet)
     NotificationCenter::DefaultCenter(scene()).PostNotification(this, "BulletFireForCameraPlay");
 }
 
-void ActionCamera::onEnabled() { showView(following_); }
+void ActionCamera::onEnabled()
+{
+    showView(following_);
+}
 
 void ActionCamera::onFrame()
 {
@@ -60,7 +63,8 @@ void ActionCamera::onDisabled()
 void ActionCamera::placeBehind(const Bullet& bullet)
 {
     const SceneObject& b = bullet.object();
-    object().setPosition(b.position() - b.forward() * FollowDistance + glm::vec3(0, FollowHeight, 0));
+    object().setPosition(
+        b.position() - b.forward() * FollowDistance + glm::vec3(0, FollowHeight, 0));
     object().lookAt(b.position());
 }
 

@@ -1,11 +1,11 @@
 #include "weapon/Bullet.h"
 
 #include "core/HitReceiver.h"
-#include "engine/audio/AudioEmitter.h"
 #include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 #include "weapon/ActionCamera.h"
 
 #include <cmath>
@@ -22,7 +22,10 @@ void Bullet::reflect(ClassBuilder<Bullet>& c)
         .field("ParticleLifeTime", &Bullet::ParticleLifeTime);
 }
 
-void Bullet::onLoaded() { silenceUnlessEffectsOn(); }
+void Bullet::onLoaded()
+{
+    silenceUnlessEffectsOn();
+}
 
 void Bullet::silenceUnlessEffectsOn()
 {
@@ -74,7 +77,8 @@ bool Bullet::castAlong(const glm::vec3& from, const glm::vec3& to, RayHit& hit) 
     const float length = glm::length(path);
     if (length <= 0.0f)
         return false;
-    return scene().physics().raycast(from, path / length, length, hit, PhysicsWorld::RayTargets::NotMovers);
+    return scene().physics().raycast(
+        from, path / length, length, hit, PhysicsWorld::RayTargets::NotMovers);
 }
 
 bool Bullet::predictHit(RayHit& hit) const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/physics/RayHit.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
-#include "engine/physics/RayHit.h"
 #include "engine/scene/Ref.h"
 
 #include <glm/vec3.hpp>

@@ -1,10 +1,10 @@
 #include "weapon/FPSController.h"
 
 #include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
 #include "engine/physics/PhysicsBody.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/render/ViewCamera.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 #include "weapon/WalkingMotor.h"
 
 #include <algorithm>

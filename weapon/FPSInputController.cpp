@@ -2,8 +2,8 @@
 
 #include "engine/Engine.h"
 #include "engine/input/Key.h"
-#include "engine/store/KeyValueStore.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSlider.h"
 #include "weapon/FPSController.h"
@@ -216,7 +216,8 @@ void FPSInputController::zoom()
 void FPSInputController::desktopZoom(UiSlider& slider) const
 {
     const Input& input = engine().input();
-    const float steps = input.wheelSteps() + static_cast<float>(input.keyDown(Key::Plus)) - static_cast<float>(input.keyDown(Key::Minus));
+    const float steps = input.wheelSteps() + static_cast<float>(input.keyDown(Key::Plus))
+        - static_cast<float>(input.keyDown(Key::Minus));
     if (steps != 0.0f)
         slider.setValue(slider.value() + steps * 0.1f * (slider.maxValue - slider.minValue));
 }

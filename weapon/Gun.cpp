@@ -1,15 +1,15 @@
 #include "weapon/Gun.h"
 
 #include "core/NotificationCenter.h"
-#include "engine/animation/AnimationClip.h"
-#include "engine/audio/AudioEmitter.h"
-#include "engine/animation/ClipPlayer.h"
 #include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/ClipPlayer.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/render/ViewCamera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/render/ViewCamera.h"
+#include "engine/store/KeyValueStore.h"
 #include "weapon/FPSController.h"
 #include "weapon/WalkingMotor.h"
 
@@ -87,7 +87,9 @@ void Gun::reflect(ClassBuilder<Gun>& c)
         .field("FOVMax", &Gun::FOVMax)
         .field("ZoomValue", &Gun::ZoomValue);
     // Shoot and Reload for buttons; the announcement for its delayed call.
-    c.op("Shoot", &Gun::Shoot).op("Reload", &Gun::Reload).op("postShootNotification", &Gun::postShootNotification);
+    c.op("Shoot", &Gun::Shoot)
+        .op("Reload", &Gun::Reload)
+        .op("postShootNotification", &Gun::postShootNotification);
 }
 
 // ---- lifecycle ----
@@ -151,7 +153,10 @@ void Gun::Reload()
     gunState = ReloadRequested;
 }
 
-void Gun::OffsetAdjust(const glm::vec2& adj) { Offset += adj; }
+void Gun::OffsetAdjust(const glm::vec2& adj)
+{
+    Offset += adj;
+}
 
 void Gun::postShootNotification()
 {
@@ -160,7 +165,10 @@ void Gun::postShootNotification()
 
 // ---- the shot ----
 
-bool Gun::fireRateAllows() const { return now() > timefire + FireRate; }
+bool Gun::fireRateAllows() const
+{
+    return now() > timefire + FireRate;
+}
 
 void Gun::fire()
 {
@@ -199,7 +207,8 @@ void Gun::spawnBullet()
         return;
     const glm::ivec2 screen = engine().screenSize();
     // Integer halves of the pixel size: the centre pixel, as the view draws it.
-    const glm::vec3 centre(static_cast<float>(screen.x / 2), static_cast<float>(screen.y / 2), 0.0f);
+    const glm::vec3 centre(
+        static_cast<float>(screen.x / 2), static_cast<float>(screen.y / 2), 0.0f);
     const glm::vec3 from = camera->screenToWorld(centre, screen);
     SceneObject& bullet = scene().instantiate(*Bullets, from, camera->object().rotation());
     bullet.lookAt(from + bulletDirection(*camera));
@@ -289,12 +298,23 @@ void Gun::hideGunWhileZoomed()
 void Gun::runState(ClipPlayer& clips)
 {
     switch (gunState) {
-    case Ready: whenReady(clips); break;
-    case Cooldown: whenCoolingDown(); break;
-    case Bolting: whenBolting(clips); break;
-    case ReloadRequested: whenReloadRequested(clips); break;
-    case Reloading: whenReloading(clips); break;
-    default: break;
+    case Ready:
+        whenReady(clips);
+        break;
+    case Cooldown:
+        whenCoolingDown();
+        break;
+    case Bolting:
+        whenBolting(clips);
+        break;
+    case ReloadRequested:
+        whenReloadRequested(clips);
+        break;
+    case Reloading:
+        whenReloading(clips);
+        break;
+    default:
+        break;
     }
 }
 
@@ -443,7 +463,8 @@ void Gun::onPhysicsStep()
 Gun::Bob Gun::bobForSpeed() const
 {
     const WalkingMotor* walker = FPSmotor->motor.get();
-    const float speed = walker ? std::clamp(glm::length(walker->velocity()) * 0.5f, 0.0f, 10.0f) : 0.0f;
+    const float speed
+        = walker ? std::clamp(glm::length(walker->velocity()) * 0.5f, 0.0f, 10.0f) : 0.0f;
     if (speed > 2.0f)
         return {1.4f, 0.2f};
     if (speed >= 1.0f)
@@ -457,7 +478,8 @@ void Gun::swayPosition(const Bob& bob, double time, float step)
     const float t = static_cast<float>(time);
     const glm::vec3 bobbing(bob.amplitude * 0.2f * std::sin(bob.frequency * t * 5.0f),
         bob.amplitude * 0.3f * std::cos(bob.frequency * t * 10.0f), 0.0f);
-    object().setLocalPosition(glm::mix(object().localPosition(), positionTemp + bobbing, step * 4.0f));
+    object().setLocalPosition(
+        glm::mix(object().localPosition(), positionTemp + bobbing, step * 4.0f));
 }
 
 void Gun::swayRotation(float step)
@@ -471,7 +493,10 @@ void Gun::swayRotation(float step)
 
 // ---- helpers ----
 
-void Gun::lowerOutOfView() { object().setLocalPosition(positionTemp - kLowered); }
+void Gun::lowerOutOfView()
+{
+    object().setLocalPosition(positionTemp - kLowered);
+}
 
 void Gun::playSound(const SoundClip& sound)
 {
@@ -482,6 +507,12 @@ void Gun::playSound(const SoundClip& sound)
     emitter->playOneShot(sound);
 }
 
-ClipPlayer* Gun::clipPlayer() const { return object().getBehaviour<ClipPlayer>(); }
+ClipPlayer* Gun::clipPlayer() const
+{
+    return object().getBehaviour<ClipPlayer>();
+}
 
-double Gun::now() const { return engine().time().time(); }
+double Gun::now() const
+{
+    return engine().time().time();
+}

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/audio/SoundClip.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
 #include "engine/scene/Ref.h"
-#include "engine/audio/SoundClip.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>

@@ -1,9 +1,9 @@
 #include "weapon/GunHanddle.h"
 
 #include "engine/Engine.h"
-#include "engine/store/KeyValueStore.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/render/ViewCamera.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 #include "weapon/FPSController.h"
 #include "weapon/Gun.h"
 
@@ -41,7 +41,10 @@ void GunHanddle::onStarted()
     SwitchGun(engine().store().getInt("gun", 0));
 }
 
-void GunHanddle::collectGuns() { collectFrom(object(), Guns); }
+void GunHanddle::collectGuns()
+{
+    collectFrom(object(), Guns);
+}
 
 void GunHanddle::handOutCamera()
 {

@@ -1,9 +1,9 @@
 #include "weapon/RangeReadout.h"
 
-#include "engine/ui/Overlay.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/Overlay.h"
 
 #include <cmath>
 
@@ -18,9 +18,10 @@ void RangeReadout::onOverlay(Overlay& overlay)
         return;
     const SceneObject& eye = camera->object();
     RayHit hit;
-    const bool found = scene().physics().raycast(eye.position(), eye.forward(), kMaxRange, hit,
-        PhysicsWorld::RayTargets::NotMovers);
-    const std::string text = found ? std::to_string(static_cast<int>(std::floor(hit.distance))) + " M" : "---";
+    const bool found = scene().physics().raycast(
+        eye.position(), eye.forward(), kMaxRange, hit, PhysicsWorld::RayTargets::NotMovers);
+    const std::string text
+        = found ? std::to_string(static_cast<int>(std::floor(hit.distance))) + " M" : "---";
     const float w = static_cast<float>(overlay.screenWidth());
     const float h = static_cast<float>(overlay.screenHeight());
     overlay.label({w * 0.5f + 40.0f, h * 0.5f + 30.0f, 200.0f, 30.0f}, text,

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/render/ViewCamera.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
 #include "engine/scene/Ref.h"
-#include "engine/render/ViewCamera.h"
 
 // While the view is zoomed, shows the range in metres to whatever lies under the crosshair (a
 // ray cast from the centre of the view), under the scope. A player's aid only: it reads the
@@ -13,7 +13,8 @@ public:
     static constexpr const char* kClassName = "RangeReadout";
     static void reflect(ClassBuilder<RangeReadout>& c)
     {
-        c.field("FPSCamera", &RangeReadout::FPSCamera).field("ThresholdFOV", &RangeReadout::ThresholdFOV);
+        c.field("FPSCamera", &RangeReadout::FPSCamera)
+            .field("ThresholdFOV", &RangeReadout::ThresholdFOV);
     }
 
     Ref<ViewCamera> FPSCamera;

@@ -1,7 +1,7 @@
 #include "weapon/WalkingMotor.h"
 
-#include "engine/physics/CharacterMover.h"
 #include "engine/Engine.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/scene/SceneObject.h"
 
 #include <glm/geometric.hpp>

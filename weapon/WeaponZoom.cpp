@@ -1,11 +1,11 @@
 #include "weapon/WeaponZoom.h"
 
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/Overlay.h"
 #include "engine/render/Pictures.h"
+#include "engine/render/ViewCamera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/render/ViewCamera.h"
+#include "engine/ui/Overlay.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ void WeaponZoom::drawCrosshair(Overlay& overlay)
     const float w = static_cast<float>(overlay.screenWidth());
     const float h = static_cast<float>(overlay.screenHeight());
     const glm::vec2 size = crosshairSize();
-    overlay.picture({w / 2 - size.x / 2, h / 2 - size.y / 2, size.x, size.y}, CrosshairImg, kCrosshairTint);
+    overlay.picture(
+        {w / 2 - size.x / 2, h / 2 - size.y / 2, size.x, size.y}, CrosshairImg, kCrosshairTint);
 }
 
 void WeaponZoom::drawScope(Overlay& overlay) const

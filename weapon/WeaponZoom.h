@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/render/ImageAsset.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
-#include "engine/render/ImageAsset.h"
 #include "engine/scene/Ref.h"
 
 #include <glm/vec2.hpp>

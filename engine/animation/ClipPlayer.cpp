@@ -1,10 +1,10 @@
 #include "engine/animation/ClipPlayer.h"
 
-#include "engine/animation/AnimationLibrary.h"
 #include "engine/Engine.h"
+#include "engine/animation/AnimationLibrary.h"
+#include "engine/render/ViewCamera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/render/ViewCamera.h"
 
 #include <algorithm>
 #include <cmath>

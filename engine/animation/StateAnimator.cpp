@@ -1,7 +1,7 @@
 #include "engine/animation/StateAnimator.h"
 
-#include "engine/animation/AnimationLibrary.h"
 #include "engine/Engine.h"
+#include "engine/animation/AnimationLibrary.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/animation/ClipPlayer.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
-#include "engine/animation/ClipPlayer.h"
 
 #include <map>
 #include <string>

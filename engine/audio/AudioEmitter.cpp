@@ -1,7 +1,7 @@
 #include "engine/audio/AudioEmitter.h"
 
-#include "engine/audio/ClipLibrary.h"
 #include "engine/Engine.h"
+#include "engine/audio/ClipLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
 
@@ -14,10 +14,12 @@ AudioEmitter::AudioEmitter(const AudioEmitter& other)
     , pitch(other.pitch)
     , volume(other.volume)
     , playOnAwake(other.playOnAwake)
-{
-}
+{ }
 
-AudioEmitter::~AudioEmitter() { stop(); }
+AudioEmitter::~AudioEmitter()
+{
+    stop();
+}
 
 void AudioEmitter::play()
 {
@@ -42,7 +44,8 @@ bool AudioEmitter::isPlaying() const
     if (!mixer_)
         return false;
     return mixer_->playing(voice_)
-        || std::any_of(oneShotVoices_.begin(), oneShotVoices_.end(), [this](AudioMixer::Voice v) { return mixer_->playing(v); });
+        || std::any_of(oneShotVoices_.begin(), oneShotVoices_.end(),
+            [this](AudioMixer::Voice v) { return mixer_->playing(v); });
 }
 
 void AudioEmitter::setPitch(float newPitch)
@@ -66,7 +69,8 @@ void AudioEmitter::onLoaded()
 {
     // A misspelt clip in a scene file would otherwise just be silence.
     if (!clip.empty() && !ClipLibrary::knows(clip.name))
-        engine().log().write("AudioEmitter: no sound named \"" + clip.name + "\" on " + object().name());
+        engine().log().write(
+            "AudioEmitter: no sound named \"" + clip.name + "\" on " + object().name());
     if (playOnAwake)
         play();
 }
@@ -77,7 +81,10 @@ void AudioEmitter::onFrame()
         applySettings();
 }
 
-void AudioEmitter::onDisabled() { stop(); }
+void AudioEmitter::onDisabled()
+{
+    stop();
+}
 
 AudioMixer* AudioEmitter::mixer()
 {

@@ -10,8 +10,14 @@ namespace {
 // Beyond this a clip is noise; below zero it would run backwards, which voices do not do.
 constexpr float kMaxPitch = 16.0f;
 
-float validPitch(float pitch) { return std::clamp(pitch, 0.0f, kMaxPitch); }
-float validVolume(float volume) { return std::max(volume, 0.0f); }
+float validPitch(float pitch)
+{
+    return std::clamp(pitch, 0.0f, kMaxPitch);
+}
+float validVolume(float volume)
+{
+    return std::max(volume, 0.0f);
+}
 
 } // namespace
 
@@ -20,13 +26,15 @@ AudioMixer::Voice AudioMixer::play(const SoundClip& clip, bool loop, float pitch
     return play(ClipLibrary::shared().find(clip.name), loop, pitch, volume);
 }
 
-AudioMixer::Voice AudioMixer::play(std::shared_ptr<const Samples> samples, bool loop, float pitch, float volume)
+AudioMixer::Voice AudioMixer::play(
+    std::shared_ptr<const Samples> samples, bool loop, float pitch, float volume)
 {
     if (!samples || samples->empty())
         return kNoVoice;
     std::lock_guard lock(mutex_);
     const Voice id = nextId();
-    voices_.push_back({id, std::move(samples), 0.0, validPitch(pitch), validVolume(volume), loop, false});
+    voices_.push_back(
+        {id, std::move(samples), 0.0, validPitch(pitch), validVolume(volume), loop, false});
     return id;
 }
 
@@ -123,7 +131,8 @@ bool AudioMixer::pulledByDevice() const
 
 AudioMixer::VoiceState* AudioMixer::find(Voice voice)
 {
-    auto it = std::find_if(voices_.begin(), voices_.end(), [voice](const VoiceState& v) { return v.id == voice; });
+    auto it = std::find_if(
+        voices_.begin(), voices_.end(), [voice](const VoiceState& v) { return v.id == voice; });
     return it == voices_.end() ? nullptr : &*it;
 }
 

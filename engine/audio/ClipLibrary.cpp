@@ -13,22 +13,48 @@ using Samples = ClipLibrary::Samples;
 constexpr float kRate = static_cast<float>(AudioMixer::kSampleRate);
 constexpr float kTwoPi = 6.28318530718f;
 
-size_t framesOf(float seconds) { return static_cast<size_t>(seconds * kRate + 0.5f); }
-float timeOf(size_t frame) { return static_cast<float>(frame) / kRate; }
-float midiHz(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }
-float sine(float hz, float t) { return std::sin(kTwoPi * hz * t); }
+size_t framesOf(float seconds)
+{
+    return static_cast<size_t>(seconds * kRate + 0.5f);
+}
+float timeOf(size_t frame)
+{
+    return static_cast<float>(frame) / kRate;
+}
+float midiHz(int note)
+{
+    return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f);
+}
+float sine(float hz, float t)
+{
+    return std::sin(kTwoPi * hz * t);
+}
 
-float decay(float t, float tau) { return std::exp(-t / tau); }
-float attack(float t, float rise) { return std::min(t / rise, 1.0f); }
+float decay(float t, float tau)
+{
+    return std::exp(-t / tau);
+}
+float attack(float t, float rise)
+{
+    return std::min(t / rise, 1.0f);
+}
 // Falls to zero at `length`, over the last `fall` seconds.
-float release(float t, float length, float fall) { return std::clamp((length - t) / fall, 0.0f, 1.0f); }
+float release(float t, float length, float fall)
+{
+    return std::clamp((length - t) / fall, 0.0f, 1.0f);
+}
 // Zero at both ends, so that a burst starts and stops without a click.
-float window(float t, float length) { return std::pow(std::sin(3.14159265f * std::clamp(t / length, 0.0f, 1.0f)), 2.0f); }
+float window(float t, float length)
+{
+    return std::pow(std::sin(3.14159265f * std::clamp(t / length, 0.0f, 1.0f)), 2.0f);
+}
 
 // White noise in [-1, 1] from a fixed seed: a clip must be the same on every run.
 class Noise {
 public:
-    explicit Noise(uint32_t seed) : state_(seed | 1u) {}
+    explicit Noise(uint32_t seed)
+        : state_(seed | 1u)
+    { }
     float operator()()
     {
         state_ ^= state_ << 13;
@@ -43,7 +69,9 @@ private:
 
 class LowPass {
 public:
-    explicit LowPass(float cutoffHz) : a_(1.0f - std::exp(-kTwoPi * cutoffHz / kRate)) {}
+    explicit LowPass(float cutoffHz)
+        : a_(1.0f - std::exp(-kTwoPi * cutoffHz / kRate))
+    { }
     float operator()(float x) { return y_ += a_ * (x - y_); }
 
 private:
@@ -54,7 +82,11 @@ private:
 // Noise between two cut-offs: what a low-pass keeps minus what a lower one keeps.
 class BandNoise {
 public:
-    BandNoise(uint32_t seed, float lowHz, float highHz) : noise_(seed), high_(highHz), low_(lowHz) {}
+    BandNoise(uint32_t seed, float lowHz, float highHz)
+        : noise_(seed)
+        , high_(highHz)
+        , low_(lowHz)
+    { }
     float operator()()
     {
         const float x = high_(noise_());
@@ -149,7 +181,8 @@ Samples metalClick(float pitch, uint32_t seed)
         const float t = timeOf(i);
         float ring = 0.0f;
         for (int p = 0; p < 4; ++p)
-            ring += sine(1900.0f * pitch * kRatios[p], t) * decay(t, 0.018f / (1.0f + 0.5f * p)) / (1.0f + p);
+            ring += sine(1900.0f * pitch * kRatios[p], t) * decay(t, 0.018f / (1.0f + 0.5f * p))
+                / (1.0f + p);
         s[i] = 0.7f * noise() * decay(t, 0.0012f) + 0.5f * ring;
     }
     return s;
@@ -209,7 +242,8 @@ Samples distantShot()
         const float t = timeOf(i);
         const float n = noise();
         const float body = body2(body1(n)) * attack(t, 0.006f) * decay(t, 0.09f);
-        const float boom = thump(38.0f + 30.0f * decay(t, 0.06f)) * attack(t, 0.01f) * decay(t, 0.15f);
+        const float boom
+            = thump(38.0f + 30.0f * decay(t, 0.06f)) * attack(t, 0.01f) * decay(t, 0.15f);
         const float roll = roll2(roll1(n)) * decay(t, 0.45f);
         dry[i] = 3.0f * body + 0.6f * boom + 6.0f * roll;
     }
@@ -295,15 +329,16 @@ Samples helicopter()
     constexpr float kLength = 3.0f;
     constexpr float kBladeHz = 11.0f;
     const size_t length = framesOf(kLength);
-    const Samples chop = loopingNoise(length, [n = Noise(601), f = LowPass(700.0f)]() mutable { return f(n()); });
+    const Samples chop
+        = loopingNoise(length, [n = Noise(601), f = LowPass(700.0f)]() mutable { return f(n()); });
     const Samples rumble = loopingNoise(length,
         [n = Noise(602), a = LowPass(150.0f), b = LowPass(150.0f)]() mutable { return b(a(n())); });
     Samples s(length);
     for (size_t i = 0; i < length; ++i) {
         const float t = timeOf(i);
         const float pulse = std::pow(0.5f + 0.5f * std::cos(kTwoPi * kBladeHz * t), 6.0f);
-        s[i] = 3.0f * chop[i] * (0.2f + 1.8f * pulse) + 0.6f * sine(44.0f, t) * pulse + 4.0f * rumble[i]
-            + 0.03f * sine(1320.0f, t);
+        s[i] = 3.0f * chop[i] * (0.2f + 1.8f * pulse) + 0.6f * sine(44.0f, t) * pulse
+            + 4.0f * rumble[i] + 0.03f * sine(1320.0f, t);
     }
     normalize(s, 0.7f);
     return s;
@@ -335,14 +370,18 @@ Samples cityAmbience()
     const size_t length = framesOf(kLength);
     const Samples rumble = loopingNoise(length,
         [n = Noise(701), a = LowPass(50.0f), b = LowPass(90.0f)]() mutable { return b(a(n())); });
-    const Samples traffic = loopingNoise(length, [n = BandNoise(702, 200.0f, 900.0f)]() mutable { return n(); });
-    const Samples hiss = loopingNoise(length, [n = BandNoise(703, 1500.0f, 5000.0f)]() mutable { return n(); });
+    const Samples traffic
+        = loopingNoise(length, [n = BandNoise(702, 200.0f, 900.0f)]() mutable { return n(); });
+    const Samples hiss
+        = loopingNoise(length, [n = BandNoise(703, 1500.0f, 5000.0f)]() mutable { return n(); });
     Samples s(length);
     for (size_t i = 0; i < length; ++i) {
         const float t = timeOf(i);
         float swell = 0.35f;
-        swell += 0.8f * carPassing(t, 0.9f, 0.6f, kLength) + 0.5f * carPassing(t, 2.6f, 0.8f, kLength);
-        swell += 0.9f * carPassing(t, 4.4f, 0.5f, kLength) + 0.4f * carPassing(t, 5.6f, 0.7f, kLength);
+        swell += 0.8f * carPassing(t, 0.9f, 0.6f, kLength)
+            + 0.5f * carPassing(t, 2.6f, 0.8f, kLength);
+        swell += 0.9f * carPassing(t, 4.4f, 0.5f, kLength)
+            + 0.4f * carPassing(t, 5.6f, 0.7f, kLength);
         const float breathing = 0.8f + 0.2f * sine(1.0f / kLength, t);
         s[i] = 12.0f * rumble[i] * breathing + 1.5f * traffic[i] * swell + 0.5f * hiss[i] * swell;
     }
@@ -425,22 +464,25 @@ Samples menuMusic()
     Samples s(framesOf(16.0f * kBeat));
     addNotes(s,
         {{0, 1, 76}, {1, 0.5f, 69}, {1.5f, 0.5f, 71}, {2, 1, 72}, {3, 0.5f, 71}, {3.5f, 0.5f, 69},
-            {4, 1, 72}, {5, 0.5f, 69}, {5.5f, 0.5f, 72}, {6, 1, 77}, {7, 0.5f, 76}, {7.5f, 0.5f, 72},
-            {8, 1, 74}, {9, 0.5f, 71}, {9.5f, 0.5f, 74}, {10, 1, 79}, {11, 0.5f, 77}, {11.5f, 0.5f, 74},
-            {12, 1, 76}, {13, 0.5f, 68}, {13.5f, 0.5f, 71}, {14, 1.5f, 76}, {15.5f, 0.5f, 71}},
+            {4, 1, 72}, {5, 0.5f, 69}, {5.5f, 0.5f, 72}, {6, 1, 77}, {7, 0.5f, 76},
+            {7.5f, 0.5f, 72}, {8, 1, 74}, {9, 0.5f, 71}, {9.5f, 0.5f, 74}, {10, 1, 79},
+            {11, 0.5f, 77}, {11.5f, 0.5f, 74}, {12, 1, 76}, {13, 0.5f, 68}, {13.5f, 0.5f, 71},
+            {14, 1.5f, 76}, {15.5f, 0.5f, 71}},
         0.3f, [](float hz, float t, float length) {
-            const float tone = sine(hz, t) + 0.35f * sine(2.0f * hz, t) + 0.12f * sine(3.0f * hz, t);
+            const float tone
+                = sine(hz, t) + 0.35f * sine(2.0f * hz, t) + 0.12f * sine(3.0f * hz, t);
             return tone * attack(t, 0.008f) * decay(t, 0.4f) * release(t, length, 0.03f);
         });
     addNotes(s,
-        {{0, 2, 45}, {2, 2, 52}, {4, 2, 41}, {6, 2, 48}, {8, 2, 43}, {10, 2, 50}, {12, 2, 40}, {14, 2, 47}},
+        {{0, 2, 45}, {2, 2, 52}, {4, 2, 41}, {6, 2, 48}, {8, 2, 43}, {10, 2, 50}, {12, 2, 40},
+            {14, 2, 47}},
         0.35f, [](float hz, float t, float length) {
             const float tone = sine(hz, t) + 0.2f * sine(3.0f * hz, t);
             return tone * attack(t, 0.005f) * decay(t, 0.7f) * release(t, length, 0.05f);
         });
     addNotes(s,
-        {{0, 4, 57}, {0, 4, 60}, {0, 4, 64}, {4, 4, 53}, {4, 4, 57}, {4, 4, 60}, {8, 4, 55}, {8, 4, 59},
-            {8, 4, 62}, {12, 4, 52}, {12, 4, 56}, {12, 4, 59}},
+        {{0, 4, 57}, {0, 4, 60}, {0, 4, 64}, {4, 4, 53}, {4, 4, 57}, {4, 4, 60}, {8, 4, 55},
+            {8, 4, 59}, {8, 4, 62}, {12, 4, 52}, {12, 4, 56}, {12, 4, 59}},
         0.07f, [](float hz, float t, float length) {
             return sine(hz, t) * attack(t, 0.25f) * release(t, length, 0.3f);
         });
@@ -495,7 +537,10 @@ const std::vector<std::string>& ClipLibrary::names()
     return all;
 }
 
-bool ClipLibrary::knows(std::string_view name) { return recipe(name) != nullptr; }
+bool ClipLibrary::knows(std::string_view name)
+{
+    return recipe(name) != nullptr;
+}
 
 ClipLibrary::Samples ClipLibrary::make(std::string_view name)
 {

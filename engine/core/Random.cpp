@@ -12,6 +12,7 @@ int Random::range(int min, int max)
 
 float Random::range(float min, float max)
 {
-    const double unit = static_cast<double>(engine_() >> 11) / static_cast<double>((1ull << 53) - 1);
+    const double unit
+        = static_cast<double>(engine_() >> 11) / static_cast<double>((1ull << 53) - 1);
     return static_cast<float>(min + (max - min) * unit);
 }

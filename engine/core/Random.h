@@ -6,7 +6,9 @@
 // The game's one random source. Seeded once (--seed) so that a run can be repeated.
 class Random {
 public:
-    explicit Random(uint64_t seed = 1) : engine_(seed) {}
+    explicit Random(uint64_t seed = 1)
+        : engine_(seed)
+    { }
     void seed(uint64_t seed) { engine_.seed(seed); }
 
     // An integer from min up to, not including, max; min when max <= min.

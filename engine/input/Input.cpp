@@ -39,13 +39,25 @@ void Input::mouseButton(int button, bool down, const glm::vec2& position)
         lift(mousePointer_, kMouseId, position);
 }
 
-void Input::wheel(float steps) { wheel_ += steps; }
+void Input::wheel(float steps)
+{
+    wheel_ += steps;
+}
 
-void Input::fingerDown(long id, const glm::vec2& position) { press(touches_, id, position); }
+void Input::fingerDown(long id, const glm::vec2& position)
+{
+    press(touches_, id, position);
+}
 
-void Input::fingerMoved(long id, const glm::vec2& position) { move(touches_, id, position); }
+void Input::fingerMoved(long id, const glm::vec2& position)
+{
+    move(touches_, id, position);
+}
 
-void Input::fingerUp(long id, const glm::vec2& position) { lift(touches_, id, position); }
+void Input::fingerUp(long id, const glm::vec2& position)
+{
+    lift(touches_, id, position);
+}
 
 void Input::releaseAll()
 {

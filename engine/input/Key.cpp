@@ -4,10 +4,29 @@
 
 namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kNames = {
-    "Space", "Escape", "Enter", "LeftShift", "RightShift", "Tab",
-    "A", "B", "D", "E", "F", "N", "Q", "R", "S", "W",
-    "Up", "Down", "Left", "Right",
-    "Plus", "Minus", "F11",
+    "Space",
+    "Escape",
+    "Enter",
+    "LeftShift",
+    "RightShift",
+    "Tab",
+    "A",
+    "B",
+    "D",
+    "E",
+    "F",
+    "N",
+    "Q",
+    "R",
+    "S",
+    "W",
+    "Up",
+    "Down",
+    "Left",
+    "Right",
+    "Plus",
+    "Minus",
+    "F11",
 };
 } // namespace
 

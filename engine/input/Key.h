@@ -5,10 +5,29 @@
 
 // The keys the game binds. Scene files name them as written here ("Space", "B", "Escape").
 enum class Key {
-    Space, Escape, Enter, LeftShift, RightShift, Tab,
-    A, B, D, E, F, N, Q, R, S, W,
-    Up, Down, Left, Right,
-    Plus, Minus, F11,
+    Space,
+    Escape,
+    Enter,
+    LeftShift,
+    RightShift,
+    Tab,
+    A,
+    B,
+    D,
+    E,
+    F,
+    N,
+    Q,
+    R,
+    S,
+    W,
+    Up,
+    Down,
+    Left,
+    Right,
+    Plus,
+    Minus,
+    F11,
     Count
 };
 

@@ -13,7 +13,9 @@ public:
     static constexpr const char* kClassName = "TouchButton";
     static void reflect(ClassBuilder<TouchButton>& c)
     {
-        c.field("controlName", &TouchButton::controlName).field("keys", &TouchButton::keys).field("tap", &TouchButton::tap);
+        c.field("controlName", &TouchButton::controlName)
+            .field("keys", &TouchButton::keys)
+            .field("tap", &TouchButton::tap);
     }
 
     std::string controlName;

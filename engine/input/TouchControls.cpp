@@ -2,10 +2,10 @@
 
 #include "engine/core/GameTime.h"
 #include "engine/input/Key.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiLayout.h"
 
@@ -22,7 +22,8 @@ glm::vec2 padDrag(const glm::vec2& screenDelta, float scale, float sensitivity)
 
 bool isPresent(const std::vector<Input::Touch>& pointers, long id)
 {
-    return std::any_of(pointers.begin(), pointers.end(), [&](const Input::Touch& t) { return t.id == id; });
+    return std::any_of(
+        pointers.begin(), pointers.end(), [&](const Input::Touch& t) { return t.id == id; });
 }
 
 } // namespace
@@ -73,7 +74,8 @@ void TouchControls::addControl(Behaviour& behaviour, const glm::ivec2& screen)
     if (!name || name->empty())
         return;
     const SceneObject& o = behaviour.object();
-    controls_.push_back({*name, &behaviour, button, pad, UiLayout::rectOf(o, screen), UiLayout::scaleOf(o, screen)});
+    controls_.push_back({*name, &behaviour, button, pad, UiLayout::rectOf(o, screen),
+        UiLayout::scaleOf(o, screen)});
 }
 
 void TouchControls::track(const Scene& scene, const Input& input, const glm::ivec2& screen)
@@ -85,14 +87,16 @@ void TouchControls::track(const Scene& scene, const Input& input, const glm::ive
         const bool began = !findFinger(t.id);
         if (began)
             fingers_.push_back(newFinger(scene, t, screen, now));
-        Finger& f = *std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& g) { return g.id == t.id; });
+        Finger& f = *std::find_if(
+            fingers_.begin(), fingers_.end(), [&](const Finger& g) { return g.id == t.id; });
         follow(f, t, began, now);
         if (t.phase == Input::Phase::Ended)
             std::erase_if(fingers_, [&](const Finger& g) { return g.id == t.id; });
     }
 }
 
-TouchControls::Finger TouchControls::newFinger(const Scene& scene, const Input::Touch& touch, const glm::ivec2& screen, double now) const
+TouchControls::Finger TouchControls::newFinger(
+    const Scene& scene, const Input::Touch& touch, const glm::ivec2& screen, double now) const
 {
     Finger f;
     f.id = touch.id;
@@ -244,4 +248,7 @@ void TouchControls::setEnabled(std::string_view name, bool enabled)
         it->second = State {};
 }
 
-bool TouchControls::enabled(std::string_view name) const { return stateOf(name) != nullptr; }
+bool TouchControls::enabled(std::string_view name) const
+{
+    return stateOf(name) != nullptr;
+}

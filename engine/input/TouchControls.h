@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/input/Input.h"
 #include "engine/core/Rect.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Ref.h"
 
 #include <glm/vec2.hpp>
@@ -88,7 +88,8 @@ private:
     void collectControls(const Scene& scene, const glm::ivec2& screen);
     void addControl(Behaviour& behaviour, const glm::ivec2& screen);
     void track(const Scene& scene, const Input& input, const glm::ivec2& screen);
-    Finger newFinger(const Scene& scene, const Input::Touch& touch, const glm::ivec2& screen, double now) const;
+    Finger newFinger(
+        const Scene& scene, const Input::Touch& touch, const glm::ivec2& screen, double now) const;
     void follow(Finger& finger, const Input::Touch& touch, bool began, double now);
     void readKeys(const Input& input);
     void lookWithMouse(const Input& input);

@@ -1,7 +1,7 @@
 #include "engine/physics/CharacterMover.h"
 
-#include "engine/physics/Contact.h"
 #include "engine/core/GameTime.h"
+#include "engine/physics/Contact.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"

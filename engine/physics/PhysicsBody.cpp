@@ -1,8 +1,8 @@
 #include "engine/physics/PhysicsBody.h"
 
-#include "engine/physics/Collider.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"

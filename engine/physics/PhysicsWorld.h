@@ -44,8 +44,8 @@ public:
     // hit that shape. Shapes are met
     // exactly, however far away: a 1 cm plate 500 m off is not missed. Shapes are where the last
     // step (or syncTransforms) put them.
-    bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit,
-        RayTargets targets = RayTargets::All) const;
+    bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+        RayHit& hit, RayTargets targets = RayTargets::All) const;
 
     // The first collider an upright capsule (radius, whole height) meets when its centre moves
     // from `from` to `to`: colliders without a body and movers only, skipping `ignore` and

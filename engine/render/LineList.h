@@ -19,7 +19,8 @@ public:
     };
 
     // A lifetime of 0 or less draws the line for the current frame only.
-    void add(const glm::vec3& from, const glm::vec3& to, float width, const Color& color, float lifetime, double now);
+    void add(const glm::vec3& from, const glm::vec3& to, float width, const Color& color,
+        float lifetime, double now);
     // Drops lines whose time is over; the engine calls it at the start of every frame.
     void expire(double now);
     const std::vector<Line>& lines() const { return lines_; }

@@ -23,12 +23,19 @@ constexpr Paint rgb(int r, int g, int b, float a = 1.0f)
     return {r / 255.0f, g / 255.0f, b / 255.0f, a};
 }
 
-constexpr Paint white(float a = 1.0f) { return {1, 1, 1, a}; }
-constexpr Paint black(float a = 1.0f) { return {0, 0, 0, a}; }
+constexpr Paint white(float a = 1.0f)
+{
+    return {1, 1, 1, a};
+}
+constexpr Paint black(float a = 1.0f)
+{
+    return {0, 0, 0, a};
+}
 
 Paint mix(const Paint& a, const Paint& b, float t)
 {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    return {
+        a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 // A shape as a signed distance in pixels (negative inside), with the box it can touch, so that
@@ -40,14 +47,15 @@ struct Shape {
 
 Shape circle(float cx, float cy, float r)
 {
-    return {[=](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, cx - r, cy - r, cx + r, cy + r};
+    return {[=](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, cx - r, cy - r,
+        cx + r, cy + r};
 }
 
 Shape ring(float cx, float cy, float r, float halfWidth)
 {
     const float out = r + halfWidth;
-    return {[=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - halfWidth; }, cx - out,
-        cy - out, cx + out, cy + out};
+    return {[=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - halfWidth; },
+        cx - out, cy - out, cx + out, cy + out};
 }
 
 Shape roundedBox(float x0, float y0, float x1, float y1, float radius)
@@ -56,12 +64,16 @@ Shape roundedBox(float x0, float y0, float x1, float y1, float radius)
     const float hx = (x1 - x0) / 2 - radius, hy = (y1 - y0) / 2 - radius;
     return {[=](float x, float y) {
                 const float qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
-                return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+                return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f))
+                    + std::min(std::max(qx, qy), 0.0f) - radius;
             },
         x0, y0, x1, y1};
 }
 
-Shape box(float x0, float y0, float x1, float y1) { return roundedBox(x0, y0, x1, y1, 0.0f); }
+Shape box(float x0, float y0, float x1, float y1)
+{
+    return roundedBox(x0, y0, x1, y1, 0.0f);
+}
 
 // A line with round ends.
 Shape segment(float ax, float ay, float bx, float by, float halfWidth)
@@ -86,9 +98,11 @@ Shape triangle(float ax, float ay, float bx, float by, float cx, float cy)
         return winding * ((x - px) * ey - (y - py) * ex) / std::max(std::hypot(ex, ey), 1e-6f);
     };
     return {[=](float x, float y) {
-                return std::max({edge(ax, ay, bx, by, x, y), edge(bx, by, cx, cy, x, y), edge(cx, cy, ax, ay, x, y)});
+                return std::max({edge(ax, ay, bx, by, x, y), edge(bx, by, cx, cy, x, y),
+                    edge(cx, cy, ax, ay, x, y)});
             },
-        std::min({ax, bx, cx}), std::min({ay, by, cy}), std::max({ax, bx, cx}), std::max({ay, by, cy})};
+        std::min({ax, bx, cx}), std::min({ay, by, cy}), std::max({ax, bx, cx}),
+        std::max({ay, by, cy})};
 }
 
 // Part of a ring, from `from` to `to` degrees counter-clockwise as seen on screen (0 is right).
@@ -112,14 +126,14 @@ Shape arc(float cx, float cy, float r, float halfWidth, float from, float to)
 // Where both shapes are.
 Shape intersection(const Shape& a, const Shape& b)
 {
-    return {[a, b](float x, float y) { return std::max(a.distance(x, y), b.distance(x, y)); }, std::max(a.x0, b.x0),
-        std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    return {[a, b](float x, float y) { return std::max(a.distance(x, y), b.distance(x, y)); },
+        std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 Shape outline(const Shape& s, float halfWidth)
 {
-    return {[s, halfWidth](float x, float y) { return std::fabs(s.distance(x, y)) - halfWidth; }, s.x0 - halfWidth,
-        s.y0 - halfWidth, s.x1 + halfWidth, s.y1 + halfWidth};
+    return {[s, halfWidth](float x, float y) { return std::fabs(s.distance(x, y)) - halfWidth; },
+        s.x0 - halfWidth, s.y0 - halfWidth, s.x1 + halfWidth, s.y1 + halfWidth};
 }
 
 // A picture being drawn, in float pixels.
@@ -129,8 +143,7 @@ public:
         : width_(width)
         , height_(height)
         , pixels_(static_cast<size_t>(width) * height, background)
-    {
-    }
+    { }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -158,7 +171,9 @@ public:
     {
         Picture p {width_, height_, {}};
         p.rgba.reserve(pixels_.size() * 4);
-        auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        auto byte = [](float v) {
+            return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        };
         for (const Paint& px : pixels_) {
             p.rgba.push_back(byte(px.r));
             p.rgba.push_back(byte(px.g));
@@ -180,7 +195,8 @@ private:
         const int y1 = std::min(height_, static_cast<int>(std::ceil(s.y1)) + 1);
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                const float coverage = std::clamp(0.5f - s.distance(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
+                const float coverage
+                    = std::clamp(0.5f - s.distance(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
                 if (coverage > 0.0f)
                     fn(at(x, y), coverage);
             }
@@ -206,7 +222,9 @@ private:
 // A repeatable sequence for the skyline, so the title looks the same on every run.
 class Dice {
 public:
-    explicit Dice(uint32_t seed) : state_(seed) {}
+    explicit Dice(uint32_t seed)
+        : state_(seed)
+    { }
     float next()
     {
         state_ = state_ * 1664525u + 1013904223u;
@@ -220,7 +238,10 @@ private:
 
 // ---- plain pieces ----
 
-Picture plainWhite() { return Sketch(64, 64, white()).finish(); }
+Picture plainWhite()
+{
+    return Sketch(64, 64, white()).finish();
+}
 
 Picture panel()
 {
@@ -304,7 +325,8 @@ Picture checker()
     Sketch s(64, 64);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            s.paint(box(x * 8.0f, y * 8.0f, x * 8.0f + 8, y * 8.0f + 8), (x + y) % 2 ? black() : rgb(255, 0, 255));
+            s.paint(box(x * 8.0f, y * 8.0f, x * 8.0f + 8, y * 8.0f + 8),
+                (x + y) % 2 ? black() : rgb(255, 0, 255));
     return s.finish();
 }
 
@@ -551,7 +573,8 @@ int stageIndex(const std::string& name)
         return -1;
     int index = -1;
     const auto [end, ec] = std::from_chars(first, last, index);
-    if (ec != std::errc() || end != last || index < 0 || index >= static_cast<int>(kStageLooks.size()))
+    if (ec != std::errc() || end != last || index < 0
+        || index >= static_cast<int>(kStageLooks.size()))
         return -1;
     return index;
 }

@@ -9,7 +9,8 @@ glm::mat4 ViewCamera::view() const
 {
     // The engine's axes (+Z forward, +X right) mirrored into OpenGL's eye space (-Z forward).
     const SceneObject& o = object();
-    const glm::mat4 world = glm::translate(glm::mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation());
+    const glm::mat4 world
+        = glm::translate(glm::mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation());
     return glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
 }
 

@@ -1,14 +1,20 @@
 #include "engine/scene/Behaviour.h"
 
-#include "engine/scene/BehaviourClass.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/BehaviourClass.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
-Scene& Behaviour::scene() const { return object_->scene(); }
+Scene& Behaviour::scene() const
+{
+    return object_->scene();
+}
 
-Engine& Behaviour::engine() const { return object_->scene().engine(); }
+Engine& Behaviour::engine() const
+{
+    return object_->scene().engine();
+}
 
 void Behaviour::setEnabled(bool enabled)
 {
@@ -28,8 +34,8 @@ void Behaviour::delayedCall(std::string_view operation, float seconds)
 {
     const BehaviourClass::Operation* op = class_->operation(operation);
     if (!op || op->arity != 0) {
-        engine().log().write("DelayedCall: " + class_->name() + " has no operation without arguments named \""
-            + std::string(operation) + "\"");
+        engine().log().write("DelayedCall: " + class_->name()
+            + " has no operation without arguments named \"" + std::string(operation) + "\"");
         return;
     }
     scene().delayedCall(*this, *op, seconds);

@@ -54,18 +54,17 @@ protected:
     // until the engine attaches it and starts its own life.
     Behaviour(const Behaviour& other)
         : enabled_(other.enabled_)
-    {
-    }
+    { }
     Behaviour& operator=(const Behaviour&) = delete;
 
-    virtual void onLoaded() {}
-    virtual void onEnabled() {}
-    virtual void onStarted() {}
-    virtual void onPhysicsStep() {}
-    virtual void onFrame() {}
-    virtual void onContact(const Contact&) {}
-    virtual void onDisabled() {}
-    virtual void onOverlay(Overlay&) {}
+    virtual void onLoaded() { }
+    virtual void onEnabled() { }
+    virtual void onStarted() { }
+    virtual void onPhysicsStep() { }
+    virtual void onFrame() { }
+    virtual void onContact(const Contact&) { }
+    virtual void onDisabled() { }
+    virtual void onOverlay(Overlay&) { }
 
 private:
     friend class Scene;

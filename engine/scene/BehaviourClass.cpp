@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-BehaviourClass::BehaviourClass(std::string name,
-    std::function<std::unique_ptr<Behaviour>()> create,
+BehaviourClass::BehaviourClass(std::string name, std::function<std::unique_ptr<Behaviour>()> create,
     std::function<std::unique_ptr<Behaviour>(const Behaviour&)> clone)
     : name_(std::move(name))
     , create_(std::move(create))
     , clone_(std::move(clone))
-{
-}
+{ }
 
 const BehaviourClass::Field* BehaviourClass::field(std::string_view name) const
 {

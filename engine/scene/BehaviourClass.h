@@ -23,7 +23,20 @@ inline constexpr OpId kNoOp = 0;
 class BehaviourClass {
 public:
     // Call: a BoundCall, an operation of some behaviour in the scene with its arguments.
-    enum class Kind { Bool, Int, Float, String, Vec2, Vec3, Color, Image, Sound, Object, Behaviour, Call };
+    enum class Kind {
+        Bool,
+        Int,
+        Float,
+        String,
+        Vec2,
+        Vec3,
+        Color,
+        Image,
+        Sound,
+        Object,
+        Behaviour,
+        Call
+    };
 
     struct Field {
         std::string name;

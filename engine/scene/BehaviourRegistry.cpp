@@ -18,7 +18,8 @@ OpId BehaviourRegistry::internOp(std::string_view name)
     return it->second;
 }
 
-BehaviourClass& BehaviourRegistry::addClass(std::type_index type, std::unique_ptr<BehaviourClass> cls)
+BehaviourClass& BehaviourRegistry::addClass(
+    std::type_index type, std::unique_ptr<BehaviourClass> cls)
 {
     assert(!byName_.count(cls->name()) && "two behaviour classes registered under one name");
     BehaviourClass* raw = cls.get();

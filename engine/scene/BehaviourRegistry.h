@@ -30,7 +30,8 @@ public:
     const BehaviourClass& classOf() const
     {
         auto it = byType_.find(std::type_index(typeid(T)));
-        assert(it != byType_.end() && "behaviour class not registered: call its module's register function");
+        assert(it != byType_.end()
+            && "behaviour class not registered: call its module's register function");
         return *it->second;
     }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/scene/BehaviourClass.h"
-#include "engine/scene/BoundCall.h"
-#include "engine/scene/BehaviourRegistry.h"
+#include "engine/audio/SoundClip.h"
 #include "engine/core/Color.h"
 #include "engine/render/ImageAsset.h"
+#include "engine/scene/BehaviourClass.h"
+#include "engine/scene/BehaviourRegistry.h"
+#include "engine/scene/BoundCall.h"
 #include "engine/scene/Ref.h"
-#include "engine/audio/SoundClip.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -42,7 +42,8 @@ LONGSHOT_VALUE_FIELD(BoundCall, Call)
 
 template <class U>
 struct FieldTraits<Ref<U>> {
-    static_assert(std::is_base_of_v<Behaviour, U>, "a Ref field names a SceneObject or a behaviour class");
+    static_assert(
+        std::is_base_of_v<Behaviour, U>, "a Ref field names a SceneObject or a behaviour class");
     static constexpr BehaviourClass::Kind kind = BehaviourClass::Kind::Behaviour;
 };
 
@@ -74,8 +75,7 @@ public:
     ClassBuilder(BehaviourRegistry& registry, BehaviourClass& cls)
         : registry_(registry)
         , cls_(cls)
-    {
-    }
+    { }
 
     template <class M>
     ClassBuilder& field(const char* name, M T::*member)
@@ -94,7 +94,8 @@ public:
 
     ClassBuilder& op(const char* name, void (T::*fn)())
     {
-        return addOp(name, 0, [fn](Behaviour& b, const std::string*) { (static_cast<T&>(b).*fn)(); });
+        return addOp(
+            name, 0, [fn](Behaviour& b, const std::string*) { (static_cast<T&>(b).*fn)(); });
     }
     ClassBuilder& op(const char* name, void (T::*fn)(const std::string&))
     {

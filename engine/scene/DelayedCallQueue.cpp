@@ -9,7 +9,8 @@ bool DelayedCallQueue::later(const Call& a, const Call& b)
     return a.due != b.due ? a.due > b.due : a.order > b.order;
 }
 
-void DelayedCallQueue::schedule(Behaviour& target, const BehaviourClass::Operation& op, double dueTime)
+void DelayedCallQueue::schedule(
+    Behaviour& target, const BehaviourClass::Operation& op, double dueTime)
 {
     heap_.push_back({dueTime, nextOrder_++, Ref<Behaviour>(&target), &op});
     std::push_heap(heap_.begin(), heap_.end(), later);

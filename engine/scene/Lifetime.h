@@ -7,9 +7,13 @@
 // however long they are kept.
 class Lifetime {
 public:
-    Lifetime() : alive_(std::make_shared<bool>(true)) {}
+    Lifetime()
+        : alive_(std::make_shared<bool>(true))
+    { }
     // A copy is a new thing with a life of its own, not another name for the original.
-    Lifetime(const Lifetime&) : Lifetime() {}
+    Lifetime(const Lifetime&)
+        : Lifetime()
+    { }
     Lifetime& operator=(const Lifetime&) { return *this; }
     ~Lifetime() { end(); }
 

@@ -12,7 +12,7 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}
+    Ref(std::nullptr_t) { }
     Ref(T* target)
         : ptr_(target)
     {
@@ -23,8 +23,7 @@ public:
     Ref(const Ref<U>& other)
         : ptr_(other.ptr_)
         , alive_(other.alive_)
-    {
-    }
+    { }
 
     T* get() const { return alive_ && *alive_ ? ptr_ : nullptr; }
     T* operator->() const

@@ -1,8 +1,8 @@
 #include "engine/scene/Scene.h"
 
+#include "engine/Engine.h"
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/BoundCall.h"
-#include "engine/Engine.h"
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
@@ -28,9 +28,15 @@ Scene::~Scene()
         }
 }
 
-BehaviourRegistry& Scene::registry() const { return engine_->registry(); }
+BehaviourRegistry& Scene::registry() const
+{
+    return engine_->registry();
+}
 
-const GameTime& Scene::time() const { return engine_->time(); }
+const GameTime& Scene::time() const
+{
+    return engine_->time();
+}
 
 SceneObject& Scene::createObject(std::string name, SceneObject* parent)
 {
@@ -52,7 +58,8 @@ void Scene::attach(std::unique_ptr<SceneObject> object, SceneObject* parent)
 std::unique_ptr<SceneObject> Scene::detach(SceneObject& object)
 {
     auto& list = object.parent_ ? object.parent_->children_ : roots_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.get() == &object; });
+    auto it
+        = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.get() == &object; });
     assert(it != list.end() && "detach: the object is not where its parent says it is");
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
@@ -60,7 +67,10 @@ std::unique_ptr<SceneObject> Scene::detach(SceneObject& object)
     return owned;
 }
 
-SceneObject* Scene::findTemplate(std::string_view name) const { return templates_->findChild(name); }
+SceneObject* Scene::findTemplate(std::string_view name) const
+{
+    return templates_->findChild(name);
+}
 
 SceneObject* Scene::findPath(std::string_view path) const
 {
@@ -70,7 +80,8 @@ SceneObject* Scene::findPath(std::string_view path) const
     const std::string_view first = path.substr(0, slash);
     for (const auto& root : roots_)
         if (!root->destroyed() && root->name() == first)
-            return slash == std::string_view::npos ? root.get() : root->findPath(path.substr(slash + 1));
+            return slash == std::string_view::npos ? root.get()
+                                                   : root->findPath(path.substr(slash + 1));
     return nullptr;
 }
 
@@ -187,8 +198,8 @@ void Scene::runDue()
     const double now = time().time();
     delayedCalls_.runDue(now);
     std::vector<Ref<SceneObject>> due;
-    auto it = std::remove_if(timedDestructions_.begin(), timedDestructions_.end(),
-        [&](TimedDestruction& t) {
+    auto it = std::remove_if(
+        timedDestructions_.begin(), timedDestructions_.end(), [&](TimedDestruction& t) {
             if (t.due > now && t.object)
                 return false;
             due.push_back(t.object);
@@ -250,7 +261,8 @@ void remapReferences(Behaviour& copy,
         } else if (f.kind == BehaviourClass::Kind::Call) {
             void* at = f.address(copy);
             auto remapCall = [&](BoundCall& call) {
-                if (Behaviour* to = lookup(behaviourMap, static_cast<const Behaviour*>(call.target.get())))
+                if (Behaviour* to
+                    = lookup(behaviourMap, static_cast<const Behaviour*>(call.target.get())))
                     call.target = Ref<Behaviour>(to);
             };
             if (f.list)

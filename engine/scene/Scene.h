@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/LineList.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/BehaviourClass.h"
 #include "engine/scene/DelayedCallQueue.h"
-#include "engine/render/LineList.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Ref.h"
 
 #include <glm/gtc/quaternion.hpp>

@@ -1,8 +1,8 @@
 #include "engine/scene/SceneLoader.h"
 
+#include "engine/Engine.h"
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/BoundCall.h"
-#include "engine/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
@@ -165,12 +165,24 @@ void setPlainField(Behaviour& b, const BehaviourClass::Field& f, const json& v, 
             return e.get<bool>();
         });
         break;
-    case Kind::Int: setValue<int>(address, f.list, v, at, asInt); break;
-    case Kind::Float: setValue<float>(address, f.list, v, at, asFloat); break;
-    case Kind::String: setValue<std::string>(address, f.list, v, at, asString); break;
-    case Kind::Vec2: setValue<glm::vec2>(address, f.list, v, at, asVec<2>); break;
-    case Kind::Vec3: setValue<glm::vec3>(address, f.list, v, at, asVec<3>); break;
-    case Kind::Color: setValue<Color>(address, f.list, v, at, asColor); break;
+    case Kind::Int:
+        setValue<int>(address, f.list, v, at, asInt);
+        break;
+    case Kind::Float:
+        setValue<float>(address, f.list, v, at, asFloat);
+        break;
+    case Kind::String:
+        setValue<std::string>(address, f.list, v, at, asString);
+        break;
+    case Kind::Vec2:
+        setValue<glm::vec2>(address, f.list, v, at, asVec<2>);
+        break;
+    case Kind::Vec3:
+        setValue<glm::vec3>(address, f.list, v, at, asVec<3>);
+        break;
+    case Kind::Color:
+        setValue<Color>(address, f.list, v, at, asColor);
+        break;
     case Kind::Image:
         setValue<ImageAsset>(address, f.list, v, at,
             [](const json& e, const Place& p) { return ImageAsset {asString(e, p)}; });
@@ -181,7 +193,8 @@ void setPlainField(Behaviour& b, const BehaviourClass::Field& f, const json& v, 
         break;
     case Kind::Object:
     case Kind::Behaviour:
-    case Kind::Call: break;
+    case Kind::Call:
+        break;
     }
 }
 
@@ -196,14 +209,16 @@ void mergeInto(json& base, const json& over)
             for (const json& comp : value) {
                 bool merged = false;
                 for (size_t i = 0; i < base[key].size() && !merged; ++i)
-                    if (!taken[i] && comp.is_object() && base[key][i].value("type", "") == comp.value("type", "#")) {
+                    if (!taken[i] && comp.is_object()
+                        && base[key][i].value("type", "") == comp.value("type", "#")) {
                         taken[i] = merged = true;
                         base[key][i].update(comp);
                     }
                 if (!merged)
                     base[key].push_back(comp);
             }
-        } else if (key == "children" && base.contains(key) && base[key].is_array() && value.is_array()) {
+        } else if (key == "children" && base.contains(key) && base[key].is_array()
+            && value.is_array()) {
             for (const json& child : value) {
                 bool merged = false;
                 for (json& mine : base[key])
@@ -227,8 +242,7 @@ public:
         : engine_(engine)
         , scene_(scene)
         , file_(std::move(file))
-    {
-    }
+    { }
 
     void buildScene(const json& doc)
     {
@@ -297,7 +311,9 @@ private:
     void buildObject(const json& desc, SceneObject* parent, const std::string& parentPath)
     {
         const std::string file = desc.value("$from", file_);
-        const std::string nameHere = desc.contains("name") && desc["name"].is_string() ? desc["name"].get<std::string>() : "";
+        const std::string nameHere = desc.contains("name") && desc["name"].is_string()
+            ? desc["name"].get<std::string>()
+            : "";
         const std::string path = parentPath + "/" + nameHere;
         const Place at {file, path, ""};
         if (nameHere.empty())
@@ -313,7 +329,8 @@ private:
         }
     }
 
-    void applyObjectKey(SceneObject& object, const std::string& key, const json& value, const Place& at)
+    void applyObjectKey(
+        SceneObject& object, const std::string& key, const json& value, const Place& at)
     {
         if (key == "name" || key == "children" || key == "$from")
             return;
@@ -328,7 +345,8 @@ private:
         else if (key == "rotation")
             object.setLocalEulerAngles(asVec<3>(value, at));
         else if (key == "scale")
-            object.setLocalScale(value.is_number() ? glm::vec3(asFloat(value, at)) : asVec<3>(value, at));
+            object.setLocalScale(
+                value.is_number() ? glm::vec3(asFloat(value, at)) : asVec<3>(value, at));
         else if (key == "components") {
             if (!value.is_array())
                 at.fail("expected a list of components");
@@ -341,11 +359,13 @@ private:
     void addComponent(SceneObject& object, const json& desc, const Place& objectPlace)
     {
         if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
-            Place {objectPlace.file, objectPlace.objectPath, "type"}.fail("a component needs a \"type\" string");
+            Place {objectPlace.file, objectPlace.objectPath, "type"}.fail(
+                "a component needs a \"type\" string");
         const std::string type = desc["type"].get<std::string>();
         const BehaviourClass* cls = engine_.registry().find(type);
         if (!cls)
-            Place {objectPlace.file, objectPlace.objectPath, "type"}.fail("unknown component \"" + type + "\"");
+            Place {objectPlace.file, objectPlace.objectPath, "type"}.fail(
+                "unknown component \"" + type + "\"");
         Behaviour& b = object.addBehaviour(*cls);
         const std::string where = objectPlace.objectPath + " [" + type + "]";
         const std::string file = desc.value("$from", objectPlace.file);
@@ -412,7 +432,8 @@ private:
         SceneObject* target = v.is_null() ? nullptr : findObject(p.owner->object(), v, p.place);
         if (f.kind == Kind::Object) {
             if (f.list)
-                static_cast<std::vector<Ref<SceneObject>>*>(address)->push_back(Ref<SceneObject>(target));
+                static_cast<std::vector<Ref<SceneObject>>*>(address)->push_back(
+                    Ref<SceneObject>(target));
             else
                 *static_cast<Ref<SceneObject>*>(address) = Ref<SceneObject>(target);
             return;
@@ -423,7 +444,8 @@ private:
         f.store(*p.owner, found);
     }
 
-    static Behaviour* behaviourOn(SceneObject& object, const std::function<bool(const Behaviour&)>& accepts)
+    static Behaviour* behaviourOn(
+        SceneObject& object, const std::function<bool(const Behaviour&)>& accepts)
     {
         for (size_t i = 0; i < object.behaviourCount(); ++i)
             if (accepts(object.behaviour(i)))
@@ -434,16 +456,19 @@ private:
     BoundCall resolveCall(Behaviour& owner, const json& v, const Place& at)
     {
         if (!v.is_object() || !v.contains("target") || !v.contains("call"))
-            at.fail("expected a call { \"target\": ..., \"call\": \"Class.operation\", \"args\": [...] }");
+            at.fail("expected a call { \"target\": ..., \"call\": \"Class.operation\", \"args\": "
+                    "[...] }");
         for (const auto& [key, value] : v.items())
             if (key != "target" && key != "call" && key != "args")
                 at.fail("unknown key \"" + key + "\" in a call");
         const std::string named = asString(v["call"], at);
         const size_t dot = named.find('.');
-        const BehaviourClass* cls = dot == std::string::npos ? nullptr : engine_.registry().find(named.substr(0, dot));
+        const BehaviourClass* cls
+            = dot == std::string::npos ? nullptr : engine_.registry().find(named.substr(0, dot));
         if (!cls)
             at.fail("\"" + named + "\" does not name a known Class.operation");
-        const BehaviourClass::Operation* op = cls->operation(std::string_view(named).substr(dot + 1));
+        const BehaviourClass::Operation* op
+            = cls->operation(std::string_view(named).substr(dot + 1));
         if (!op)
             at.fail(cls->name() + " has no operation \"" + named.substr(dot + 1) + "\"");
         BoundCall call;
@@ -475,7 +500,9 @@ private:
         else if (!ref.empty() && ref[0] == '.')
             found = from.findPath(ref);
         else
-            at.fail("a reference is \"/Path/From/Root\", \"./Path\", \"../Path\" or \"template:name\", got " + describe(v));
+            at.fail("a reference is \"/Path/From/Root\", \"./Path\", \"../Path\" or "
+                    "\"template:name\", got "
+                + describe(v));
         if (!found)
             at.fail("no object at " + describe(v));
         return found;
@@ -512,8 +539,8 @@ std::unique_ptr<Scene> SceneLoader::load(const std::string& path, int index, std
     return nullptr;
 }
 
-std::unique_ptr<Scene> SceneLoader::loadText(const std::string& text, const std::string& label,
-    int index, std::string& error)
+std::unique_ptr<Scene> SceneLoader::loadText(
+    const std::string& text, const std::string& label, int index, std::string& error)
 {
     try {
         const json doc = parseJson(text, Place {label, "", ""});

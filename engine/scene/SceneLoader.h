@@ -32,13 +32,15 @@ class Scene;
 // path and the field.
 class SceneLoader {
 public:
-    explicit SceneLoader(Engine& engine) : engine_(engine) {}
+    explicit SceneLoader(Engine& engine)
+        : engine_(engine)
+    { }
 
     // The scene in `path`, built but not yet awake; null with `error` set when refused.
     std::unique_ptr<Scene> load(const std::string& path, int index, std::string& error);
     // The same from the text of a scene file; `label` stands for the file in messages.
-    std::unique_ptr<Scene> loadText(const std::string& text, const std::string& label, int index,
-        std::string& error);
+    std::unique_ptr<Scene> loadText(
+        const std::string& text, const std::string& label, int index, std::string& error);
 
 private:
     Engine& engine_;

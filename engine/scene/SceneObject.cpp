@@ -49,8 +49,7 @@ glm::vec3 toEuler(const glm::quat& q)
 SceneObject::SceneObject(Scene& scene, std::string name)
     : scene_(&scene)
     , name_(std::move(name))
-{
-}
+{ }
 
 SceneObject::~SceneObject() = default;
 
@@ -114,7 +113,8 @@ bool SceneObject::isDescendantOf(const SceneObject& ancestor) const
 
 void SceneObject::setParent(SceneObject* newParent)
 {
-    if (newParent == parent_ || newParent == this || (newParent && newParent->isDescendantOf(*this)))
+    if (newParent == parent_ || newParent == this
+        || (newParent && newParent->isDescendantOf(*this)))
         return;
     const glm::vec3 p = position();
     const glm::quat r = rotation();
@@ -124,7 +124,10 @@ void SceneObject::setParent(SceneObject* newParent)
     setRotation(r);
 }
 
-glm::vec3 SceneObject::localEulerAngles() const { return toEuler(localRotation_); }
+glm::vec3 SceneObject::localEulerAngles() const
+{
+    return toEuler(localRotation_);
+}
 
 void SceneObject::setLocalEulerAngles(const glm::vec3& degrees)
 {
@@ -133,8 +136,8 @@ void SceneObject::setLocalEulerAngles(const glm::vec3& degrees)
 
 glm::mat4 SceneObject::localToWorld() const
 {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_)
-        * glm::scale(glm::mat4(1.0f), localScale_);
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_)
+        * glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
     return parent_ ? parent_->localToWorld() * local : local;
 }
 
@@ -159,9 +162,15 @@ void SceneObject::setRotation(const glm::quat& world)
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * w) : w;
 }
 
-glm::vec3 SceneObject::eulerAngles() const { return toEuler(rotation()); }
+glm::vec3 SceneObject::eulerAngles() const
+{
+    return toEuler(rotation());
+}
 
-void SceneObject::setEulerAngles(const glm::vec3& degrees) { setRotation(fromEuler(degrees)); }
+void SceneObject::setEulerAngles(const glm::vec3& degrees)
+{
+    setRotation(fromEuler(degrees));
+}
 
 glm::vec3 SceneObject::transformPoint(const glm::vec3& local) const
 {
@@ -226,8 +235,8 @@ Behaviour* SceneObject::findBehaviour(const BehaviourClass& cls) const
     return nullptr;
 }
 
-bool SceneObject::callOn(std::string_view className, std::string_view operation,
-    const std::vector<std::string>& args)
+bool SceneObject::callOn(
+    std::string_view className, std::string_view operation, const std::vector<std::string>& args)
 {
     const BehaviourClass* cls = scene_->registry().find(className);
     Behaviour* target = cls ? findBehaviour(*cls) : nullptr;

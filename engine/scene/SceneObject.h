@@ -109,12 +109,16 @@ public:
     template <class T>
     std::vector<T*> getBehavioursInChildren();
     template <class T>
-    T* getBehaviourInRoot() { return root().getBehaviour<T>(); }
+    T* getBehaviourInRoot()
+    {
+        return root().getBehaviour<T>();
+    }
 
     // Runs `operation` (with `args`) on the first behaviour of the class named `className` on
     // this object. False, and nothing happens, when there is no such class, behaviour or
     // operation. For calls between modules that do not know each other's classes.
-    bool callOn(std::string_view className, std::string_view operation, const std::vector<std::string>& args = {});
+    bool callOn(std::string_view className, std::string_view operation,
+        const std::vector<std::string>& args = {});
 
     // Destroys the object, its children and behaviours now, or after `delay` seconds of scaled
     // game time.
@@ -137,9 +141,9 @@ private:
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
-    glm::vec3 localPosition_{0.0f};
-    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale_{1.0f};
+    glm::vec3 localPosition_ {0.0f};
+    glm::quat localRotation_ {1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_ {1.0f};
     Lifetime lifetime_;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Color.h"
-#include "engine/render/ImageAsset.h"
 #include "engine/core/Rect.h"
+#include "engine/render/ImageAsset.h"
 
 #include <string>
 #include <vector>
@@ -12,8 +12,17 @@
 // is rebuilt every frame.
 class Overlay {
 public:
-    enum class Align { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-        LowerLeft, LowerCenter, LowerRight };
+    enum class Align {
+        UpperLeft,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight
+    };
 
     struct Style {
         int fontSize = 14;

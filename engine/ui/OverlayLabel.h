@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/core/Color.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
-#include "engine/core/Color.h"
 #include "engine/ui/Overlay.h"
 
 #include <glm/vec2.hpp>
@@ -32,6 +32,7 @@ public:
 protected:
     void onOverlay(Overlay& overlay) override
     {
-        overlay.label({position.x, position.y, size.x, size.y}, text, {fontSize, color, Overlay::Align::MiddleLeft, {}});
+        overlay.label({position.x, position.y, size.x, size.y}, text,
+            {fontSize, color, Overlay::Align::MiddleLeft, {}});
     }
 };

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/render/ImageAsset.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/BoundCall.h"
 #include "engine/scene/ClassBuilder.h"
-#include "engine/render/ImageAsset.h"
 
 #include <string>
 #include <vector>

@@ -12,7 +12,8 @@ public:
     static constexpr const char* kClassName = "UiCanvas";
     static void reflect(ClassBuilder<UiCanvas>& c)
     {
-        c.field("referenceHeight", &UiCanvas::referenceHeight).field("sortOrder", &UiCanvas::sortOrder);
+        c.field("referenceHeight", &UiCanvas::referenceHeight)
+            .field("sortOrder", &UiCanvas::sortOrder);
     }
 
     float referenceHeight = 720.0f;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/Behaviour.h"
-#include "engine/scene/ClassBuilder.h"
 #include "engine/core/Color.h"
 #include "engine/render/ImageAsset.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/ClassBuilder.h"
 
 #include <algorithm>
 
@@ -13,7 +13,9 @@ public:
     static constexpr const char* kClassName = "UiImage";
     static void reflect(ClassBuilder<UiImage>& c)
     {
-        c.field("picture", &UiImage::picture).field("color", &UiImage::color).field("fillAmount", &UiImage::fill_);
+        c.field("picture", &UiImage::picture)
+            .field("color", &UiImage::color)
+            .field("fillAmount", &UiImage::fill_);
     }
 
     ImageAsset picture;

@@ -18,7 +18,8 @@ struct CanvasGroup {
 };
 
 // Depth first; `group` is the index of the canvas group the object is drawn in, -1 outside any.
-void collect(SceneObject& o, int group, std::vector<SceneObject*>& loose, std::vector<CanvasGroup>& groups)
+void collect(
+    SceneObject& o, int group, std::vector<SceneObject*>& loose, std::vector<CanvasGroup>& groups)
 {
     if (o.destroyed() || !o.activeSelf())
         return;
@@ -65,20 +66,28 @@ Behaviour* hit(const Scene& scene, const glm::vec2& point, const glm::ivec2& scr
 
 void slide(UiSlider& slider, const glm::vec2& point, const glm::ivec2& screen)
 {
-    const float t = UiSlider::fractionAt(UiLayout::rectOf(slider.object(), screen), point.x, point.y);
+    const float t
+        = UiSlider::fractionAt(UiLayout::rectOf(slider.object(), screen), point.x, point.y);
     slider.setValue(slider.minValue + t * (slider.maxValue - slider.minValue));
 }
 
 bool isPresent(const std::vector<Input::Touch>& pointers, long id)
 {
-    return std::any_of(pointers.begin(), pointers.end(), [&](const Input::Touch& t) { return t.id == id; });
+    return std::any_of(
+        pointers.begin(), pointers.end(), [&](const Input::Touch& t) { return t.id == id; });
 }
 
 } // namespace
 
-std::vector<SceneObject*> UiInput::screenOrder(const Scene& scene) { return inDrawOrder(scene, true); }
+std::vector<SceneObject*> UiInput::screenOrder(const Scene& scene)
+{
+    return inDrawOrder(scene, true);
+}
 
-std::vector<SceneObject*> UiInput::canvasOrder(const Scene& scene) { return inDrawOrder(scene, false); }
+std::vector<SceneObject*> UiInput::canvasOrder(const Scene& scene)
+{
+    return inDrawOrder(scene, false);
+}
 
 bool UiInput::claims(const Scene& scene, const glm::vec2& point, const glm::ivec2& screen)
 {
@@ -115,10 +124,10 @@ void UiInput::pressKeys(Scene& scene, const Input& input)
     std::vector<UiButton*> pressed;
     for (UiButton* button : scene.findAllBehaviours<UiButton>())
         for (const std::string& name : button->keys)
-                if (const std::optional<Key> key = keyFromName(name); key && input.keyDown(*key)) {
-                    pressed.push_back(button);
-                    break;
-                }
+            if (const std::optional<Key> key = keyFromName(name); key && input.keyDown(*key)) {
+                pressed.push_back(button);
+                break;
+            }
     // Clicked after the walk: a click may change the scene's buttons.
     for (UiButton* button : pressed)
         button->click();

@@ -14,7 +14,9 @@ public:
     static constexpr const char* kClassName = "UiSlider";
     static void reflect(ClassBuilder<UiSlider>& c)
     {
-        c.field("minValue", &UiSlider::minValue).field("maxValue", &UiSlider::maxValue).field("value", &UiSlider::value_);
+        c.field("minValue", &UiSlider::minValue)
+            .field("maxValue", &UiSlider::maxValue)
+            .field("value", &UiSlider::value_);
     }
 
     float minValue = 0.0f;

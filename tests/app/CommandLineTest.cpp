@@ -18,8 +18,8 @@ std::optional<CommandLine> parse(std::vector<const char*> args, std::string& err
 TEST(CommandLine, ReadsEveryOption)
 {
     std::string error;
-    auto c = parse({"--headless", "--stage", "3", "--frames", "120", "--seed", "42", "--data-dir", "/tmp/x",
-                       "--scenes-dir", "s"},
+    auto c = parse({"--headless", "--stage", "3", "--frames", "120", "--seed", "42", "--data-dir",
+                       "/tmp/x", "--scenes-dir", "s"},
         error);
     ASSERT_TRUE(c) << error;
     EXPECT_TRUE(c->headless);
@@ -28,7 +28,9 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(c->seed, 42u);
     EXPECT_EQ(c->dataDir, "/tmp/x");
     EXPECT_EQ(c->scenesDir, "s");
-    c = parse({"--scene", "2", "--screenshot", "out.png", "--stats", "--size", "800x480", "--fullscreen"}, error);
+    c = parse(
+        {"--scene", "2", "--screenshot", "out.png", "--stats", "--size", "800x480", "--fullscreen"},
+        error);
     ASSERT_TRUE(c) << error;
     EXPECT_EQ(c->screenshot, "out.png");
     EXPECT_TRUE(c->stats);
@@ -92,12 +94,16 @@ TEST(Headless, AMissionRunsToItsResultAndKeepsTheStore)
 
     ProcessResult first = runGame(common);
     EXPECT_EQ(first.exitCode, 0) << first.out;
-    EXPECT_NE(first.out.find("result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=0 coins=100 lives=5"),
+    EXPECT_NE(
+        first.out.find(
+            "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=0 coins=100 lives=5"),
         std::string::npos)
         << first.out;
     // The store kept the progress: a second run starts from stage 1.
     ProcessResult second = runGame(common + " --frames 10");
-    EXPECT_NE(second.out.find("result: NONE detail= stage=1 kills=0 coins=100 lives=5"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("result: NONE detail= stage=1 kills=0 coins=100 lives=5"),
+        std::string::npos)
+        << second.out;
     std::filesystem::remove_all(dir);
 }
 
@@ -108,9 +114,11 @@ TEST(Headless, BadArgumentsAndMissingScenesExitCleanly)
     EXPECT_NE(bad.out.find("usage: longshot"), std::string::npos);
 
     const std::string dir = ::testing::TempDir() + "longshot-missing";
-    ProcessResult missing = runGame("--headless --scene 17 --scenes-dir " + std::string(LONGSHOT_TEST_DATA) + " --data-dir " + dir);
+    ProcessResult missing = runGame("--headless --scene 17 --scenes-dir "
+        + std::string(LONGSHOT_TEST_DATA) + " --data-dir " + dir);
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.out.find("scene17.json: cannot open the file"), std::string::npos) << missing.out;
+    EXPECT_NE(missing.out.find("scene17.json: cannot open the file"), std::string::npos)
+        << missing.out;
     std::filesystem::remove_all(dir);
 }
 
@@ -134,9 +142,11 @@ TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
     };
     const std::string scenes = LONGSHOT_SCENES_DIR;
     const Case cases[] = {
-        {"--scene-file RANGE --autoplay win", "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=3 coins=1600 lives=5"},
+        {"--scene-file RANGE --autoplay win",
+            "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=3 coins=1600 lives=5"},
         {"--scene-file RANGE --autoplay idle --seconds 20", "result: NONE detail= stage=0 kills=0"},
-        {"--stage 0 --autoplay win", "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=1 coins=600 lives=5"},
+        {"--stage 0 --autoplay win",
+            "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=1 coins=600 lives=5"},
         {"--stage 0 --autoplay miss", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0"},
         {"--stage 0 --autoplay idle", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0"},
     };
@@ -148,11 +158,15 @@ TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
             args.replace(at, 5, scenes + "/range.json");
         ProcessResult run = runGame("--headless " + args + " --data-dir " + dir);
         EXPECT_EQ(run.exitCode, 0) << run.out;
-        EXPECT_NE(run.out.find(c.result), std::string::npos) << c.args << "\n" << run.out.substr(run.out.size() > 400 ? run.out.size() - 400 : 0);
+        EXPECT_NE(run.out.find(c.result), std::string::npos)
+            << c.args << "\n"
+            << run.out.substr(run.out.size() > 400 ? run.out.size() - 400 : 0);
         if (std::string(c.args) == "--stage 0 --autoplay win") {
             // Progress is kept: the next start finds stage 1 unlocked.
-            ProcessResult next = runGame("--headless --scene-file " + scenes + "/sandbox.json --frames 1 --data-dir " + dir);
-            EXPECT_NE(next.out.find("stage=1 kills=0 coins=600 lives=5"), std::string::npos) << next.out;
+            ProcessResult next = runGame(
+                "--headless --scene-file " + scenes + "/sandbox.json --frames 1 --data-dir " + dir);
+            EXPECT_NE(next.out.find("stage=1 kills=0 coins=600 lives=5"), std::string::npos)
+                << next.out;
         }
         std::filesystem::remove_all(dir);
     }

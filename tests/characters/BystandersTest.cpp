@@ -6,13 +6,13 @@
 #include "characters/Woman.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
+#include "engine/animation/ClipPlayer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterMover.h"
-#include "engine/animation/ClipPlayer.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <cmath>
 #include <glm/geometric.hpp>
@@ -36,7 +36,10 @@ float horizontalDistance(const glm::vec3& a, const glm::vec3& b)
 }
 
 // Degrees turned from facing +Z; positive to the right.
-float yaw(const SceneObject& o) { return glm::degrees(std::atan2(o.forward().x, o.forward().z)); }
+float yaw(const SceneObject& o)
+{
+    return glm::degrees(std::atan2(o.forward().x, o.forward().z));
+}
 
 // Open ground with bystanders on it, the mission controller and its result label.
 struct Street {
@@ -59,7 +62,8 @@ struct Street {
     // player, a ragdoll body on its hips and the damage handling.
     Behaviour& bystander(const char* className, int state, const glm::vec3& at = {0, 0.01f, 0})
     {
-        SceneObject& o = world.scene().createObject(std::string(className) + std::to_string(++made));
+        SceneObject& o
+            = world.scene().createObject(std::string(className) + std::to_string(++made));
         o.setPosition(at);
         o.addBehaviour<CharacterMover>();
         o.addBehaviour<ClipPlayer>();
@@ -79,8 +83,14 @@ struct Street {
     int made = 0;
 };
 
-ClipPlayer& clips(Behaviour& b) { return *b.object().getBehaviour<ClipPlayer>(); }
-PhysicsBody& hips(Behaviour& b) { return *b.object().child(0).getBehaviour<PhysicsBody>(); }
+ClipPlayer& clips(Behaviour& b)
+{
+    return *b.object().getBehaviour<ClipPlayer>();
+}
+PhysicsBody& hips(Behaviour& b)
+{
+    return *b.object().child(0).getBehaviour<PhysicsBody>();
+}
 
 // Horizontal units per second over one second of play.
 float groundSpeed(Street& s, Behaviour& b)
@@ -98,10 +108,10 @@ struct ClassCodes {
 const ClassCodes kClasses[] = {
     {"PeopleScript", PeopleScript::STATE_IDLE, PeopleScript::STATE_TALK, PeopleScript::STATE_WALK,
         PeopleScript::STATE_RUN, PeopleScript::STATE_RUNPANIK, PeopleScript::STATE_DIE},
-    {"ManDScript", ManDScript::STATE_IDLE, ManDScript::STATE_TALK, ManDScript::STATE_WALK, ManDScript::STATE_RUN,
-        ManDScript::STATE_RUNPANIK, ManDScript::STATE_DIE},
-    {"Woman", Woman::STATE_IDLE, Woman::STATE_TALK, Woman::STATE_WALK, Woman::STATE_RUN, Woman::STATE_RUNPANIK,
-        Woman::STATE_DIE},
+    {"ManDScript", ManDScript::STATE_IDLE, ManDScript::STATE_TALK, ManDScript::STATE_WALK,
+        ManDScript::STATE_RUN, ManDScript::STATE_RUNPANIK, ManDScript::STATE_DIE},
+    {"Woman", Woman::STATE_IDLE, Woman::STATE_TALK, Woman::STATE_WALK, Woman::STATE_RUN,
+        Woman::STATE_RUNPANIK, Woman::STATE_DIE},
 };
 
 TEST(Bystanders, EachStatePlaysItsClipAndMovesAtItsShareOfTheSpeed)
@@ -356,9 +366,11 @@ TEST(Bystanders, OnlyTheMenTaggedPeopleAreDressedFromTheirList)
         Street s;
         Behaviour& b = s.bystander(c.className, 1);
         b.object().setTag(c.tag);
-        MeshRenderer& skin = s.world.scene().createObject("Body", &b.object()).addBehaviour<MeshRenderer>();
+        MeshRenderer& skin
+            = s.world.scene().createObject("Body", &b.object()).addBehaviour<MeshRenderer>();
         ASSERT_EQ(&b.object().child(1), &skin.object());
-        static_cast<std::vector<Color>*>(b.behaviourClass().field("matArray")->address(b))->push_back(red);
+        static_cast<std::vector<Color>*>(b.behaviourClass().field("matArray")->address(b))
+            ->push_back(red);
         s.world.frames(1);
         EXPECT_EQ(skin.color == red, c.dressed);
     }
@@ -392,4 +404,3 @@ TEST(Bystanders, OneMadeDuringPlayHearsShotsOnlyOnceItHasStarted)
 }
 
 } // namespace
-

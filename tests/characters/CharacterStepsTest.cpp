@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "characters/CharacterSteps.h"
-#include "engine/physics/CharacterMover.h"
 #include "engine/animation/ClipPlayer.h"
-#include "engine/physics/Contact.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/physics/PhysicsBody.h"
 #include "engine/core/Random.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/Contact.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <cmath>
 #include <glm/geometric.hpp>
@@ -43,7 +43,8 @@ TEST(CharacterSteps, TheGuardedSetterNeverLeavesTheDeadCode)
     struct Case {
         int state, requested, expected;
     };
-    const Case cases[] = {{1, 3, 3}, {3, 5, 5}, {kRun, 1, 1}, {1, kDead, kDead}, {kDead, 1, kDead}, {kDead, kRun, kDead}};
+    const Case cases[] = {{1, 3, 3}, {3, 5, 5}, {kRun, 1, 1}, {1, kDead, kDead}, {kDead, 1, kDead},
+        {kDead, kRun, kDead}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.state << " -> " << c.requested);
         EXPECT_EQ(guardedState(c.state, c.requested, kDead), c.expected);
@@ -55,8 +56,8 @@ TEST(CharacterSteps, RunnersThatKeepRunningTakeOnlyDeath)
     struct Case {
         int state, requested, expected;
     };
-    const Case cases[] = {
-        {kRun, 3, kRun}, {kRun, 1, kRun}, {kRun, kDead, kDead}, {3, kRun, kRun}, {1, 2, 2}, {kDead, 3, kDead}};
+    const Case cases[] = {{kRun, 3, kRun}, {kRun, 1, kRun}, {kRun, kDead, kDead}, {3, kRun, kRun},
+        {1, 2, 2}, {kDead, 3, kDead}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.state << " -> " << c.requested);
         EXPECT_EQ(guardedStateKeepingRunners(c.state, c.requested, kDead, kRun), c.expected);
@@ -129,7 +130,8 @@ TEST(CharacterSteps, TurningTowardADirectionTurnsByAtMostTheLimit)
 TEST(CharacterSteps, WithinTheLimitTheTurnEndsAlongTheDirectionKeepingTheLength)
 {
     const glm::vec3 longForward {0, 0, 2};
-    expectNear(turnToward(longForward, {1, 0, 1}, glm::pi<float>()), glm::normalize(glm::vec3(1, 0, 1)) * 2.0f);
+    expectNear(turnToward(longForward, {1, 0, 1}, glm::pi<float>()),
+        glm::normalize(glm::vec3(1, 0, 1)) * 2.0f);
     expectNear(turnToward(kForward, {0, 0, 7}, 0.0f), kForward);
 }
 
@@ -155,7 +157,8 @@ TEST(CharacterSteps, SteeringTurnsTheObjectByTheRateTimesTheFrame)
         {"flat, to the right", true, {10, 0, 0}, 5, 0.02f, 0.1f, false},
         {"flat, at a point above: stays upright", true, {10, 10, 0}, 5, 0.02f, 0.1f, false},
         {"full, at a point above: pitches", false, {0, 10, 10}, 5, 0.02f, 0.1f, true},
-        {"flat, near enough to face it at once", true, {0.1f, 0, 10}, 5, 0.02f, std::atan2(0.1f, 10.0f), false},
+        {"flat, near enough to face it at once", true, {0.1f, 0, 10}, 5, 0.02f,
+            std::atan2(0.1f, 10.0f), false},
         {"paused: a frame of no time turns nothing", true, {10, 0, 0}, 5, 0.0f, 0.0f, false},
     };
     for (const SteerCase& c : cases) {
@@ -363,7 +366,8 @@ TEST(CharacterSteps, OnlyAPeopleModelWithALookAndASecondChildIsDressed)
         MeshRenderer& first = w.scene().createObject("Hat", &o).addBehaviour<MeshRenderer>();
         if (!c.secondChild)
             first.object().setParent(&o.child(0));
-        MeshRenderer& skin = w.scene().createObject("Mesh", &first.object()).addBehaviour<MeshRenderer>();
+        MeshRenderer& skin
+            = w.scene().createObject("Mesh", &first.object()).addBehaviour<MeshRenderer>();
         Random random(1);
         dressAtRandom(o, c.looks, random);
         EXPECT_EQ(first.color == red, c.dressed);

@@ -4,8 +4,8 @@
 #include "characters/CriminalScript.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
-#include "engine/physics/CharacterMover.h"
 #include "engine/animation/ClipPlayer.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/physics/PhysicsBody.h"
 
 #include <functional>
@@ -19,7 +19,10 @@ namespace {
 class EscapeListener : public Behaviour {
 public:
     static constexpr const char* kClassName = "CriminalScriptTestListener";
-    static void reflect(ClassBuilder<EscapeListener>& c) { c.op("escaped", &EscapeListener::escaped); }
+    static void reflect(ClassBuilder<EscapeListener>& c)
+    {
+        c.op("escaped", &EscapeListener::escaped);
+    }
 
     int escapes = 0;
 
@@ -53,7 +56,8 @@ struct CrimeScene {
     SceneObject& man() { return criminal->object(); }
 
     // Waypoints at these distances along +Z, named by their route and index.
-    std::vector<Ref<SceneObject>> route(const std::string& name, std::initializer_list<float> distances)
+    std::vector<Ref<SceneObject>> route(
+        const std::string& name, std::initializer_list<float> distances)
     {
         std::vector<Ref<SceneObject>> points;
         for (float z : distances) {
@@ -84,8 +88,14 @@ struct CrimeScene {
     }
 
     void shoot() { center().PostNotification(nullptr, "OnBulletFire"); }
-    SceneObject* come(int i) const { return criminal->comePositions.at(static_cast<size_t>(i)).get(); }
-    SceneObject* leave(int i) const { return criminal->goBackPostions.at(static_cast<size_t>(i)).get(); }
+    SceneObject* come(int i) const
+    {
+        return criminal->comePositions.at(static_cast<size_t>(i)).get();
+    }
+    SceneObject* leave(int i) const
+    {
+        return criminal->goBackPostions.at(static_cast<size_t>(i)).get();
+    }
 
     TestWorld world;
     GameController* controller = nullptr;
@@ -111,7 +121,8 @@ TEST(CriminalScript, HeWalksInStaysLeavesAndEscapes)
     EXPECT_FALSE(s.criminal->isComming);
     EXPECT_EQ(s.criminal->state, CriminalScript::STATE_IDLE);
     EXPECT_FLOAT_EQ(s.criminal->stayLeft(), 1.0f);
-    EXPECT_LT(glm::distance(s.man().position(), s.come(1)->position()), CriminalScript::kArrivalRadius);
+    EXPECT_LT(
+        glm::distance(s.man().position(), s.come(1)->position()), CriminalScript::kArrivalRadius);
     s.world.frames(2);
     EXPECT_TRUE(s.clips->isPlaying("Drifter_Idle"));
     EXPECT_LT(s.criminal->stayLeft(), 1.0f);
@@ -139,14 +150,21 @@ TEST(CriminalScript, AShotMakesHimRunAccordingToHisPhase)
     };
     const Case cases[] = {
         {"approaching the second waypoint: back to the first",
-            [](CrimeScene& s) { return s.runUntil([&] { return s.criminal->nextTargetPostionNumber == 1; }); }, 0,
-            [](CrimeScene& s) { return s.come(0); }, true, false, false},
+            [](CrimeScene& s) {
+                return s.runUntil([&] { return s.criminal->nextTargetPostionNumber == 1; });
+            },
+            0, [](CrimeScene& s) { return s.come(0); }, true, false, false},
         {"approaching the first waypoint: on to it", [](CrimeScene&) { return true; }, 0,
             [](CrimeScene& s) { return s.come(0); }, true, false, false},
-        {"staying: leaving at a run", [](CrimeScene& s) { return s.runUntil([&] { return s.criminal->isIdle; }); },
-            0, [](CrimeScene& s) { return s.leave(0); }, false, false, true},
+        {"staying: leaving at a run",
+            [](CrimeScene& s) { return s.runUntil([&] { return s.criminal->isIdle; }); }, 0,
+            [](CrimeScene& s) { return s.leave(0); }, false, false, true},
         {"leaving: on along the same route",
-            [](CrimeScene& s) { return s.runUntil([&] { return s.criminal->nextTargetPostionNumber == 1 && s.criminal->isGoingBack; }); },
+            [](CrimeScene& s) {
+                return s.runUntil([&] {
+                    return s.criminal->nextTargetPostionNumber == 1 && s.criminal->isGoingBack;
+                });
+            },
             1, [](CrimeScene& s) { return s.leave(1); }, false, false, true},
     };
     for (const Case& c : cases) {
@@ -192,7 +210,8 @@ TEST(CriminalScript, ARunningOrStayingCriminalKeepsHisOwnRoute)
     s.shoot();
     s.shoot();
     EXPECT_EQ(s.criminal->heading(), s.leave(0)) << "a further shot changes nothing";
-    ASSERT_TRUE(s.runUntil([&] { return s.listener->escapes > 0; })) << "he runs the whole leaving route";
+    ASSERT_TRUE(s.runUntil([&] { return s.listener->escapes > 0; }))
+        << "he runs the whole leaving route";
     EXPECT_EQ(s.criminal->state, CriminalScript::STATE_RUN);
 }
 

@@ -5,13 +5,13 @@
 #include "core/GameController.h"
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
-#include "engine/scene/BehaviourRegistry.h"
 #include "engine/Engine.h"
 #include "engine/EngineBehaviours.h"
-#include "engine/store/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
 
 #include <cmath>
 #include <glm/gtc/epsilon.hpp>
@@ -40,7 +40,9 @@ public:
     {
         if constexpr (Flag != nullptr)
             c.field(Flag, &StandIn::flag);
-        c.op("OnDie", &StandIn::OnDie).op("HostageDie", &StandIn::HostageDie).op("OnHitCar", &StandIn::OnHitCar);
+        c.op("OnDie", &StandIn::OnDie)
+            .op("HostageDie", &StandIn::HostageDie)
+            .op("OnHitCar", &StandIn::OnHitCar);
     }
 
     bool flag = false;
@@ -115,7 +117,8 @@ struct Mission {
         registerCoreBehaviours(registry);
         registerStandIns(registry);
         registry.add<FailureListener>();
-        engine = std::make_unique<Engine>(registry, store, log, Engine::Settings {LONGSHOT_TEST_DATA, 7});
+        engine = std::make_unique<Engine>(
+            registry, store, log, Engine::Settings {LONGSHOT_TEST_DATA, 7});
         engine->createScene("damage");
 
         SceneObject& holder = scene().createObject("GameController");
@@ -159,7 +162,8 @@ struct Mission {
     void giveDeadBodies(int count)
     {
         for (int i = 0; i < count; ++i)
-            damage->deadbody.emplace_back(&scene().createObject("Body" + std::to_string(i), &scene().templateHolder()));
+            damage->deadbody.emplace_back(
+                &scene().createObject("Body" + std::to_string(i), &scene().templateHolder()));
     }
     // The copy of a dead body in play, or null.
     SceneObject* deadBodyCopy(const std::string& name) { return scene().findByName(name); }
@@ -193,30 +197,46 @@ struct DeathCase {
 TEST(DamageManager, EachCharacterKindDiesByItsRule)
 {
     const DeathCase cases[] = {
-        {"bystander", {kPeopleScript}, nullptr, nullptr, kBodyDamage, {"PeopleScript.OnDie", "CivilianKilled"}, false},
-        {"woman", {kWoman}, nullptr, nullptr, kBodyDamage, {"Woman.OnDie", "CivilianKilled"}, false},
-        {"hostage", {kHostage}, nullptr, nullptr, kBodyDamage, {"Hostage.HostageDie", "CivilianKilled"}, false},
-        {"gangsters' car", {kGangstersInACar}, nullptr, nullptr, kBodyDamage, {"GangstersInACar.OnHitCar"}, false},
-        {"criminal", {kCriminalScript}, nullptr, nullptr, kBodyDamage, {"CriminalScript.OnDie"}, true},
-        {"hostage taker", {kGangsterScript}, nullptr, nullptr, kBodyDamage, {"GangsterScript.OnDie"}, true},
-        {"heart-rule killer, body hit", {kKillerScript}, kIsHeartShoot, nullptr, kBodyDamage, {"heartMissed"}, false},
-        {"heart-rule killer, heart hit", {kKillerScript}, kIsHeartShoot, nullptr, kZoneKill, {"killerScript.OnDie"}, true},
-        {"killer without the rule", {kKillerScript}, nullptr, nullptr, kBodyDamage, {"killerScript.OnDie"}, true},
-        {"enemy sniper", {kEnemySniper}, nullptr, nullptr, kBodyDamage, {"EnemySniper.OnDie"}, true},
-        {"standing enemy", {kOnlyStandingEnemy}, nullptr, nullptr, kBodyDamage, {"OnlyStandingEnemy.OnDie"}, true},
-        {"walking-away gangster", {kGangsterWalkAway}, nullptr, nullptr, kBodyDamage, {"GangsterWalkAway.OnDie"}, true},
-        {"prisoner", {kPrisonerScript}, nullptr, nullptr, kBodyDamage, {"PrisonerScript.OnDie"}, true},
+        {"bystander", {kPeopleScript}, nullptr, nullptr, kBodyDamage,
+            {"PeopleScript.OnDie", "CivilianKilled"}, false},
+        {"woman", {kWoman}, nullptr, nullptr, kBodyDamage, {"Woman.OnDie", "CivilianKilled"},
+            false},
+        {"hostage", {kHostage}, nullptr, nullptr, kBodyDamage,
+            {"Hostage.HostageDie", "CivilianKilled"}, false},
+        {"gangsters' car", {kGangstersInACar}, nullptr, nullptr, kBodyDamage,
+            {"GangstersInACar.OnHitCar"}, false},
+        {"criminal", {kCriminalScript}, nullptr, nullptr, kBodyDamage, {"CriminalScript.OnDie"},
+            true},
+        {"hostage taker", {kGangsterScript}, nullptr, nullptr, kBodyDamage,
+            {"GangsterScript.OnDie"}, true},
+        {"heart-rule killer, body hit", {kKillerScript}, kIsHeartShoot, nullptr, kBodyDamage,
+            {"heartMissed"}, false},
+        {"heart-rule killer, heart hit", {kKillerScript}, kIsHeartShoot, nullptr, kZoneKill,
+            {"killerScript.OnDie"}, true},
+        {"killer without the rule", {kKillerScript}, nullptr, nullptr, kBodyDamage,
+            {"killerScript.OnDie"}, true},
+        {"enemy sniper", {kEnemySniper}, nullptr, nullptr, kBodyDamage, {"EnemySniper.OnDie"},
+            true},
+        {"standing enemy", {kOnlyStandingEnemy}, nullptr, nullptr, kBodyDamage,
+            {"OnlyStandingEnemy.OnDie"}, true},
+        {"walking-away gangster", {kGangsterWalkAway}, nullptr, nullptr, kBodyDamage,
+            {"GangsterWalkAway.OnDie"}, true},
+        {"prisoner", {kPrisonerScript}, nullptr, nullptr, kBodyDamage, {"PrisonerScript.OnDie"},
+            true},
         {"prisoner tagged people", {kPrisonerScript}, nullptr, "people", kBodyDamage,
             {"PrisonerScript.OnDie", "CivilianKilled"}, true},
-        {"briefcase gangster", {kGangsterWithBriefcase}, nullptr, nullptr, kBodyDamage, {"GangsterWithBriefcase.OnDie"}, true},
+        {"briefcase gangster", {kGangsterWithBriefcase}, nullptr, nullptr, kBodyDamage,
+            {"GangsterWithBriefcase.OnDie"}, true},
         {"chip carrier, body hit", {kGangsterOutOfCar}, kIsChipShoot, nullptr, kBodyDamage,
             {"GangsterOutOfCar.OnDie", "chipMissed"}, false},
-        {"chip carrier, chip hit", {kGangsterOutOfCar}, kIsChipShoot, nullptr, kZoneKill, {"GangsterOutOfCar.OnDie"}, true},
-        {"parachutist", {kParachuteEnemyScript}, nullptr, nullptr, kBodyDamage, {"ParachuteEnemyScript.OnDie"}, true},
+        {"chip carrier, chip hit", {kGangsterOutOfCar}, kIsChipShoot, nullptr, kZoneKill,
+            {"GangsterOutOfCar.OnDie"}, true},
+        {"parachutist", {kParachuteEnemyScript}, nullptr, nullptr, kBodyDamage,
+            {"ParachuteEnemyScript.OnDie"}, true},
         {"class without a rule", {kManDScript}, nullptr, nullptr, kBodyDamage, {}, true},
         {"no character class", {}, nullptr, nullptr, kBodyDamage, {}, true},
-        {"the rules' order, not the object's", {kCriminalScript, kPeopleScript}, nullptr, nullptr, kBodyDamage,
-            {"PeopleScript.OnDie", "CivilianKilled"}, false},
+        {"the rules' order, not the object's", {kCriminalScript, kPeopleScript}, nullptr, nullptr,
+            kBodyDamage, {"PeopleScript.OnDie", "CivilianKilled"}, false},
     };
     for (const DeathCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,7 +344,8 @@ TEST(DamageManager, CopyTransformsRecursePosesChildrenByName)
 
     DamageManager::CopyTransformsRecurse(*m.character, dead);
 
-    const std::pair<SceneObject*, SceneObject*> namesakes[] = {{m.character, &dead}, {&hips, &deadHips}, {&torso, &deadTorso}};
+    const std::pair<SceneObject*, SceneObject*> namesakes[]
+        = {{m.character, &dead}, {&hips, &deadHips}, {&torso, &deadTorso}};
     for (const auto& [living, posed] : namesakes) {
         SCOPED_TRACE(living->name());
         EXPECT_TRUE(glm::all(glm::epsilonEqual(posed->position(), living->position(), 1e-4f)));
@@ -349,7 +370,8 @@ TEST(DamageManager, ASuffixWithoutABodyIsSwappedAtRandomNextFrameAndScoredTwice)
 
     m.frames(1);
 
-    EXPECT_NE(m.deadBodyCopy("Body0") != nullptr, m.deadBodyCopy("Body1") != nullptr) << "exactly one body";
+    EXPECT_NE(m.deadBodyCopy("Body0") != nullptr, m.deadBodyCopy("Body1") != nullptr)
+        << "exactly one body";
     EXPECT_FALSE(m.character->activeSelf());
     EXPECT_EQ(m.scores->Score, 650 + 130) << "scored again, plainly, with the random body";
     EXPECT_EQ(m.controller->criminalsKilled, 1) << "counted once";

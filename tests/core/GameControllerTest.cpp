@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core/GameController.h"
-#include "frontend/UIController.h"
 #include "core/LabelText.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/ui/UiImage.h"
+#include "frontend/UIController.h"
 
 #include <algorithm>
 #include <string>
@@ -158,8 +158,8 @@ protected:
 TEST_F(GameControllerTest, StartSubscribesToEveryOutcome)
 {
     m.start();
-    for (const char* name :
-        {"OnGameOver", "OnDiePlayer", "escaped", "CivilianKilled", "youkilled", "heartMissed", "chipMissed"})
+    for (const char* name : {"OnGameOver", "OnDiePlayer", "escaped", "CivilianKilled", "youkilled",
+             "heartMissed", "chipMissed"})
         EXPECT_EQ(m.world.center().observerCount(name), 1u) << name;
 }
 
@@ -289,7 +289,8 @@ TEST(GameControllerOutcome, FirstScreenWins)
         {"complete", 3.0f, "heartMissed", "ACCOMPLISHED", "TARGET ELIMINATED", "Next Mission"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.first) + " then " + c.second + " after " + std::to_string(c.gap) + " s");
+        SCOPED_TRACE(
+            std::string(c.first) + " then " + c.second + " after " + std::to_string(c.gap) + " s");
         Mission m;
         m.start();
         m.trigger(c.first);
@@ -324,7 +325,8 @@ TEST(GameControllerCompletion, RewardsTheCountedKillsAndHeadshots)
         {1, 2, 0, "500", "1000", "1500", "1500"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.kills) + " kills " + std::to_string(c.headshots) + " headshots");
+        SCOPED_TRACE(
+            std::to_string(c.kills) + " kills " + std::to_string(c.headshots) + " headshots");
         Mission m;
         if (c.wallet >= 0)
             m.world.store.setInt("coins", c.wallet);
@@ -379,12 +381,12 @@ TEST(GameControllerCompletion, AdvancesTheStoredProgress)
         int stageAfter;
     };
     const Case cases[] = {
-        {3, 3, 4, 4},     // the newest stage cleared
-        {4, 1, 4, 2},     // an older stage replayed
-        {5, -1, 5, 1},    // replaying the first stage
+        {3, 3, 4, 4}, // the newest stage cleared
+        {4, 1, 4, 2}, // an older stage replayed
+        {5, -1, 5, 1}, // replaying the first stage
         {20, 20, 21, 21}, // the last stage that still counts
         {21, 21, 21, 21}, // past the end: nothing moves
-        {-1, -1, 1, 1},   // fresh install
+        {-1, -1, 1, 1}, // fresh install
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("levelCleared " + std::to_string(c.levelCleared) + " currentStage "
@@ -490,7 +492,8 @@ TEST(GameControllerPause, ShowsTheStageBriefingAndWallet)
         EXPECT_EQ(m.text(m.gc->PauseTitle2), c.title2);
         EXPECT_EQ(m.text(m.gc->PauseSubtitle), c.subtitle);
         const int stage = std::max(c.stage, 0);
-        EXPECT_EQ(m.text(m.gc->PauseDetail), stage < LabelText::kStageCount ? LabelText::Description()[stage] : "");
+        EXPECT_EQ(m.text(m.gc->PauseDetail),
+            stage < LabelText::kStageCount ? LabelText::Description()[stage] : "");
         EXPECT_EQ(m.text(m.gc->PauseCoins), c.coinsText);
         EXPECT_EQ(m.text(m.gc->PauseLives), c.livesText);
         EXPECT_EQ(m.titleImage->picture.name, c.picture);

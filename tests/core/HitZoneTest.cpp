@@ -90,7 +90,8 @@ TEST(HitZone, TurnsTheBulletsDamageIntoHitPoints)
         {"Hit_Chip", 0.5f, 1, 10000},
     };
     for (const DamageCase& c : cases) {
-        SCOPED_TRACE(std::string(c.zone) + " x" + std::to_string(c.damageMult) + " of " + std::to_string(c.bulletDamage));
+        SCOPED_TRACE(std::string(c.zone) + " x" + std::to_string(c.damageMult) + " of "
+            + std::to_string(c.bulletDamage));
         Range r;
         HitZone& zone = r.zone(c.zone);
         zone.DamageMult = c.damageMult;
@@ -108,7 +109,8 @@ TEST(HitZone, PassesTheShotDistanceAndItsSuffixToTheDamageManager)
     Range r;
     auto& head = r.zone("Hit_Head");
     for (const char* name : {"Body", "Spare", "Headshot"})
-        r.damage->deadbody.emplace_back(&r.world.scene().createObject(name, &r.world.scene().templateHolder()));
+        r.damage->deadbody.emplace_back(
+            &r.world.scene().createObject(name, &r.world.scene().templateHolder()));
     r.world.frames(1);
     ASSERT_TRUE(head.damageManage.refersTo(r.damage)) << "found on the topmost ancestor";
 
@@ -132,7 +134,8 @@ TEST(HitZone, AHeartHitKillsAtOnce)
 
 TEST(HitZone, PlaysOneOfItsSoundsAtTheHitPointPitchedWithTheTimeScale)
 {
-    const std::pair<float, float> scaleToPitch[] = {{1.0f, 1.0f}, {0.8f, 0.8f}, {0.2f, 0.5f}, {0.0f, 0.5f}};
+    const std::pair<float, float> scaleToPitch[]
+        = {{1.0f, 1.0f}, {0.8f, 0.8f}, {0.2f, 0.5f}, {0.0f, 0.5f}};
     for (const auto& [timeScale, pitch] : scaleToPitch) {
         SCOPED_TRACE(timeScale);
         Range r;
@@ -148,7 +151,8 @@ TEST(HitZone, PlaysOneOfItsSoundsAtTheHitPointPitchedWithTheTimeScale)
         auto* emitter = sound->getBehaviour<AudioEmitter>();
         ASSERT_NE(emitter, nullptr);
         EXPECT_FLOAT_EQ(emitter->pitch, pitch);
-        EXPECT_NE(std::find(body.Sounds.begin(), body.Sounds.end(), emitter->clip), body.Sounds.end());
+        EXPECT_NE(
+            std::find(body.Sounds.begin(), body.Sounds.end(), emitter->clip), body.Sounds.end());
         EXPECT_TRUE(emitter->isPlaying());
     }
 }
@@ -157,7 +161,8 @@ TEST(HitZone, TheHitSoundGoesAfterThreeSecondsAndTheImpactAfterItsLifetime)
 {
     Range r;
     auto& body = r.zone("Hit_Body");
-    SceneObject& impactTemplate = r.world.scene().createObject("Impact", &r.world.scene().templateHolder());
+    SceneObject& impactTemplate
+        = r.world.scene().createObject("Impact", &r.world.scene().templateHolder());
     body.ImpactEffect = &impactTemplate;
     body.ImpactLifeTime = 6.0f;
     r.world.frames(1);
@@ -203,7 +208,8 @@ TEST(HitZone, SoundAndImpactPlayWhenTheHitDoesNoDamage)
         Range r;
         const bool dead = situation == "already dead";
         auto& body = r.zone("Hit_Body", dead);
-        body.ImpactEffect = &r.world.scene().createObject("Impact", &r.world.scene().templateHolder());
+        body.ImpactEffect
+            = &r.world.scene().createObject("Impact", &r.world.scene().templateHolder());
         if (dead)
             r.damage->hp = 0;
         r.world.frames(1);

@@ -18,8 +18,8 @@ TEST(LabelText, OnStartIsSetAtFirstUseAndKeepsItsValue)
 
 TEST(LabelText, EveryListHasOneEntryPerStage)
 {
-    for (const std::vector<std::string>* list :
-        {&LabelText::Title(), &LabelText::Title2(), &LabelText::SubTitle(), &LabelText::Description()}) {
+    for (const std::vector<std::string>* list : {&LabelText::Title(), &LabelText::Title2(),
+             &LabelText::SubTitle(), &LabelText::Description()}) {
         ASSERT_EQ(list->size(), static_cast<size_t>(LabelText::kStageCount));
         for (const std::string& entry : *list)
             EXPECT_FALSE(entry.empty());

@@ -34,7 +34,8 @@ struct Bus : ::testing::Test {
     {
         Events out;
         for (const std::string& e : w.journal)
-            if (e.find("OnBulletFire") != std::string::npos || e.find("escaped") != std::string::npos || e.find("ping") != std::string::npos)
+            if (e.find("OnBulletFire") != std::string::npos
+                || e.find("escaped") != std::string::npos || e.find("ping") != std::string::npos)
                 out.push_back(e);
         return out;
     }
@@ -67,7 +68,8 @@ TEST_F(Bus, EveryBehaviourOfTheObjectWithTheHandlerRuns)
     w.center().AddObserver(subscriber, "escaped");
     post("OnBulletFire");
     // The echo's nested post of "escaped" is delivered at once, inside the outer delivery.
-    EXPECT_EQ(handled(), (Events {"man:OnBulletFire", "man:echo OnBulletFire", "man:echo escaped"}));
+    EXPECT_EQ(
+        handled(), (Events {"man:OnBulletFire", "man:echo OnBulletFire", "man:echo escaped"}));
 }
 
 TEST_F(Bus, AnObjectSubscribedThroughTwoBehavioursHearsTwice)
@@ -109,9 +111,10 @@ TEST_F(Bus, DiagnosticsForEmptyAndUnknownNames)
     w.center().AddObserver(a, "");
     post("");
     post("OnCriminalEscaped");
-    EXPECT_EQ(w.log.lines(), (Events {"Null name specified for notification in AddObserver.",
-                                 "Null name sent to PostNotification.",
-                                 "Notify list not found in PostNotification: OnCriminalEscaped"}));
+    EXPECT_EQ(w.log.lines(),
+        (Events {"Null name specified for notification in AddObserver.",
+            "Null name sent to PostNotification.",
+            "Notify list not found in PostNotification: OnCriminalEscaped"}));
 }
 
 TEST_F(Bus, ASubscriberWithoutTheHandlerIsSkippedSilently)

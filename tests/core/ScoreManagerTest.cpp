@@ -59,8 +59,8 @@ TEST(ScoreManager, ScoresAKillByItsDistance)
 
 TEST(ScoreManager, DistanceMultiplierBounds)
 {
-    const std::pair<float, int> cases[] = {
-        {0.0f, 1}, {500.0f, 1}, {500.01f, 2}, {1000.0f, 2}, {1000.01f, 5}, {1500.0f, 5}, {1500.01f, 10}, {5000.0f, 10}};
+    const std::pair<float, int> cases[] = {{0.0f, 1}, {500.0f, 1}, {500.01f, 2}, {1000.0f, 2},
+        {1000.01f, 5}, {1500.0f, 5}, {1500.01f, 10}, {5000.0f, 10}};
     for (const auto& [distance, m] : cases)
         EXPECT_EQ(ScoreManager::distanceMultiplier(distance), m) << distance;
 }
@@ -68,7 +68,8 @@ TEST(ScoreManager, DistanceMultiplierBounds)
 TEST(ScoreManager, KeepsTheLongestKillDistance)
 {
     Overlayed o;
-    const std::pair<float, float> killThenBest[] = {{600.0f, 600.0f}, {200.0f, 600.0f}, {700.5f, 700.5f}};
+    const std::pair<float, float> killThenBest[]
+        = {{600.0f, 600.0f}, {200.0f, 600.0f}, {700.5f, 700.5f}};
     for (const auto& [distance, best] : killThenBest) {
         o.scores->AddScore(10, distance);
         EXPECT_FLOAT_EQ(o.scores->BestDistance, best) << distance;
@@ -96,14 +97,18 @@ TEST(ScoreManager, DrawsTheScoreTheBestDistanceAndTheLastKill)
     o.world.frames(1);
     ASSERT_EQ(o.labels().size(), 2u);
     expectLabel(o.labels()[0], {20, 20, 300, 40}, "SCORE 0", 35, Overlay::Align::MiddleLeft, "hud");
-    expectLabel(o.labels()[1], {20, 60, 300, 40}, "BEST 0 M.", 20, Overlay::Align::MiddleLeft, "hud");
+    expectLabel(
+        o.labels()[1], {20, 60, 300, 40}, "BEST 0 M.", 20, Overlay::Align::MiddleLeft, "hud");
 
     o.scores->AddScore(10, 120.7f);
     o.world.frames(1);
     ASSERT_EQ(o.labels().size(), 3u);
-    expectLabel(o.labels()[0], {20, 20, 300, 40}, "SCORE 130", 35, Overlay::Align::MiddleLeft, "hud");
-    expectLabel(o.labels()[1], {20, 60, 300, 40}, "BEST 120 M.", 20, Overlay::Align::MiddleLeft, "hud");
-    expectLabel(o.labels()[2], {350, 250, 300, 100}, "120 M.\n+130", 35, Overlay::Align::MiddleCenter, "hud");
+    expectLabel(
+        o.labels()[0], {20, 20, 300, 40}, "SCORE 130", 35, Overlay::Align::MiddleLeft, "hud");
+    expectLabel(
+        o.labels()[1], {20, 60, 300, 40}, "BEST 120 M.", 20, Overlay::Align::MiddleLeft, "hud");
+    expectLabel(o.labels()[2], {350, 250, 300, 100}, "120 M.\n+130", 35,
+        Overlay::Align::MiddleCenter, "hud");
 }
 
 TEST(ScoreManager, TheLastKillShowsForThreeSecondsOfGameTimeFromTheLatestKill)

@@ -24,7 +24,8 @@ struct ScenesDir {
     ScenesDir()
     {
         static int made = 0;
-        path = fs::temp_directory_path() / ("longshot-menu-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+        path = fs::temp_directory_path()
+            / ("longshot-menu-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
         fs::create_directories(path);
     }
     ~ScenesDir()
@@ -72,7 +73,8 @@ struct Menu {
         for (int s = 0; s < LabelText::kStageCount; ++s)
             menu->titleImages.push_back(ImageAsset {"stage" + std::to_string(s)});
         start = &scene.createObject("StartButton", mission).addBehaviour<UiButton>();
-        start->onClick.push_back(BoundCall {menu, menu->behaviourClass().operation("startMission"), {}});
+        start->onClick.push_back(
+            BoundCall {menu, menu->behaviourClass().operation("startMission"), {}});
         menu->startButton = start;
     }
 
@@ -82,7 +84,10 @@ struct Menu {
         p.setActive(false);
         return p;
     }
-    UiText& label(const std::string& name) { return world.scene().createObject(name, mission).addBehaviour<UiText>(); }
+    UiText& label(const std::string& name)
+    {
+        return world.scene().createObject(name, mission).addBehaviour<UiText>();
+    }
 
     // Enters the menu as after the splash (first visit) or on the way back from a mission.
     void enter(bool firstVisit)
@@ -201,7 +206,8 @@ TEST(MenuController, BrowsingStaysWithinTheUnlockedStagesAndTheCatalogue)
         {4, 2, {true, false, true}, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("cleared " + std::to_string(c.levelCleared) + " from " + std::to_string(c.stage));
+        SCOPED_TRACE(
+            "cleared " + std::to_string(c.levelCleared) + " from " + std::to_string(c.stage));
         Menu m;
         m.world.store.setInt("levelCleared", c.levelCleared);
         m.world.store.setInt("currentStage", c.stage);
@@ -267,7 +273,8 @@ TEST(MenuController, BriefingOfAStageWithoutASceneOrPastTheCatalogue)
         const char* picture;
     };
     const Case cases[] = {
-        {1, "Assassin", LabelText::Description()[1] + "\n\n" + MenuController::kNotBuiltText, "stage1"},
+        {1, "Assassin", LabelText::Description()[1] + "\n\n" + MenuController::kNotBuiltText,
+            "stage1"},
         {20, "Campaign", "", "before"},
         {21, "Campaign", "", "before"},
         {-4, "", MenuController::kNotBuiltText, "before"},
@@ -348,7 +355,8 @@ TEST(MenuController, RateNamesTheGamesStorePage)
     m.enter(true);
     m.menu->rate();
     EXPECT_EQ(MenuController::storeLink("a.b"), "market://details?id=a.b");
-    EXPECT_TRUE(m.world.logged(std::string("MenuController: open market://details?id=") + MenuController::kApplicationId));
+    EXPECT_TRUE(m.world.logged(
+        std::string("MenuController: open market://details?id=") + MenuController::kApplicationId));
 }
 
 // The shipped menu scene, driven through its own buttons as a player would.
@@ -390,11 +398,12 @@ TEST_F(ShippedMenu, PlayOpensTheBriefingAndTheArrowsBrowse)
     EXPECT_EQ(text("/Menu/MissionPanel/Frame/Coins"), "1234");
     EXPECT_EQ(text("/Menu/MissionPanel/Frame/Lives"), "5");
 
-    const std::vector<std::pair<const char*, int>> steps = {
-        {"NextButton", 1}, {"NextButton", 2}, {"NextButton", 2}, {"PreviousButton", 1}};
+    const std::vector<std::pair<const char*, int>> steps
+        = {{"NextButton", 1}, {"NextButton", 2}, {"NextButton", 2}, {"PreviousButton", 1}};
     for (const auto& [button, stage] : steps) {
         ASSERT_TRUE(click(std::string("/Menu/MissionPanel/Frame/") + button));
-        EXPECT_EQ(text("/Menu/MissionPanel/Frame/Title2"), LabelText::Title2()[static_cast<size_t>(stage)]);
+        EXPECT_EQ(text("/Menu/MissionPanel/Frame/Title2"),
+            LabelText::Title2()[static_cast<size_t>(stage)]);
         EXPECT_EQ(at("/Menu/MissionPanel/Frame/StagePicture").getBehaviour<UiImage>()->picture.name,
             "stage" + std::to_string(stage));
         EXPECT_EQ(w.store.getInt("currentStage", -1), stage);
@@ -426,7 +435,8 @@ TEST_F(ShippedMenu, SettingsToggleAndClose)
     enter(true);
     ASSERT_TRUE(click("/Menu/MainPanel/SettingsButton"));
     ASSERT_TRUE(shown("/Menu/SettingsPanel"));
-    auto picture = [&](const char* path) { return at(path).getBehaviour<UiButton>()->picture.name; };
+    auto picture
+        = [&](const char* path) { return at(path).getBehaviour<UiButton>()->picture.name; };
     EXPECT_EQ(picture("/Menu/SettingsPanel/Frame/SoundButton"), "sound_on");
     EXPECT_EQ(picture("/Menu/SettingsPanel/Frame/FxButton"), "fx_on");
     auto* music = at("/Menu/MainPanel").getBehaviour<AudioEmitter>();

@@ -220,7 +220,8 @@ TEST(SettingsPanel, PicturesShowTheStoredSettings)
 TEST(SettingsPanel, EffectsToggleHidesAndShowsTheClickSound)
 {
     Settings s;
-    const std::vector<std::pair<int, const char*>> expected = {{0, "fx_off"}, {1, "fx_on"}, {0, "fx_off"}};
+    const std::vector<std::pair<int, const char*>> expected
+        = {{0, "fx_off"}, {1, "fx_on"}, {0, "fx_off"}};
     for (const auto& [stored, picture] : expected) {
         s.panel->fxONOFF();
         EXPECT_EQ(s.stored("fx"), stored);

@@ -4,8 +4,8 @@
 #include "core/GameController.h"
 #include "core/HitZone.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/render/MeshRenderer.h"
 #include "weapon/Bullet.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,8 @@ TEST_F(Figure, ARayMeetsTheHeadAndTheTorsoOfAMan300mAway)
     for (const Case c : {Case {1.72f, "Head"}, Case {1.3f, "Torso"}, Case {0.3f, "LowerLeg_L"}}) {
         RayHit hit;
         const float x = std::string(c.part) == "LowerLeg_L" ? -0.1f : 0.0f;
-        ASSERT_TRUE(w.scene().physics().raycast({x, c.height, 0}, {0, 0, 1}, 1000, hit, PhysicsWorld::RayTargets::NotMovers))
+        ASSERT_TRUE(w.scene().physics().raycast(
+            {x, c.height, 0}, {0, 0, 1}, 1000, hit, PhysicsWorld::RayTargets::NotMovers))
             << c.part;
         EXPECT_EQ(hit.object->name(), c.part);
         EXPECT_NEAR(hit.distance, 300, 0.5);

@@ -13,7 +13,9 @@ struct Sandbox : ::testing::Test {
     Sandbox()
     {
         std::string error;
-        EXPECT_TRUE(w.engine->loadSceneFile(std::string(LONGSHOT_SCENES_DIR) + "/sandbox.json", -1, &error)) << error;
+        EXPECT_TRUE(
+            w.engine->loadSceneFile(std::string(LONGSHOT_SCENES_DIR) + "/sandbox.json", -1, &error))
+            << error;
         w.frames(1);
     }
     SceneObject& at(const char* path)
@@ -37,7 +39,9 @@ TEST_F(Sandbox, PauseShowsTheBriefingAndResumeGoesOn)
     EXPECT_TRUE(at("/GameController/Canvas/PausePanel").activeSelf());
     EXPECT_EQ(text("/GameController/Canvas/PausePanel/Title1"), "Save");
     EXPECT_EQ(text("/GameController/Canvas/PausePanel/Title2"), "The Hostage");
-    EXPECT_EQ(at("/GameController/Canvas/PausePanel/StagePicture").getBehaviour<UiImage>()->picture.name, "stage3");
+    EXPECT_EQ(
+        at("/GameController/Canvas/PausePanel/StagePicture").getBehaviour<UiImage>()->picture.name,
+        "stage3");
 
     ASSERT_TRUE(click("/GameController/Canvas/PausePanel/ResumeButton"));
     EXPECT_EQ(w.engine->time().timeScale(), 1.0f);

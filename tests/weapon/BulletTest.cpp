@@ -33,7 +33,8 @@ struct BallisticCase {
 
 TEST(Bullet, DropsOverItsFlightAsABallisticArc)
 {
-    const BallisticCase cases[] = {{850.0f, 9.81f}, {400.0f, 9.81f}, {850.0f, 0.0f}, {600.0f, 25.0f}};
+    const BallisticCase cases[]
+        = {{850.0f, 9.81f}, {400.0f, 9.81f}, {850.0f, 0.0f}, {600.0f, 25.0f}};
     for (const BallisticCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.speed) + " m/s, g " + std::to_string(c.gravity));
         TestWorld world;
@@ -51,8 +52,10 @@ TEST(Bullet, DropsOverItsFlightAsABallisticArc)
         const float t = at.z / c.speed;
         EXPECT_NEAR(at.y, 100.0f - 0.5f * c.gravity * t * t, 0.005f);
         EXPECT_NEAR(at.x, 0.0f, 1e-4f);
-        EXPECT_TRUE(glm::all(glm::epsilonEqual(bullet.velocity(), glm::vec3(0, -c.gravity * t, c.speed), 1e-2f)));
-        EXPECT_TRUE(glm::all(glm::epsilonEqual(flying->forward(), glm::normalize(bullet.velocity()), 1e-5f)))
+        EXPECT_TRUE(glm::all(
+            glm::epsilonEqual(bullet.velocity(), glm::vec3(0, -c.gravity * t, c.speed), 1e-2f)));
+        EXPECT_TRUE(glm::all(
+            glm::epsilonEqual(flying->forward(), glm::normalize(bullet.velocity()), 1e-5f)))
             << "it faces along its flight";
         EXPECT_TRUE(glm::all(glm::epsilonEqual(bullet.StartPoint, glm::vec3(0, 100, 0), 1e-6f)));
     }
@@ -79,10 +82,11 @@ struct SoundCase {
 
 TEST(Bullet, ASoundSettingOtherThanOneSilencesIt)
 {
-    const SoundCase cases[] = {
-        {nullptr, true, true}, {"1", false, true}, {"0", true, false}, {"0", false, false}, {"2", true, false}};
+    const SoundCase cases[] = {{nullptr, true, true}, {"1", false, true}, {"0", true, false},
+        {"0", false, false}, {"2", true, false}};
     for (const SoundCase& c : cases) {
-        SCOPED_TRACE(std::string("fx ") + (c.fx ? c.fx : "unset") + (c.emitterFirst ? ", emitter first" : ", bullet first"));
+        SCOPED_TRACE(std::string("fx ") + (c.fx ? c.fx : "unset")
+            + (c.emitterFirst ? ", emitter first" : ", bullet first"));
         TestWorld world;
         if (c.fx)
             world.store.setInt("fx", std::stoi(c.fx));
@@ -141,16 +145,21 @@ struct Figure {
         SceneObject& o = world.scene().createObject(name, root);
         o.setLocalPosition(at);
         auto& zone = static_cast<HitZone&>(o.addBehaviour(*world.registry.find(zoneClass)));
-        zone.ImpactEffect = &world.scene().createObject("Impact " + name, &world.scene().templateHolder());
+        zone.ImpactEffect
+            = &world.scene().createObject("Impact " + name, &world.scene().templateHolder());
         return o;
     }
-    void box(const std::string& name, const char* zoneClass, const glm::vec3& at, const glm::vec3& size)
+    void box(
+        const std::string& name, const char* zoneClass, const glm::vec3& at, const glm::vec3& size)
     {
         part(name, zoneClass, at).addBehaviour<BoxCollider>().size = size;
     }
     glm::vec3 point(const glm::vec3& local) const { return root->transformPoint(local); }
     int hitPointsTaken() const { return kHitPoints - damage->hp; }
-    SceneObject* impactOf(const std::string& name) const { return world.scene().findByName("Impact " + name); }
+    SceneObject* impactOf(const std::string& name) const
+    {
+        return world.scene().findByName("Impact " + name);
+    }
 
     static constexpr int kHitPoints = 100000;
     static constexpr glm::vec3 kHeart {0.0f, 1.45f, -0.145f};
@@ -164,7 +173,8 @@ constexpr glm::vec3 kVantage {0.0f, 20.0f, 0.0f};
 Bullet& fireAt(TestWorld& world, const glm::vec3& target, bool holdOver = true)
 {
     Bullet& bullet = fire(world, kVantage);
-    const glm::vec3 aim = holdOver ? heldOver(kVantage, target, bullet.Speed, bullet.Gravity) : glm::normalize(target - kVantage);
+    const glm::vec3 aim = holdOver ? heldOver(kVantage, target, bullet.Speed, bullet.Gravity)
+                                   : glm::normalize(target - kVantage);
     bullet.object().lookAt(kVantage + aim);
     return bullet;
 }
@@ -192,7 +202,8 @@ TEST(Bullet, HitsThePartOfAFigure300MetresAwayThatItsArcMeets)
         {"torso", {0.0f, 1.2f, 0.0f}, true, "Torso", 60},
         {"heart", Figure::kHeart, true, "Heart", DamageManager::kZoneKillDamage},
         {"legs", {0.0f, 0.5f, 0.0f}, true, "Legs", 60},
-        {"torso, not held over: the drop takes it to the legs", {0.0f, 1.2f, 0.0f}, false, "Legs", 60},
+        {"torso, not held over: the drop takes it to the legs", {0.0f, 1.2f, 0.0f}, false, "Legs",
+            60},
         {"over the head", {0.0f, 2.2f, 0.0f}, true, nullptr, 0},
     };
     for (const AimCase& c : cases) {
@@ -209,10 +220,12 @@ TEST(Bullet, HitsThePartOfAFigure300MetresAwayThatItsArcMeets)
         EXPECT_FALSE(flying);
         EXPECT_EQ(figure.hitPointsTaken(), c.hitPoints);
         for (const char* part : {"Head", "Torso", "Heart", "Legs"})
-            EXPECT_EQ(figure.impactOf(part) != nullptr, c.part && std::string(c.part) == part) << part;
+            EXPECT_EQ(figure.impactOf(part) != nullptr, c.part && std::string(c.part) == part)
+                << part;
         EXPECT_EQ(world.scene().findByName("Sparks") != nullptr, c.part != nullptr);
         if (const SceneObject* impact = c.part ? figure.impactOf(c.part) : nullptr) {
-            EXPECT_NEAR(figure.damage->lastShotDistance(), glm::distance(kVantage, impact->position()), 1e-2f);
+            EXPECT_NEAR(figure.damage->lastShotDistance(),
+                glm::distance(kVantage, impact->position()), 1e-2f);
         }
     }
 }
@@ -317,13 +330,15 @@ struct EndCase {
 TEST(ActionCamera, RestoresTheTimeScaleHoweverTheFollowedShotEnds)
 {
     const EndCase cases[] = {
-        {"the bullet is destroyed (a hit)", [](BulletTime&, Bullet& bullet) { bullet.object().destroy(); }},
+        {"the bullet is destroyed (a hit)",
+            [](BulletTime&, Bullet& bullet) { bullet.object().destroy(); }},
         {"its lifetime runs out",
             [](BulletTime& b, Bullet&) {
                 // 0.3 s of game time at a tenth of the speed.
                 b.world.seconds(3.2f);
             }},
-        {"the camera is switched off", [](BulletTime& b, Bullet&) { b.camera->object().setActive(false); }},
+        {"the camera is switched off",
+            [](BulletTime& b, Bullet&) { b.camera->object().setActive(false); }},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,11 +2,11 @@
 
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
+#include "engine/render/ViewCamera.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSlider.h"
-#include "engine/render/ViewCamera.h"
 #include "weapon/FPSController.h"
 #include "weapon/FPSInputController.h"
 #include "weapon/Gun.h"

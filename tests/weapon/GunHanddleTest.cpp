@@ -65,7 +65,8 @@ struct Rack {
 
     int heardShots()
     {
-        return static_cast<int>(std::count(w.journal.begin(), w.journal.end(), "Listener:OnBulletFire"));
+        return static_cast<int>(
+            std::count(w.journal.begin(), w.journal.end(), "Listener:OnBulletFire"));
     }
     void listen()
     {
@@ -82,8 +83,8 @@ struct SelectionCase {
 
 TEST(GunHanddle, EquipsTheStoredRifleAndNoneForAnIndexOutsideTheRack)
 {
-    const SelectionCase cases[] = {{"absent", std::nullopt, 0}, {"0", 0, 0}, {"1", 1, 1}, {"2", 2, 2},
-        {"3, one past the last", 3, kNone}, {"-1", -1, kNone}, {"1000", 1000, kNone}};
+    const SelectionCase cases[] = {{"absent", std::nullopt, 0}, {"0", 0, 0}, {"1", 1, 1},
+        {"2", 2, 2}, {"3, one past the last", 3, kNone}, {"-1", -1, kNone}, {"1000", 1000, kNone}};
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(std::string("\"gun\" ") + c.stored);
         Rack r(c.gun);

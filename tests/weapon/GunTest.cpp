@@ -1,12 +1,12 @@
 #include "TestWorld.h"
 
+#include "engine/animation/ClipPlayer.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/animation/ClipPlayer.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/render/ViewCamera.h"
-#include "weapon/FPSController.h"
 #include "weapon/Bullet.h"
+#include "weapon/FPSController.h"
 #include "weapon/Gun.h"
 
 #include <algorithm>
@@ -75,13 +75,15 @@ struct Rifle {
     int fireMagazine()
     {
         int shots = 0;
-        runUntil([&] {
-            if (gun.gunState == Gun::Ready && gun.AmmoIn >= 1 && pull()) {
-                ++shots;
-                stateAfterLastShot = gun.gunState;
-            }
-            return gun.gunState == Gun::ReloadRequested || gun.gunState == Gun::Reloading;
-        }, 120.0f);
+        runUntil(
+            [&] {
+                if (gun.gunState == Gun::Ready && gun.AmmoIn >= 1 && pull()) {
+                    ++shots;
+                    stateAfterLastShot = gun.gunState;
+                }
+                return gun.gunState == Gun::ReloadRequested || gun.gunState == Gun::Reloading;
+            },
+            120.0f);
         return shots;
     }
     int stateAfterLastShot = Gun::Ready;
@@ -108,7 +110,11 @@ struct Listener {
         Probe& probe = w.probe(w.scene().createObject("Listener"));
         w.center().AddObserver(probe, "OnBulletFire");
     }
-    int heard() const { return static_cast<int>(std::count(w.journal.begin(), w.journal.end(), "Listener:OnBulletFire")); }
+    int heard() const
+    {
+        return static_cast<int>(
+            std::count(w.journal.begin(), w.journal.end(), "Listener:OnBulletFire"));
+    }
     TestWorld& w;
 };
 
@@ -116,7 +122,8 @@ TEST(Gun, FromTheDefaultsFiresThirtyOneShotsThenThirtyAMagazine)
 {
     Rifle r;
     EXPECT_EQ(r.fireMagazine(), 31);
-    EXPECT_EQ(r.stateAfterLastShot, Gun::ReloadRequested) << "the last cartridge goes straight to reloading";
+    EXPECT_EQ(r.stateAfterLastShot, Gun::ReloadRequested)
+        << "the last cartridge goes straight to reloading";
 
     ASSERT_TRUE(r.runUntil([&] { return r.gun.gunState == Gun::Ready; }, 10.0f));
     EXPECT_EQ(r.gun.Clip, 30);
@@ -139,19 +146,26 @@ TEST(Gun, EveryPullOfTheActiveRifleIsAnnouncedAfterPointThreeSeconds)
 {
     const PullCase cases[] = {
         {"ready", [](Rifle&) {}, true, true},
-        {"within the fire rate", [](Rifle& r) { r.gun.timefire = r.w.engine->time().time() - 0.1; }, false, true},
-        {"cooling down", [](Rifle& r) {
-             r.gun.gunState = Gun::Cooldown;
-             r.gun.cooldowntime = r.w.engine->time().time();
-         }, false, true},
-        {"working the bolt", [](Rifle& r) {
-             r.gun.gunState = Gun::Bolting;
-             r.gun.AmmoIn = 0;
-         }, false, true},
-        {"reloading", [](Rifle& r) {
-             r.gun.Reload();
-             r.w.frames(1);
-         }, false, true},
+        {"within the fire rate", [](Rifle& r) { r.gun.timefire = r.w.engine->time().time() - 0.1; },
+            false, true},
+        {"cooling down",
+            [](Rifle& r) {
+                r.gun.gunState = Gun::Cooldown;
+                r.gun.cooldowntime = r.w.engine->time().time();
+            },
+            false, true},
+        {"working the bolt",
+            [](Rifle& r) {
+                r.gun.gunState = Gun::Bolting;
+                r.gun.AmmoIn = 0;
+            },
+            false, true},
+        {"reloading",
+            [](Rifle& r) {
+                r.gun.Reload();
+                r.w.frames(1);
+            },
+            false, true},
         {"put away", [](Rifle& r) { r.gun.SetActive(false); }, false, false},
     };
     for (const PullCase& c : cases) {
@@ -198,8 +212,8 @@ struct ZoomCase {
 
 TEST(Gun, ZoomValueSetsTheFieldOfViewAndTheLookSensitivity)
 {
-    const ZoomCase cases[] = {{1.0f, 40.0f, false}, {3.0f, 40.0f, false}, {0.0f, 1.0f, true}, {0.5f, 20.5f, true},
-        {0.25f, 10.75f, true}};
+    const ZoomCase cases[] = {{1.0f, 40.0f, false}, {3.0f, 40.0f, false}, {0.0f, 1.0f, true},
+        {0.5f, 20.5f, true}, {0.25f, 10.75f, true}};
     for (const ZoomCase& c : cases) {
         SCOPED_TRACE("ZoomValue " + std::to_string(c.zoomValue));
         Rifle r(true);
@@ -228,7 +242,8 @@ TEST(Gun, PuttingTheRifleAwayRestoresTheFieldOfViewAndLowersTheModel)
     EXPECT_FLOAT_EQ(r.camera.fieldOfView, 60.0f);
     EXPECT_FALSE(r.model.activeSelf());
     EXPECT_FALSE(r.gun.Zooming);
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(r.model.localPosition(), r.gun.positionTemp - glm::vec3(0, 1, 0), 1e-6f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(
+        r.model.localPosition(), r.gun.positionTemp - glm::vec3(0, 1, 0), 1e-6f)));
 }
 
 TEST(Gun, RisesIntoViewAndSettlesJustAboveItsRestPlace)
@@ -243,7 +258,8 @@ TEST(Gun, RisesIntoViewAndSettlesJustAboveItsRestPlace)
 
     r.w.seconds(5.0f);
     // At rest the bob's cosine holds it 0.015 above its rest place.
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(r.model.localPosition(), glm::vec3(0.2f, -0.185f, 0.4f), 1e-3f)));
+    EXPECT_TRUE(glm::all(
+        glm::epsilonEqual(r.model.localPosition(), glm::vec3(0.2f, -0.185f, 0.4f), 1e-3f)));
 }
 
 struct SoundCase {
@@ -294,7 +310,8 @@ struct RefillCase {
 
 TEST(Gun, AReloadRefillsTheMagazineFromTheReserve)
 {
-    const RefillCase cases[] = {{true, 90, 30, 30, 90}, {false, 90, 30, 30, 60}, {false, 20, 30, 20, 0}, {false, 5, 5, 5, 0}};
+    const RefillCase cases[] = {{true, 90, 30, 30, 90}, {false, 90, 30, 30, 60},
+        {false, 20, 30, 20, 0}, {false, 5, 5, 5, 0}};
     for (const RefillCase& c : cases) {
         SCOPED_TRACE("reserve " + std::to_string(c.pack) + (c.infinity ? ", endless" : ""));
         Rifle r;
@@ -362,7 +379,8 @@ struct SemiCase {
 
 TEST(Gun, ASemiAutomaticRifleChambersAtOnceAndKeepsItsChamberWhenEmpty)
 {
-    const SemiCase cases[] = {{5, 4, Gun::Ready}, {1, 0, Gun::ReloadRequested}, {0, 0, Gun::ReloadRequested}};
+    const SemiCase cases[]
+        = {{5, 4, Gun::Ready}, {1, 0, Gun::ReloadRequested}, {0, 0, Gun::ReloadRequested}};
     for (const SemiCase& c : cases) {
         SCOPED_TRACE("magazine " + std::to_string(c.clip));
         Rifle r;
@@ -496,15 +514,16 @@ struct RackRifleCase {
 
 TEST(Gun, TheRiflesOfTheRackAreBuiltAsTheirTableSays)
 {
-    const RackRifleCase cases[] = {
-        {"rifle_bolt", false, 5, 4.0f, 60}, {"rifle_semi", true, 10, 2.5f, 80}, {"rifle_heavy", false, 5, 1.0f, 200}};
+    const RackRifleCase cases[] = {{"rifle_bolt", false, 5, 4.0f, 60},
+        {"rifle_semi", true, 10, 2.5f, 80}, {"rifle_heavy", false, 5, 1.0f, 200}};
     for (const RackRifleCase& c : cases) {
         SCOPED_TRACE(c.templateName);
         TestWorld w {LONGSHOT_SCENES_DIR};
         w.loadText(std::string(R"({"name": "rack", "objects": [{"name": "Player",
             "components": [{"type": "GunHanddle", "FPScamera": "./FPSCamera"}],
             "children": [{"name": "FPSCamera", "components": [{"type": "ViewCamera", "fieldOfView": 60}]},
-                         {"template": ")") + c.templateName + R"(", "name": "Rifle"}]}]})");
+                         {"template": ")")
+            + c.templateName + R"(", "name": "Rifle"}]}]})");
         w.seconds(1.0f);
         SceneObject* model = w.scene().findPath("/Player/Rifle");
         ASSERT_TRUE(model);
@@ -516,7 +535,9 @@ TEST(Gun, TheRiflesOfTheRackAreBuiltAsTheirTableSays)
 
         gun.ZoomValue = 0.0f;
         w.frames(1);
-        EXPECT_FLOAT_EQ(w.scene().findPath("/Player/FPSCamera")->getBehaviour<ViewCamera>()->fieldOfView, c.fovMin);
+        EXPECT_FLOAT_EQ(
+            w.scene().findPath("/Player/FPSCamera")->getBehaviour<ViewCamera>()->fieldOfView,
+            c.fovMin);
 
         ASSERT_TRUE(gun.Bullets);
         gun.Shoot();
@@ -524,7 +545,8 @@ TEST(Gun, TheRiflesOfTheRackAreBuiltAsTheirTableSays)
         ASSERT_TRUE(bullet && bullet->getBehaviour<Bullet>());
         EXPECT_EQ(bullet->getBehaviour<Bullet>()->Damage, c.damage);
         EXPECT_EQ(model->findChild("Muzzle")->childCount(), 1u) << "a muzzle flash";
-        EXPECT_EQ(w.scene().findByName("shell") != nullptr, c.semiAuto) << "a semi-automatic ejects at once";
+        EXPECT_EQ(w.scene().findByName("shell") != nullptr, c.semiAuto)
+            << "a semi-automatic ejects at once";
     }
 }
 

@@ -28,7 +28,8 @@ TEST(RangeReadout, ShowsTheRangeUnderTheCrosshairOnlyWhileZoomed)
         float yaw;
         const char* text;
     };
-    for (const Case c : {Case {60, 0, "nothing"}, Case {4, 0, "312 M"}, Case {45, 0, "312 M"}, Case {4, 90, "---"}}) {
+    for (const Case c : {Case {60, 0, "nothing"}, Case {4, 0, "312 M"}, Case {45, 0, "312 M"},
+             Case {4, 90, "---"}}) {
         camera.fieldOfView = c.fov;
         eye.setEulerAngles({0, c.yaw, 0});
         w.frames(2);

@@ -1,9 +1,9 @@
 #include "TestWorld.h"
 
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/Overlay.h"
 #include "engine/render/Pictures.h"
 #include "engine/render/ViewCamera.h"
+#include "engine/ui/Overlay.h"
 #include "weapon/WeaponZoom.h"
 
 #include <gtest/gtest.h>
@@ -72,10 +72,11 @@ struct ThresholdCase {
 
 TEST(WeaponZoom, AtOrBelowTheThresholdDrawsTheScopeAndHidesTheModel)
 {
-    const ThresholdCase cases[] = {{60.0f, true, false}, {45.1f, true, false}, {45.0f, true, true}, {44.9f, true, true},
-        {2.0f, true, true}, {2.0f, false, false}};
+    const ThresholdCase cases[] = {{60.0f, true, false}, {45.1f, true, false}, {45.0f, true, true},
+        {44.9f, true, true}, {2.0f, true, true}, {2.0f, false, false}};
     for (const ThresholdCase& c : cases) {
-        SCOPED_TRACE("field of view " + std::to_string(c.fieldOfView) + (c.cameraOn ? "" : ", camera off"));
+        SCOPED_TRACE(
+            "field of view " + std::to_string(c.fieldOfView) + (c.cameraOn ? "" : ", camera off"));
         Scope s;
         s.camera.setEnabled(c.cameraOn);
         s.view(c.fieldOfView);

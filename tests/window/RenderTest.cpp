@@ -1,11 +1,11 @@
 #include "TestWorld.h"
 
+#include "engine/Window.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PointLight.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneLighting.h"
 #include "engine/render/ViewCamera.h"
-#include "engine/Window.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>

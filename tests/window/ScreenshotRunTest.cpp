@@ -16,8 +16,9 @@ TEST(ScreenshotRun, TheStreetIsDrawnAndSavedWithItsFigures)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string png = dir + "/street.png";
-    const std::string command = std::string(LONGSHOT_BINARY) + " --scene-file " + LONGSHOT_SCENES_DIR
-        + "/street.json --frames 6 --size 640x360 --stats --screenshot " + png + " --data-dir " + dir + " 2>&1";
+    const std::string command = std::string(LONGSHOT_BINARY) + " --scene-file "
+        + LONGSHOT_SCENES_DIR + "/street.json --frames 6 --size 640x360 --stats --screenshot " + png
+        + " --data-dir " + dir + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

@@ -1,13 +1,13 @@
 #include "TestWorld.h"
 
+#include "engine/Window.h"
+#include "engine/backends/gl/GlUi.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSlider.h"
-#include "engine/Window.h"
-#include "engine/backends/gl/GlUi.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -55,8 +55,8 @@ private:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        sdlWindow_ = SDL_CreateWindow("UiDrawTest", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 320, 240,
-            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        sdlWindow_ = SDL_CreateWindow("UiDrawTest", SDL_WINDOWPOS_UNDEFINED,
+            SDL_WINDOWPOS_UNDEFINED, 320, 240, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         gl_ = sdlWindow_ ? SDL_GL_CreateContext(sdlWindow_) : nullptr;
         if (!gl_) {
             error += std::string("; SDL: ") + SDL_GetError();
@@ -76,10 +76,22 @@ struct Pixel {
 
 using Ink = std::function<bool(const Pixel&)>;
 
-bool red(const Pixel& p) { return p.r > 150 && p.g < 90 && p.b < 90; }
-bool green(const Pixel& p) { return p.g > 150 && p.r < 90 && p.b < 90; }
-bool blue(const Pixel& p) { return p.b > 150 && p.r < 90 && p.g < 90; }
-bool black(const Pixel& p) { return p.r + p.g + p.b < 30; }
+bool red(const Pixel& p)
+{
+    return p.r > 150 && p.g < 90 && p.b < 90;
+}
+bool green(const Pixel& p)
+{
+    return p.g > 150 && p.r < 90 && p.b < 90;
+}
+bool blue(const Pixel& p)
+{
+    return p.b > 150 && p.r < 90 && p.g < 90;
+}
+bool black(const Pixel& p)
+{
+    return p.r + p.g + p.b < 30;
+}
 
 struct Box {
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1; // inclusive
@@ -107,7 +119,8 @@ struct Shot {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (region.contains(x + 0.5f, y + 0.5f) == inside && ink(at(x, y))) {
-                    b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y), b.count + 1};
+                    b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y),
+                        b.count + 1};
                 }
         return b;
     }
@@ -131,7 +144,8 @@ struct Shot {
 // An offscreen framebuffer of a chosen size, so that tests do not depend on the window's.
 class Target {
 public:
-    Target(glm::ivec2 size, const Color& background) : size_(size)
+    Target(glm::ivec2 size, const Color& background)
+        : size_(size)
     {
         glGenRenderbuffers(1, &color_);
         glBindRenderbuffer(GL_RENDERBUFFER, color_);
@@ -152,11 +166,15 @@ public:
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
 
-    bool complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+    bool complete() const
+    {
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
 
     Shot read() const
     {
-        Shot shot {size_.x, size_.y, std::vector<uint8_t>(static_cast<size_t>(size_.x) * size_.y * 4)};
+        Shot shot {
+            size_.x, size_.y, std::vector<uint8_t>(static_cast<size_t>(size_.x) * size_.y * 4)};
         std::vector<uint8_t> bottomUp(shot.rgba.size());
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
@@ -215,7 +233,8 @@ protected:
     }
 
     // A child pinned by its top-left and bottom-right corners, in canvas pixels.
-    static SceneObject& placed(TestWorld& w, SceneObject& parent, glm::vec2 from, glm::vec2 to, const char* name = "Ui")
+    static SceneObject& placed(
+        TestWorld& w, SceneObject& parent, glm::vec2 from, glm::vec2 to, const char* name = "Ui")
     {
         SceneObject& o = w.scene().createObject(name, &parent);
         auto& r = o.addBehaviour<UiRect>();
@@ -225,7 +244,8 @@ protected:
         return o;
     }
 
-    static UiImage& image(TestWorld& w, SceneObject& parent, glm::vec2 from, glm::vec2 to, Color color)
+    static UiImage& image(
+        TestWorld& w, SceneObject& parent, glm::vec2 from, glm::vec2 to, Color color)
     {
         auto& i = placed(w, parent, from, to).addBehaviour<UiImage>();
         i.color = color;
@@ -404,14 +424,17 @@ TEST_F(UiDraw, SliderHandleSitsAtTheValue)
         {{700, 40, 40, 400}, 10.0f, {720, 60}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.value) + (c.rect.height > c.rect.width ? " vertical" : " horizontal"));
+        SCOPED_TRACE(
+            std::to_string(c.value) + (c.rect.height > c.rect.width ? " vertical" : " horizontal"));
         TestWorld w;
-        auto& slider = placed(w, canvas(w), {c.rect.x, c.rect.y}, {c.rect.x + c.rect.width, c.rect.y + c.rect.height})
+        auto& slider = placed(
+            w, canvas(w), {c.rect.x, c.rect.y}, {c.rect.x + c.rect.width, c.rect.y + c.rect.height})
                            .addBehaviour<UiSlider>();
         slider.maxValue = 10;
         slider.setValue(c.value);
         const Shot shot = draw(w, {800, 480});
-        const Box knob = shot.find([](const Pixel& p) { return p.r > 230 && p.g > 230 && p.b > 230; }, c.rect);
+        const Box knob
+            = shot.find([](const Pixel& p) { return p.r > 230 && p.g > 230 && p.b > 230; }, c.rect);
         ASSERT_GT(knob.count, 100);
         EXPECT_NEAR(knob.centreX(), c.handle.x, 2.0f);
         EXPECT_NEAR(knob.centreY(), c.handle.y, 2.0f);
@@ -431,7 +454,8 @@ TEST_F(UiDraw, HudDemoKeepsItsShapeFromSmallToLargeScreens)
     EXPECT_EQ(fire->getBehaviour<UiButton>()->label, "FIRE");
     ASSERT_TRUE(zoom->getBehaviour<UiSlider>());
 
-    for (const glm::ivec2 screen : {glm::ivec2 {800, 480}, glm::ivec2 {1280, 720}, glm::ivec2 {2560, 1440}}) {
+    for (const glm::ivec2 screen :
+        {glm::ivec2 {800, 480}, glm::ivec2 {1280, 720}, glm::ivec2 {2560, 1440}}) {
         SCOPED_TRACE(std::to_string(screen.x));
         const float h = static_cast<float>(screen.y);
         const Rect p = UiLayout::rectOf(*panel, screen), f = UiLayout::rectOf(*fire, screen),
@@ -444,7 +468,9 @@ TEST_F(UiDraw, HudDemoKeepsItsShapeFromSmallToLargeScreens)
         EXPECT_GT(z.height, z.width);
         // Sizes follow the screen's height, so shapes stay the same.
         EXPECT_NEAR(p.width / h, UiLayout::rectOf(*panel, {800, 480}).width / 480, 1e-4);
-        EXPECT_NEAR(f.width / f.height, UiLayout::rectOf(*fire, {800, 480}).width / UiLayout::rectOf(*fire, {800, 480}).height, 1e-4);
+        EXPECT_NEAR(f.width / f.height,
+            UiLayout::rectOf(*fire, {800, 480}).width / UiLayout::rectOf(*fire, {800, 480}).height,
+            1e-4);
     }
 
     const Shot shot = draw(w, {1280, 720}, {0.5f, 0.5f, 0.5f, 1});
@@ -454,7 +480,8 @@ TEST_F(UiDraw, HudDemoKeepsItsShapeFromSmallToLargeScreens)
     EXPECT_GT(shot.find(lit, p).count, 100); // the title's letters
     EXPECT_GT(shot.find(lit, f).count, 100); // the icon and its label
     // The panel darkens what is behind it, near its right edge where no text is.
-    const Pixel behind = shot.at(static_cast<int>(p.x + p.width - 8), static_cast<int>(p.y + p.height / 2));
+    const Pixel behind
+        = shot.at(static_cast<int>(p.x + p.width - 8), static_cast<int>(p.y + p.height / 2));
     EXPECT_LT(behind.r + behind.g + behind.b, 3 * 128 / 2);
     for (const std::string& line : log_->lines())
         EXPECT_EQ(line.rfind("GlUi:", 0), std::string::npos) << line;

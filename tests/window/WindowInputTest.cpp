@@ -1,7 +1,7 @@
 #include "TestWorld.h"
 
-#include "engine/input/Input.h"
 #include "engine/Window.h"
+#include "engine/input/Input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -31,7 +31,10 @@ struct OpenWindow {
     }
 };
 
-void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+void push(SDL_Event e)
+{
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
 
 SDL_Event keyEvent(SDL_Scancode code, bool down, bool repeat = false)
 {
@@ -87,10 +90,18 @@ TEST(WindowInput, KeysReachInputByScancode)
         Key key;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_SPACE, Key::Space}, {SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_RETURN, Key::Enter},
-        {SDL_SCANCODE_LSHIFT, Key::LeftShift}, {SDL_SCANCODE_TAB, Key::Tab}, {SDL_SCANCODE_B, Key::B},
-        {SDL_SCANCODE_W, Key::W}, {SDL_SCANCODE_LEFT, Key::Left}, {SDL_SCANCODE_EQUALS, Key::Plus},
-        {SDL_SCANCODE_KP_PLUS, Key::Plus}, {SDL_SCANCODE_MINUS, Key::Minus}, {SDL_SCANCODE_KP_MINUS, Key::Minus},
+        {SDL_SCANCODE_SPACE, Key::Space},
+        {SDL_SCANCODE_ESCAPE, Key::Escape},
+        {SDL_SCANCODE_RETURN, Key::Enter},
+        {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+        {SDL_SCANCODE_TAB, Key::Tab},
+        {SDL_SCANCODE_B, Key::B},
+        {SDL_SCANCODE_W, Key::W},
+        {SDL_SCANCODE_LEFT, Key::Left},
+        {SDL_SCANCODE_EQUALS, Key::Plus},
+        {SDL_SCANCODE_KP_PLUS, Key::Plus},
+        {SDL_SCANCODE_MINUS, Key::Minus},
+        {SDL_SCANCODE_KP_MINUS, Key::Minus},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(c.code));
@@ -169,7 +180,8 @@ TEST(WindowInput, ClickThroughTheWindowRunsASceneButton)
     OpenWindow w;
     ASSERT_TRUE(w.window) << w.error;
     world.engine->setScreenSize(w.window->size());
-    const auto pings = [&] { return std::count(world.journal.begin(), world.journal.end(), "player:ping"); };
+    const auto pings
+        = [&] { return std::count(world.journal.begin(), world.journal.end(), "player:ping"); };
 
     struct Case {
         const char* what;
@@ -177,9 +189,17 @@ TEST(WindowInput, ClickThroughTheWindowRunsASceneButton)
         long pings;
     };
     const Case cases[] = {
-        {"a click", {buttonEvent(SDL_BUTTON_LEFT, true, 320, 180), buttonEvent(SDL_BUTTON_LEFT, false, 320, 180)}, 1},
-        {"a click let go outside", {buttonEvent(SDL_BUTTON_LEFT, true, 320, 180), buttonEvent(SDL_BUTTON_LEFT, false, 20, 20)}, 0},
-        {"a tap", {fingerEvent(SDL_FINGERDOWN, 3, 0.4f, 0.6f), fingerEvent(SDL_FINGERUP, 3, 0.4f, 0.6f)}, 1},
+        {"a click",
+            {buttonEvent(SDL_BUTTON_LEFT, true, 320, 180),
+                buttonEvent(SDL_BUTTON_LEFT, false, 320, 180)},
+            1},
+        {"a click let go outside",
+            {buttonEvent(SDL_BUTTON_LEFT, true, 320, 180),
+                buttonEvent(SDL_BUTTON_LEFT, false, 20, 20)},
+            0},
+        {"a tap",
+            {fingerEvent(SDL_FINGERDOWN, 3, 0.4f, 0.6f), fingerEvent(SDL_FINGERUP, 3, 0.4f, 0.6f)},
+            1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -97,8 +97,8 @@ struct PhysicsWorld::Impl {
     void disconnectJointsOf(const btRigidBody& body);
 
     // Queries (BulletPhysicsQueries.cpp).
-    bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit,
-        bool withMovers);
+    bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+        RayHit& hit, bool withMovers);
     bool sweepCapsule(float radius, float height, const glm::vec3& from, const glm::vec3& to,
         const SceneObject* ignore, RayHit& hit) const;
 

@@ -248,8 +248,8 @@ void fill(RayHit& hit, const PhysicsProxy& proxy, const glm::vec3& point, const 
 
 } // namespace
 
-bool PhysicsWorld::Impl::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-    RayHit& hit, bool withMovers)
+bool PhysicsWorld::Impl::raycast(const glm::vec3& origin, const glm::vec3& direction,
+    float maxDistance, RayHit& hit, bool withMovers)
 {
     const double length = glm::length(dvec3(direction));
     if (length < 1e-12 || !(maxDistance > 0.0f))

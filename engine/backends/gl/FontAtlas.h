@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ui/Overlay.h"
 #include "engine/core/Rect.h"
+#include "engine/ui/Overlay.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +31,8 @@ public:
 
     // The glyphs of `text` at `pixelSize` (ascender to descender), placed in `rect` as `align`
     // says. A rectangle of no width does not break lines.
-    std::vector<Quad> layout(std::string_view text, float pixelSize, const Rect& rect, Overlay::Align align) const;
+    std::vector<Quad> layout(
+        std::string_view text, float pixelSize, const Rect& rect, Overlay::Align align) const;
     // The width of the widest line, unbroken.
     float width(std::string_view text, float pixelSize) const;
 
@@ -54,7 +55,8 @@ private:
     FontAtlas() = default;
     bool bake(const std::vector<uint8_t>& file, int width, int height);
     const Size& sizeFor(float pixelSize) const;
-    std::vector<Line> lines(std::string_view text, const Size& size, float scale, float maxWidth) const;
+    std::vector<Line> lines(
+        std::string_view text, const Size& size, float scale, float maxWidth) const;
 
     int width_ = 0;
     int height_ = 0;

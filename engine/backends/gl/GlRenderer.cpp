@@ -1,15 +1,15 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/scene/Scene.h"
-#include "engine/render/SceneLighting.h"
-#include "engine/render/ViewCamera.h"
 #include "engine/backends/gl/GlMeshes.h"
 #include "engine/backends/gl/GlProgram.h"
 #include "engine/backends/gl/GlUi.h"
 #include "engine/backends/gl/RenderShaders.h"
 #include "engine/backends/gl/SceneDrawList.h"
+#include "engine/core/Log.h"
+#include "engine/render/SceneLighting.h"
+#include "engine/render/ViewCamera.h"
+#include "engine/scene/Scene.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

@@ -1,6 +1,7 @@
 #include "engine/backends/gl/GlUi.h"
 
 #include "engine/Engine.h"
+#include "engine/backends/gl/FontAtlas.h"
 #include "engine/core/Log.h"
 #include "engine/render/Pictures.h"
 #include "engine/scene/Scene.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
-#include "engine/backends/gl/FontAtlas.h"
 
 #include <epoxy/gl.h>
 
@@ -35,7 +35,8 @@ constexpr int kMaxErrorReports = 8;
 
 // Pictures with rounded corners, drawn in nine pieces so that a long panel keeps round corners:
 // the border, in picture pixels, that is not stretched.
-constexpr std::array<std::pair<std::string_view, int>, 2> kSlicedBorders {{{"panel", 22}, {"button", 26}}};
+constexpr std::array<std::pair<std::string_view, int>, 2> kSlicedBorders {
+    {{"panel", 22}, {"button", 26}}};
 
 int slicedBorder(std::string_view name)
 {
@@ -82,7 +83,10 @@ struct UvBox {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
 };
 
-Color scaled(const Color& c, const Color& by) { return {c.r * by.r, c.g * by.g, c.b * by.b, c.a * by.a}; }
+Color scaled(const Color& c, const Color& by)
+{
+    return {c.r * by.r, c.g * by.g, c.b * by.b, c.a * by.a};
+}
 
 // Quads in drawing order, in runs of one texture: a run is one draw call.
 class QuadBatch {
@@ -105,11 +109,14 @@ public:
             return;
         if (runs_.empty() || runs_.back().texture != texture)
             runs_.push_back({texture, static_cast<GLint>(vertices_.size()), 0});
-        auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        auto byte = [](float v) {
+            return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        };
         const uint8_t r = byte(color.r), g = byte(color.g), b = byte(color.b), a = byte(color.a);
         const float x1 = at.x + at.width, y1 = at.y + at.height;
-        const Vertex corners[4] = {{at.x, at.y, uv.u0, uv.v0, r, g, b, a}, {x1, at.y, uv.u1, uv.v0, r, g, b, a},
-            {x1, y1, uv.u1, uv.v1, r, g, b, a}, {at.x, y1, uv.u0, uv.v1, r, g, b, a}};
+        const Vertex corners[4]
+            = {{at.x, at.y, uv.u0, uv.v0, r, g, b, a}, {x1, at.y, uv.u1, uv.v0, r, g, b, a},
+                {x1, y1, uv.u1, uv.v1, r, g, b, a}, {at.x, y1, uv.u0, uv.v1, r, g, b, a}};
         for (const int i : {0, 1, 2, 0, 2, 3})
             vertices_.push_back(corners[i]);
         runs_.back().count += 6;
@@ -229,8 +236,8 @@ GLuint pictureTexture(const Picture& picture)
     const GLuint texture = makeTexture();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-        picture.rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA,
+        GL_UNSIGNED_BYTE, picture.rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     return texture;
 }
@@ -242,7 +249,8 @@ GLuint fontTexture(const FontAtlas& font)
     const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.width(), font.height(), 0, GL_RED, GL_UNSIGNED_BYTE, font.pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.width(), font.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+        font.pixels().data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return texture;
 }
@@ -255,8 +263,7 @@ public:
         , cull_(glIsEnabled(GL_CULL_FACE))
         , blend_(glIsEnabled(GL_BLEND))
         , scissor_(glIsEnabled(GL_SCISSOR_TEST))
-    {
-    }
+    { }
     ~SavedState()
     {
         set(GL_DEPTH_TEST, depth_);
@@ -275,7 +282,9 @@ private:
 
 class GlUiImpl final : public GlUi {
 public:
-    explicit GlUiImpl(Log& log) : log_(log) {}
+    explicit GlUiImpl(Log& log)
+        : log_(log)
+    { }
     ~GlUiImpl() override;
 
     bool init(std::string& error);
@@ -293,7 +302,8 @@ private:
     const Texture& texture(const std::string& name);
     // The picture stretched over `rect` and cut at `fill` of its width; an empty name is plain
     // colour.
-    void addPicture(const ImageAsset& image, const Rect& rect, const Color& tint, float fill = 1.0f);
+    void addPicture(
+        const ImageAsset& image, const Rect& rect, const Color& tint, float fill = 1.0f);
     void addSliced(const Texture& t, const Rect& rect, const Color& tint, float right);
 
     void addCanvas(SceneObject& canvas);
@@ -302,7 +312,8 @@ private:
     void addImage(const UiImage& image, const Rect& rect);
     void addButton(const UiButton& button, const Rect& rect);
     void addSlider(const UiSlider& slider, const Rect& rect);
-    void addText(std::string_view text, float pixelSize, const Rect& rect, Overlay::Align align, const Color& color);
+    void addText(std::string_view text, float pixelSize, const Rect& rect, Overlay::Align align,
+        const Color& color);
     void addOverlay(const Overlay& overlay);
 
     void submit();
@@ -347,11 +358,14 @@ bool GlUiImpl::init(std::string& error)
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(
+        0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(
+        1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+        reinterpret_cast<void*>(offsetof(Vertex, r)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
@@ -402,9 +416,12 @@ void GlUiImpl::addPicture(const ImageAsset& image, const Rect& rect, const Color
 void GlUiImpl::addSliced(const Texture& t, const Rect& rect, const Color& tint, float right)
 {
     const float corner = t.border * std::min(rect.width, rect.height) / std::min(t.width, t.height);
-    const std::array<float, 4> xs {rect.x, rect.x + corner, rect.x + rect.width - corner, rect.x + rect.width};
-    const std::array<float, 4> ys {rect.y, rect.y + corner, rect.y + rect.height - corner, rect.y + rect.height};
-    const float bu = static_cast<float>(t.border) / t.width, bv = static_cast<float>(t.border) / t.height;
+    const std::array<float, 4> xs {
+        rect.x, rect.x + corner, rect.x + rect.width - corner, rect.x + rect.width};
+    const std::array<float, 4> ys {
+        rect.y, rect.y + corner, rect.y + rect.height - corner, rect.y + rect.height};
+    const float bu = static_cast<float>(t.border) / t.width,
+                bv = static_cast<float>(t.border) / t.height;
     const std::array<float, 4> us {0, bu, 1 - bu, 1};
     const std::array<float, 4> vs {0, bv, 1 - bv, 1};
     for (size_t row = 0; row < 3; ++row)
@@ -413,7 +430,8 @@ void GlUiImpl::addSliced(const Texture& t, const Rect& rect, const Color& tint, 
             if (x1 <= x0)
                 continue;
             const float u1 = us[col] + (us[col + 1] - us[col]) * (x1 - x0) / (xs[col + 1] - x0);
-            batch_.add(t.id, {x0, ys[row], x1 - x0, ys[row + 1] - ys[row]}, {us[col], vs[row], u1, vs[row + 1]}, tint);
+            batch_.add(t.id, {x0, ys[row], x1 - x0, ys[row + 1] - ys[row]},
+                {us[col], vs[row], u1, vs[row + 1]}, tint);
         }
 }
 
@@ -432,7 +450,10 @@ void GlUiImpl::draw(Engine& engine, const glm::ivec2& size)
     reportErrors();
 }
 
-void GlUiImpl::addCanvas(SceneObject& canvas) { addObject(canvas, canvas); }
+void GlUiImpl::addCanvas(SceneObject& canvas)
+{
+    addObject(canvas, canvas);
+}
 
 // Parents before children, so children draw over them.
 void GlUiImpl::addObject(SceneObject& o, const SceneObject& canvas)
@@ -505,7 +526,8 @@ void GlUiImpl::addSlider(const UiSlider& slider, const Rect& rect)
     if (UiSlider::isVertical(rect)) {
         const float knob = rect.width, thick = std::max(3.0f, rect.width * 0.22f);
         const float x = rect.x + (rect.width - thick) / 2;
-        const float centre = rect.y + rect.height - knob / 2 - t * std::max(rect.height - knob, 0.0f);
+        const float centre
+            = rect.y + rect.height - knob / 2 - t * std::max(rect.height - knob, 0.0f);
         batch_.add(white, {x, rect.y, thick, rect.height}, {}, track);
         batch_.add(white, {x, centre, thick, rect.y + rect.height - centre}, {}, filled);
         batch_.add(knobPicture, {rect.x, centre - knob / 2, knob, knob}, {}, Color::white());
@@ -519,13 +541,14 @@ void GlUiImpl::addSlider(const UiSlider& slider, const Rect& rect)
     }
 }
 
-void GlUiImpl::addText(std::string_view text, float pixelSize, const Rect& rect, Overlay::Align align,
-    const Color& color)
+void GlUiImpl::addText(std::string_view text, float pixelSize, const Rect& rect,
+    Overlay::Align align, const Color& color)
 {
     if (!font_)
         return;
     for (const FontAtlas::Quad& q : font_->layout(text, pixelSize, rect, align))
-        batch_.add(fontTexture_, {q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, {q.u0, q.v0, q.u1, q.v1}, color);
+        batch_.add(
+            fontTexture_, {q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, {q.u0, q.v0, q.u1, q.v1}, color);
 }
 
 // Pictures first: labels are what the player reads, over a scope or a fade.
@@ -560,8 +583,8 @@ void GlUiImpl::submit()
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const std::vector<Vertex>& vertices = batch_.vertices();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-        GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+        vertices.data(), GL_STREAM_DRAW);
     for (const QuadBatch::Run& run : batch_.runs()) {
         glBindTexture(GL_TEXTURE_2D, run.texture);
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
@@ -582,7 +605,8 @@ void GlUiImpl::reportErrors()
         if (errorReports_ > kMaxErrorReports)
             std::snprintf(line.data(), line.size(), "GlUi: more OpenGL errors; no longer logged");
         else
-            std::snprintf(line.data(), line.size(), "GlUi: OpenGL error 0x%04x in the UI pass", static_cast<unsigned>(e));
+            std::snprintf(line.data(), line.size(), "GlUi: OpenGL error 0x%04x in the UI pass",
+                static_cast<unsigned>(e));
         log_.write(line.data());
     }
 }

@@ -1,12 +1,12 @@
 #include "engine/backends/gl/SceneDrawList.h"
 
-#include "engine/scene/BehaviourRegistry.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PointLight.h"
-#include "engine/scene/Scene.h"
 #include "engine/render/SceneLighting.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/render/ViewCamera.h"
+#include "engine/scene/BehaviourRegistry.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

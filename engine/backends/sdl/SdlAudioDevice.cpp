@@ -70,6 +70,7 @@ std::unique_ptr<AudioDevice> AudioDevice::open(AudioMixer& mixer, Log& log, std:
         return nullptr;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
-    log.write(std::string("audio: ") + (driver ? driver : "?") + ", " + std::to_string(obtained.freq) + " Hz");
+    log.write(std::string("audio: ") + (driver ? driver : "?") + ", "
+        + std::to_string(obtained.freq) + " Hz");
     return std::make_unique<SdlAudioDevice>(mixer, id);
 }

@@ -1,7 +1,7 @@
 #include "engine/Window.h"
 
-#include "engine/input/Input.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 
 #include <SDL.h>
 
@@ -12,41 +12,72 @@ namespace {
 std::optional<Key> keyOf(SDL_Scancode code)
 {
     switch (code) {
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Enter;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_A: return Key::A;
-    case SDL_SCANCODE_B: return Key::B;
-    case SDL_SCANCODE_D: return Key::D;
-    case SDL_SCANCODE_E: return Key::E;
-    case SDL_SCANCODE_F: return Key::F;
-    case SDL_SCANCODE_N: return Key::N;
-    case SDL_SCANCODE_Q: return Key::Q;
-    case SDL_SCANCODE_R: return Key::R;
-    case SDL_SCANCODE_S: return Key::S;
-    case SDL_SCANCODE_W: return Key::W;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
+    case SDL_SCANCODE_SPACE:
+        return Key::Space;
+    case SDL_SCANCODE_ESCAPE:
+        return Key::Escape;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        return Key::Enter;
+    case SDL_SCANCODE_LSHIFT:
+        return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+        return Key::RightShift;
+    case SDL_SCANCODE_TAB:
+        return Key::Tab;
+    case SDL_SCANCODE_A:
+        return Key::A;
+    case SDL_SCANCODE_B:
+        return Key::B;
+    case SDL_SCANCODE_D:
+        return Key::D;
+    case SDL_SCANCODE_E:
+        return Key::E;
+    case SDL_SCANCODE_F:
+        return Key::F;
+    case SDL_SCANCODE_N:
+        return Key::N;
+    case SDL_SCANCODE_Q:
+        return Key::Q;
+    case SDL_SCANCODE_R:
+        return Key::R;
+    case SDL_SCANCODE_S:
+        return Key::S;
+    case SDL_SCANCODE_W:
+        return Key::W;
+    case SDL_SCANCODE_UP:
+        return Key::Up;
+    case SDL_SCANCODE_DOWN:
+        return Key::Down;
+    case SDL_SCANCODE_LEFT:
+        return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+        return Key::Right;
     // "=" is the unshifted "+" on most layouts.
-    case SDL_SCANCODE_EQUALS: case SDL_SCANCODE_KP_PLUS: return Key::Plus;
-    case SDL_SCANCODE_MINUS: case SDL_SCANCODE_KP_MINUS: return Key::Minus;
-    case SDL_SCANCODE_F11: return Key::F11;
-    default: return std::nullopt;
+    case SDL_SCANCODE_EQUALS:
+    case SDL_SCANCODE_KP_PLUS:
+        return Key::Plus;
+    case SDL_SCANCODE_MINUS:
+    case SDL_SCANCODE_KP_MINUS:
+        return Key::Minus;
+    case SDL_SCANCODE_F11:
+        return Key::F11;
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<int> buttonOf(Uint8 sdlButton)
 {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_MIDDLE: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    default: return std::nullopt;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_MIDDLE:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -55,8 +86,7 @@ public:
     SdlWindow(SDL_Window* window, SDL_GLContext context)
         : window_(window)
         , context_(context)
-    {
-    }
+    { }
     ~SdlWindow() override
     {
         SDL_GL_DeleteContext(context_);
@@ -99,11 +129,15 @@ private:
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         const glm::ivec2 drawable = size();
-        const glm::vec2 ratio = w > 0 && h > 0 ? glm::vec2(drawable) / glm::vec2(w, h) : glm::vec2(1.0f);
+        const glm::vec2 ratio
+            = w > 0 && h > 0 ? glm::vec2(drawable) / glm::vec2(w, h) : glm::vec2(1.0f);
         return glm::vec2(x, y) * ratio;
     }
 
-    glm::vec2 fingerPixels(const SDL_TouchFingerEvent& f) const { return glm::vec2(f.x, f.y) * glm::vec2(size()); }
+    glm::vec2 fingerPixels(const SDL_TouchFingerEvent& f) const
+    {
+        return glm::vec2(f.x, f.y) * glm::vec2(size());
+    }
 
     // False when the event closes the window.
     bool handle(const SDL_Event& e, Input& input)
@@ -119,7 +153,8 @@ private:
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                input.mouseMoved(pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                input.mouseMoved(
+                    pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
                     pixels(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)));
             return true;
         case SDL_MOUSEBUTTONDOWN:
@@ -128,7 +163,8 @@ private:
             return true;
         case SDL_MOUSEWHEEL:
             if (e.wheel.which != SDL_TOUCH_MOUSEID)
-                input.wheel(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+                input.wheel(static_cast<float>(
+                    e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
             return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -165,7 +201,8 @@ private:
         const std::optional<int> button = buttonOf(b.button);
         if (b.which == SDL_TOUCH_MOUSEID || !button)
             return;
-        input.mouseButton(*button, b.type == SDL_MOUSEBUTTONDOWN, pixels(static_cast<float>(b.x), static_cast<float>(b.y)));
+        input.mouseButton(*button, b.type == SDL_MOUSEBUTTONDOWN,
+            pixels(static_cast<float>(b.x), static_cast<float>(b.y)));
     }
 
     void finger(const SDL_TouchFingerEvent& f, Input& input)
@@ -206,7 +243,10 @@ void trySwapInterval(Log& log)
     log.write("no vsync" + (why.empty() ? std::string() : ": " + why));
 }
 
-std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string sdlError(const char* what)
+{
+    return std::string(what) + ": " + SDL_GetError();
+}
 
 } // namespace
 
@@ -222,8 +262,8 @@ std::unique_ptr<Window> Window::open(const Settings& settings, Log& log, std::st
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-        settings.width, settings.height, flags);
+    SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+        SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
     if (!window) {
         error = sdlError("no window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -20,16 +20,15 @@ const char* const kMemory = ":memory:";
 
 // WITHOUT ROWID: the key is the only lookup, so the table is a single b-tree keyed by it.
 // `value` has no declared type so an int stays an integer and a float an 8-byte real.
-const char* const kCreateTable =
-    "CREATE TABLE IF NOT EXISTS kv("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " kind INTEGER NOT NULL CHECK (kind IN (0, 1)),"
-    " value"
-    ") WITHOUT ROWID";
+const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS kv("
+                                 " key TEXT PRIMARY KEY NOT NULL,"
+                                 " kind INTEGER NOT NULL CHECK (kind IN (0, 1)),"
+                                 " value"
+                                 ") WITHOUT ROWID";
 const char* const kSelect = "SELECT kind, value FROM kv WHERE key = ?1";
-const char* const kUpsert =
-    "INSERT INTO kv(key, kind, value) VALUES (?1, ?2, ?3)"
-    " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+const char* const kUpsert
+    = "INSERT INTO kv(key, kind, value) VALUES (?1, ?2, ?3)"
+      " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 const char* const kDelete = "DELETE FROM kv WHERE key = ?1";
 
 struct DbCloser {
@@ -74,7 +73,9 @@ bool meansDamagedFile(int rc)
 // buffer that belonged to the caller.
 class StatementUse {
 public:
-    explicit StatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    explicit StatementUse(sqlite3_stmt* stmt)
+        : stmt_(stmt)
+    { }
     ~StatementUse()
     {
         sqlite3_reset(stmt_);
@@ -180,8 +181,8 @@ Attempt openConnection(const std::string& path)
 {
     Attempt attempt;
     sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc
+        = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     attempt.conn.db.reset(raw);
     if (rc != SQLITE_OK) {
         attempt.fail(rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
@@ -302,8 +303,8 @@ void KeyValueStore::Impl::recover(const Attempt& damaged)
     }
     Attempt fresh = openConnection(path);
     if (!fresh.ok()) {
-        fallBackToMemory(what + "; moved it to " + moved + ", but a fresh store could not be opened ("
-            + fresh.reason + ")");
+        fallBackToMemory(what + "; moved it to " + moved
+            + ", but a fresh store could not be opened (" + fresh.reason + ")");
         return;
     }
     conn = std::move(fresh.conn);
@@ -340,8 +341,8 @@ int KeyValueStore::Impl::find(std::string_view key)
     return kAbsent;
 }
 
-void KeyValueStore::Impl::write(sqlite3_stmt* stmt, int rc, const char* action,
-    std::string_view key)
+void KeyValueStore::Impl::write(
+    sqlite3_stmt* stmt, int rc, const char* action, std::string_view key)
 {
     if (rc == SQLITE_OK)
         rc = sqlite3_step(stmt);
@@ -350,7 +351,8 @@ void KeyValueStore::Impl::write(sqlite3_stmt* stmt, int rc, const char* action,
             + sqlite3_errmsg(conn.db.get()));
 }
 
-KeyValueStore::KeyValueStore(const std::string& path, Log* log) : impl_(std::make_unique<Impl>())
+KeyValueStore::KeyValueStore(const std::string& path, Log* log)
+    : impl_(std::make_unique<Impl>())
 {
     impl_->path = path;
     impl_->log = log;

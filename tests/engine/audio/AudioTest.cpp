@@ -24,7 +24,10 @@ namespace {
 using Samples = AudioMixer::Samples;
 constexpr double kRate = AudioMixer::kSampleRate;
 
-std::shared_ptr<const Samples> clipOf(Samples samples) { return std::make_shared<const Samples>(std::move(samples)); }
+std::shared_ptr<const Samples> clipOf(Samples samples)
+{
+    return std::make_shared<const Samples>(std::move(samples));
+}
 
 Samples ramp(size_t length)
 {
@@ -115,7 +118,8 @@ TEST(ClipLibrary, EveryClipSoundsForAPlausibleLength)
             EXPECT_LT(std::abs(clip->back()), 0.01f);
         }
     }
-    EXPECT_EQ(std::set<std::string>(ClipLibrary::names().begin(), ClipLibrary::names().end()), named);
+    EXPECT_EQ(
+        std::set<std::string>(ClipLibrary::names().begin(), ClipLibrary::names().end()), named);
 }
 
 TEST(ClipLibrary, ClipsAreSharedAndTheSameEveryTime)
@@ -330,7 +334,12 @@ TEST(AudioEmitter, PitchReachesThePlayingSounds)
     };
     const Case cases[] = {
         {"setPitch", [](TestWorld&, AudioEmitter& e) { e.setPitch(2.0f); }, true},
-        {"the field, at the next frame", [](TestWorld& w, AudioEmitter& e) { e.pitch = 2.0f; w.frames(1); }, true},
+        {"the field, at the next frame",
+            [](TestWorld& w, AudioEmitter& e) {
+                e.pitch = 2.0f;
+                w.frames(1);
+            },
+            true},
         {"unchanged", [](TestWorld& w, AudioEmitter&) { w.frames(1); }, false},
     };
     for (const Case& c : cases) {
@@ -356,9 +365,15 @@ TEST(AudioEmitter, StopsWhenItStopsBeingActiveAndEnabled)
     };
     const Case cases[] = {
         {"disabled", [](TestWorld&, SceneObject&, AudioEmitter& e) { e.setEnabled(false); }},
-        {"object deactivated", [](TestWorld&, SceneObject& o, AudioEmitter&) { o.setActive(false); }},
-        {"object destroyed", [](TestWorld& w, SceneObject& o, AudioEmitter&) { o.destroy(); w.frames(1); }},
-        {"scene replaced", [](TestWorld& w, SceneObject&, AudioEmitter&) { w.engine->createScene("next"); }},
+        {"object deactivated",
+            [](TestWorld&, SceneObject& o, AudioEmitter&) { o.setActive(false); }},
+        {"object destroyed",
+            [](TestWorld& w, SceneObject& o, AudioEmitter&) {
+                o.destroy();
+                w.frames(1);
+            }},
+        {"scene replaced",
+            [](TestWorld& w, SceneObject&, AudioEmitter&) { w.engine->createScene("next"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -500,7 +515,8 @@ TEST(SdlAudioDevice, PullsTheMixerWhileOpen)
     ASSERT_FALSE(log.lines().empty());
     EXPECT_EQ(log.lines().back().rfind("audio: dummy", 0), 0u) << log.lines().back();
     EXPECT_TRUE(mixer.pulledByDevice());
-    EXPECT_TRUE(waitFor([&] { return !mixer.playing(v); })) << "the device never mixed the clip to its end";
+    EXPECT_TRUE(waitFor([&] { return !mixer.playing(v); }))
+        << "the device never mixed the clip to its end";
     device.reset();
     EXPECT_FALSE(mixer.pulledByDevice());
     const AudioMixer::Voice after = mixer.play(clipOf(Samples(100, 0.5f)), false, 1.0f, 1.0f);
@@ -511,14 +527,16 @@ TEST(SdlAudioDevice, PullsTheMixerWhileOpen)
 TEST(SdlAudioDevice, WhatItPlaysIsTheMix)
 {
     const std::string file = (std::filesystem::temp_directory_path()
-        / ("longshot-audio-" + std::to_string(getpid()) + ".raw")).string();
+        / ("longshot-audio-" + std::to_string(getpid()) + ".raw"))
+                                 .string();
     const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     const ScopedEnv output("SDL_DISKAUDIOFILE", file);
     // The file goes however the test ends.
-    const std::unique_ptr<const std::string, void (*)(const std::string*)> removal(&file, [](const std::string* f) {
-        std::error_code ignored;
-        std::filesystem::remove(*f, ignored);
-    });
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removal(
+        &file, [](const std::string* f) {
+            std::error_code ignored;
+            std::filesystem::remove(*f, ignored);
+        });
     Log log;
     log.setEcho(false);
     AudioMixer mixer;
@@ -537,8 +555,10 @@ TEST(SdlAudioDevice, WhatItPlaysIsTheMix)
     device.reset();
     std::ifstream in(file, std::ios::binary);
     std::vector<float> written(std::filesystem::file_size(file) / sizeof(float));
-    in.read(reinterpret_cast<char*>(written.data()), static_cast<std::streamsize>(written.size() * sizeof(float)));
-    const auto start = std::find_if(written.begin(), written.end(), [](float v) { return v != 0.0f; });
+    in.read(reinterpret_cast<char*>(written.data()),
+        static_cast<std::streamsize>(written.size() * sizeof(float)));
+    const auto start
+        = std::find_if(written.begin(), written.end(), [](float v) { return v != 0.0f; });
     ASSERT_GE(written.end() - start, static_cast<std::ptrdiff_t>(kValues));
     for (auto it = start; it != start + kValues; ++it)
         ASSERT_FLOAT_EQ(*it, 0.25f) << "value " << (it - written.begin());

@@ -31,8 +31,8 @@ struct Controls {
         zoom->tap = true;
     }
 
-    static SceneObject& place(SceneObject& canvas, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax,
-        glm::vec2 offsetMin, glm::vec2 offsetMax)
+    static SceneObject& place(SceneObject& canvas, const std::string& name, glm::vec2 anchorMin,
+        glm::vec2 anchorMax, glm::vec2 offsetMin, glm::vec2 offsetMax)
     {
         SceneObject& o = canvas.scene().createObject(name, &canvas);
         auto& r = o.addBehaviour<UiRect>();
@@ -44,12 +44,13 @@ struct Controls {
     }
 
     // Anchored to the top-right corner (offsets in canvas pixels from it).
-    static TouchButton& button(SceneObject& canvas, const std::string& name, glm::vec2 offsetMin, glm::vec2 offsetMax,
-        std::vector<std::string> keys)
+    static TouchButton& button(SceneObject& canvas, const std::string& name, glm::vec2 offsetMin,
+        glm::vec2 offsetMax, std::vector<std::string> keys)
     {
         const bool bottom = offsetMin.y < 0;
         const glm::vec2 anchor {1, bottom ? 1 : 0};
-        auto& b = place(canvas, name, anchor, anchor, offsetMin, offsetMax).addBehaviour<TouchButton>();
+        auto& b
+            = place(canvas, name, anchor, anchor, offsetMin, offsetMax).addBehaviour<TouchButton>();
         b.controlName = name;
         b.keys = std::move(keys);
         return b;
@@ -77,7 +78,8 @@ TEST(TouchControls, FingerDragOnAPadGivesTheAxesOfTheFrame)
         float sensitivity;
     };
     // The axes are in canvas pixels, so a larger screen needs a longer drag for the same turn.
-    const Case cases[] = {{{1280, 720}, 1.0f}, {{1280, 720}, 0.5f}, {{2560, 1440}, 2.0f}, {{800, 480}, 1.0f}};
+    const Case cases[]
+        = {{{1280, 720}, 1.0f}, {{1280, 720}, 0.5f}, {{2560, 1440}, 2.0f}, {{800, 480}, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.y << " px high, sensitivity " << c.sensitivity);
         Controls k;
@@ -172,7 +174,8 @@ TEST(TouchControls, KeysAndTheMouseWorkTheControlsOnADesktop)
         Key key;
         const char* control;
     };
-    for (const Case& c : {Case {Key::Space, "Fire"}, Case {Key::B, "Breath"}, Case {Key::LeftShift, "Breath"}}) {
+    for (const Case& c :
+        {Case {Key::Space, "Fire"}, Case {Key::B, "Breath"}, Case {Key::LeftShift, "Breath"}}) {
         SCOPED_TRACE(keyName(c.key));
         Controls k;
         k.input().keyEvent(c.key, true);
@@ -237,7 +240,8 @@ TEST(TouchControls, DisabledControlReportsNothing)
     k.input().fingerDown(3, k.at(kOnZoom));
     k.input().fingerUp(3, k.at(kOnZoom));
     k.w.frames(1);
-    EXPECT_FALSE(k.touch().buttonHeld("Fire") || k.touch().buttonDown("Fire") || k.touch().buttonUp("Fire"));
+    EXPECT_FALSE(
+        k.touch().buttonHeld("Fire") || k.touch().buttonDown("Fire") || k.touch().buttonUp("Fire"));
     EXPECT_EQ(k.touch().axis("Aim", "Horizontal"), 0.0f);
     EXPECT_TRUE(k.touch().tapped("Zoom"));
 
@@ -260,7 +264,8 @@ TEST(TouchControls, DisabledControlReportsNothing)
 
     // A name no control has answers nothing.
     EXPECT_FALSE(k.touch().enabled("Jump"));
-    EXPECT_FALSE(k.touch().buttonHeld("Jump") || k.touch().buttonDown("Jump") || k.touch().tapped("Jump"));
+    EXPECT_FALSE(
+        k.touch().buttonHeld("Jump") || k.touch().buttonDown("Jump") || k.touch().tapped("Jump"));
     EXPECT_EQ(k.touch().axis("Jump", "Vertical"), 0.0f);
 }
 

@@ -5,10 +5,10 @@
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/RagdollJoint.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <functional>
 #include <glm/gtc/epsilon.hpp>

@@ -21,8 +21,8 @@ Pixel at(const Picture& p, int x, int y)
 std::vector<std::string> gameNames()
 {
     std::vector<std::string> names {"white", "panel", "crosshair", "scope", "button", "button_fire",
-        "button_breath", "button_pause", "button_vision", "button_reload", "button_next_rifle", "pad", "title",
-        "sound_on", "sound_off", "fx_on", "fx_off"};
+        "button_breath", "button_pause", "button_vision", "button_reload", "button_next_rifle",
+        "pad", "title", "sound_on", "sound_off", "fx_on", "fx_off"};
     for (int i = 0; i < 20; ++i)
         names.push_back("stage" + std::to_string(i));
     return names;
@@ -59,7 +59,8 @@ TEST(Pictures, ScopeIsClearInTheMiddleAndBlackAround)
     EXPECT_EQ(at(p, c, c).a, 0);
     // Between the cross hairs, halfway out: still the clear lens.
     EXPECT_EQ(at(p, c + p.width / 8, c + p.width / 8).a, 0);
-    for (const auto& [x, y] : std::array<std::array<int, 2>, 4> {{{0, 0}, {last, 0}, {0, last}, {last, last}}}) {
+    for (const auto& [x, y] :
+        std::array<std::array<int, 2>, 4> {{{0, 0}, {last, 0}, {0, last}, {last, last}}}) {
         const Pixel px = at(p, x, y);
         EXPECT_EQ(px.a, 255);
         EXPECT_EQ(px.r + px.g + px.b, 0);
@@ -73,9 +74,11 @@ TEST(Pictures, CrosshairHasAGapInTheMiddleAndArmsAround)
 {
     const Picture p = Pictures::make("crosshair");
     const int c = p.width / 2;
-    for (const auto& [dx, dy] : std::array<std::array<int, 2>, 5> {{{0, 0}, {1, 0}, {0, 1}, {-2, 0}, {0, -2}}})
+    for (const auto& [dx, dy] :
+        std::array<std::array<int, 2>, 5> {{{0, 0}, {1, 0}, {0, 1}, {-2, 0}, {0, -2}}})
         EXPECT_EQ(at(p, c + dx, c + dy).a, 0) << dx << "," << dy;
-    for (const auto& [dx, dy] : std::array<std::array<int, 2>, 4> {{{12, 0}, {-12, 0}, {0, 12}, {0, -12}}})
+    for (const auto& [dx, dy] :
+        std::array<std::array<int, 2>, 4> {{{12, 0}, {-12, 0}, {0, 12}, {0, -12}}})
         EXPECT_GT(at(p, c + dx, c + dy).a, 200) << dx << "," << dy;
     // Away from the arms nothing is drawn.
     EXPECT_EQ(at(p, c + 12, c + 12).a, 0);

@@ -21,14 +21,18 @@ TEST(ViewCamera, ScreenPointsAndWorldPointsRoundTrip)
     const glm::vec3 ahead = cam.screenToWorld({640, 360, 300}, screen);
     EXPECT_TRUE(glm::all(glm::epsilonEqual(ahead, eye.position() + eye.forward() * 300.0f, 1e-2f)));
 
-    for (const glm::vec3 p : {glm::vec3(0, 0, 10), glm::vec3(100, 50, 700), glm::vec3(1279, 719, 2)}) {
+    for (const glm::vec3 p :
+        {glm::vec3(0, 0, 10), glm::vec3(100, 50, 700), glm::vec3(1279, 719, 2)}) {
         const glm::vec3 back = cam.worldToScreen(cam.screenToWorld(p, screen), screen);
         EXPECT_TRUE(glm::all(glm::epsilonEqual(back, p, 1e-2f * std::max(1.0f, p.z / 100))))
-            << p.x << "," << p.y << "," << p.z << " -> " << back.x << "," << back.y << "," << back.z;
+            << p.x << "," << p.y << "," << p.z << " -> " << back.x << "," << back.y << ","
+            << back.z;
     }
     // Up on screen is up in the world, right is right.
-    EXPECT_GT(cam.screenToWorld({640, 0, 10}, screen).y, cam.screenToWorld({640, 720, 10}, screen).y);
-    const glm::vec3 rightward = cam.screenToWorld({1280, 360, 10}, screen) - cam.screenToWorld({0, 360, 10}, screen);
+    EXPECT_GT(
+        cam.screenToWorld({640, 0, 10}, screen).y, cam.screenToWorld({640, 720, 10}, screen).y);
+    const glm::vec3 rightward
+        = cam.screenToWorld({1280, 360, 10}, screen) - cam.screenToWorld({0, 360, 10}, screen);
     EXPECT_GT(glm::dot(rightward, eye.right()), 0);
     EXPECT_LT(cam.worldToScreen(eye.position() - eye.forward() * 5.0f, screen).z, 0); // behind
 }

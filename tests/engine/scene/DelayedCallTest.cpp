@@ -68,7 +68,8 @@ TEST(DelayedCall, UnknownOperationIsLoggedAndIgnored)
     p.delayedCall("noSuchThing", 0.1f);
     p.delayedCall("say", 0.1f); // takes an argument: not something a delay can run
     w.seconds(0.5f);
-    EXPECT_TRUE(w.logged("DelayedCall: Probe has no operation without arguments named \"noSuchThing\""));
+    EXPECT_TRUE(
+        w.logged("DelayedCall: Probe has no operation without arguments named \"noSuchThing\""));
     EXPECT_TRUE(w.logged("DelayedCall: Probe has no operation without arguments named \"say\""));
 }
 

@@ -29,7 +29,8 @@ TEST(Lifecycle, HooksRunInTheDocumentedOrder)
     w.frames(2);
     o.destroy();
     EXPECT_EQ(eventsOf(w.journal, "p", true),
-        (Events {"loaded", "enabled", "started", "step", "frame", "overlay", "step", "frame", "overlay", "disabled"}));
+        (Events {"loaded", "enabled", "started", "step", "frame", "overlay", "step", "frame",
+            "overlay", "disabled"}));
 }
 
 TEST(Lifecycle, AnObjectMadeDuringPlayStartsInTheNextFrame)
@@ -42,7 +43,8 @@ TEST(Lifecycle, AnObjectMadeDuringPlayStartsInTheNextFrame)
     // Loaded at once, but not started inside the call that made it.
     EXPECT_EQ(eventsOf(w.journal, "late"), (Events {"loaded", "enabled"}));
     w.frames(1);
-    EXPECT_EQ(eventsOf(w.journal, "late", true), (Events {"loaded", "enabled", "started", "step", "frame", "overlay"}));
+    EXPECT_EQ(eventsOf(w.journal, "late", true),
+        (Events {"loaded", "enabled", "started", "step", "frame", "overlay"}));
 }
 
 TEST(Lifecycle, InactiveObjectsTakeNoHooksButTheirOperationsRun)
@@ -61,7 +63,8 @@ TEST(Lifecycle, InactiveObjectsTakeNoHooksButTheirOperationsRun)
 
     parent.setActive(true);
     w.frames(1);
-    EXPECT_EQ(eventsOf(w.journal, "p", true), (Events {"ping", "enabled", "step", "frame", "overlay"}));
+    EXPECT_EQ(
+        eventsOf(w.journal, "p", true), (Events {"ping", "enabled", "step", "frame", "overlay"}));
 }
 
 TEST(Lifecycle, AnObjectInactiveAtLoadLoadsWhenFirstActivated)
@@ -85,7 +88,8 @@ TEST(Lifecycle, DisabledBehaviourStopsAndResumes)
     p.setEnabled(false);
     w.frames(2);
     p.setEnabled(true);
-    EXPECT_EQ(eventsOf(w.journal, "p"), (Events {"loaded", "enabled", "started", "disabled", "enabled"}));
+    EXPECT_EQ(
+        eventsOf(w.journal, "p"), (Events {"loaded", "enabled", "started", "disabled", "enabled"}));
 }
 
 TEST(Lifecycle, ANewSceneReplacesTheOldOneWithItsCenter)
@@ -99,7 +103,9 @@ TEST(Lifecycle, ANewSceneReplacesTheOldOneWithItsCenter)
     w.journal.clear();
     std::string error;
     ASSERT_TRUE(w.engine->loadSceneText(R"({"name": "next", "objects": [
-        {"name": "fresh", "components": [{"type": "Probe", "label": "new"}]}]})", "next.json", 5, &error)) << error;
+        {"name": "fresh", "components": [{"type": "Probe", "label": "new"}]}]})",
+        "next.json", 5, &error))
+        << error;
     EXPECT_FALSE(oldObject);
     EXPECT_FALSE(oldCenter);
     EXPECT_EQ(eventsOf(w.journal, "old"), (Events {"disabled"}));
@@ -112,9 +118,8 @@ TEST(Lifecycle, PhysicsStepsFollowScaledTime)
 {
     TestWorld w;
     w.probe(w.scene().createObject("p"));
-    auto steps = [&] {
-        return std::count(w.journal.begin(), w.journal.end(), std::string("p:step"));
-    };
+    auto steps
+        = [&] { return std::count(w.journal.begin(), w.journal.end(), std::string("p:step")); };
     w.seconds(1.0f); // 0.02 s steps
     EXPECT_NEAR(steps(), 50, 1);
     w.journal.clear();

@@ -116,9 +116,11 @@ TEST(SceneLoader, ABadFileIsRefusedWholeWithWhereAndWhat)
         {R"({"objects": [)", "test.json: syntax error"},
         {R"([])", "test.json: expected a scene object"},
         {R"({"objs": []})", "test.json: objs: unknown key"},
-        {R"({"objects": [{"tag": "x"}]})", "test.json: /: name: every object needs a non-empty \"name\""},
+        {R"({"objects": [{"tag": "x"}]})",
+            "test.json: /: name: every object needs a non-empty \"name\""},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "test.json: /A: colour: unknown key"},
-        {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "test.json: /A: position: expected an array of 3 numbers"},
+        {R"({"objects": [{"name": "A", "position": [1, 2]}]})",
+            "test.json: /A: position: expected an array of 3 numbers"},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
             "test.json: /A/B: type: unknown component \"Nope\""},
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "nope": 1}]}]})",
@@ -143,7 +145,8 @@ TEST(SceneLoader, ABadFileIsRefusedWholeWithWhereAndWhat)
             "test.json: /A [Probe]: call: Probe has no operation \"fly\""},
         {R"({"objects": [{"template": "../../etc/passwd", "name": "A"}]})",
             "test.json: /: template: template name \"../../etc/passwd\" must be letters"},
-        {R"({"objects": [{"template": "missing", "name": "A"}]})", "templates/missing.json: cannot open the file"},
+        {R"({"objects": [{"template": "missing", "name": "A"}]})",
+            "templates/missing.json: cannot open the file"},
         {R"({"objects": [{"template": "loop"}]})", "templates nest too deeply"},
         // A fault the scene wrote over a template names the scene, not the template.
         {R"({"objects": [{"template": "figure", "name": "A", "components": [{"type": "Probe", "count": "x"}]}]})",
@@ -153,7 +156,8 @@ TEST(SceneLoader, ABadFileIsRefusedWholeWithWhereAndWhat)
         TestWorld w;
         w.probe(w.scene().createObject("survivor"));
         const std::string message = w.refusal(c.scene);
-        EXPECT_NE(message.find(c.message), std::string::npos) << "scene: " << c.scene << "\nmessage: " << message;
+        EXPECT_NE(message.find(c.message), std::string::npos)
+            << "scene: " << c.scene << "\nmessage: " << message;
         // Nothing of the refused file was taken: the running scene is still the old one.
         EXPECT_EQ(w.scene().name(), "test");
         EXPECT_NE(w.scene().findByName("survivor"), nullptr);

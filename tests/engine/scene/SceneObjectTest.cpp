@@ -7,8 +7,9 @@ namespace {
 
 void expectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f)
 {
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, eps))) << "(" << a.x << ", " << a.y << ", " << a.z
-                                                        << ") != (" << b.x << ", " << b.y << ", " << b.z << ")";
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, eps)))
+        << "(" << a.x << ", " << a.y << ", " << a.z << ") != (" << b.x << ", " << b.y << ", " << b.z
+        << ")";
 }
 
 TEST(SceneObject, EulerAnglesFollowTheAxisConventions)
@@ -21,7 +22,7 @@ TEST(SceneObject, EulerAnglesFollowTheAxisConventions)
     };
     const Case cases[] = {
         {{0, 0, 0}, {0, 0, 1}},
-        {{0, 90, 0}, {1, 0, 0}},   // positive yaw turns right
+        {{0, 90, 0}, {1, 0, 0}}, // positive yaw turns right
         {{30, 0, 0}, {0, -0.5f, 0.8660254f}}, // positive pitch looks down
         {{0, 180, 0}, {0, 0, -1}},
     };
@@ -182,7 +183,8 @@ TEST(SceneObject, CopiesRewriteReferencesInsideTheCopy)
     body.other = Ref<Probe>(&headProbe);
     body.count = 42;
 
-    SceneObject& copy = s.instantiate(original, {5, 0, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    SceneObject& copy = s.instantiate(
+        original, {5, 0, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
     auto* copied = copy.getBehaviour<Probe>();
     ASSERT_NE(copied, nullptr);
     ASSERT_EQ(copy.childCount(), 1u);

@@ -113,8 +113,8 @@ TEST_F(KeyValueStoreTest, AbsentKeysGiveTheCallersDefault)
 
 TEST_F(KeyValueStoreTest, ValuesSurviveReopen)
 {
-    const std::vector<int> ints = {0, 1, -1, 1000000, std::numeric_limits<int>::min(),
-        std::numeric_limits<int>::max()};
+    const std::vector<int> ints
+        = {0, 1, -1, 1000000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
     const std::vector<float> floats = {0.0f, -0.0f, 0.1f, -3.75f, std::numeric_limits<float>::min(),
         std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
         std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
@@ -173,9 +173,9 @@ TEST_F(KeyValueStoreTest, AKeyHoldsOneValueOfOneType)
 TEST_F(KeyValueStoreTest, KeysAreDataNotSql)
 {
     const std::string injection = "x'); DROP TABLE kv;--";
-    const std::vector<std::string> keys = {"plain", injection,
-        "\"; DELETE FROM kv; --", "it's", "%", "_", "?1", ":key", "with space", "",
-        std::string("nul\0inside", 10), "nul", "ключ", std::string(5000, 'k')};
+    const std::vector<std::string> keys = {"plain", injection, "\"; DELETE FROM kv; --", "it's",
+        "%", "_", "?1", ":key", "with space", "", std::string("nul\0inside", 10), "nul", "ключ",
+        std::string(5000, 'k')};
     {
         KeyValueStore store(file(), &log_);
         for (size_t i = 0; i < keys.size(); ++i)
@@ -201,10 +201,12 @@ TEST_F(KeyValueStoreTest, AFailedWriteIsLoggedWithItsKey)
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
-    const char* refuse =
-        "CREATE TRIGGER no_insert BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"
-        "CREATE TRIGGER no_update BEFORE UPDATE ON kv BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"
-        "CREATE TRIGGER no_delete BEFORE DELETE ON kv BEGIN SELECT RAISE(ABORT, 'disk says no'); END;";
+    const char* refuse = "CREATE TRIGGER no_insert BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, "
+                         "'disk says no'); END;"
+                         "CREATE TRIGGER no_update BEFORE UPDATE ON kv BEGIN SELECT RAISE(ABORT, "
+                         "'disk says no'); END;"
+                         "CREATE TRIGGER no_delete BEFORE DELETE ON kv BEGIN SELECT RAISE(ABORT, "
+                         "'disk says no'); END;";
     ASSERT_EQ(sqlite3_exec(db, refuse, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
 

@@ -13,14 +13,17 @@ namespace {
 // A UiRect from (x0, y0) to (x1, y1) in canvas pixels from the top-left corner.
 std::string rect(int x0, int y0, int x1, int y1)
 {
-    return R"({"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "offsetMin": [)" + std::to_string(x0) + ", "
-        + std::to_string(y0) + R"(], "offsetMax": [)" + std::to_string(x1) + ", " + std::to_string(y1) + "]}";
+    return R"({"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "offsetMin": [)"
+        + std::to_string(x0) + ", " + std::to_string(y0) + R"(], "offsetMax": [)"
+        + std::to_string(x1) + ", " + std::to_string(y1) + "]}";
 }
 
 std::string button(const std::string& name, const std::string& box, const std::string& word)
 {
-    return R"({"name": ")" + name + R"(", "components": [)" + box + R"(, {"type": "UiButton", "onClick": [
-        {"target": "/Player", "call": "Probe.say", "args": [")" + word + R"("]}]}]})";
+    return R"({"name": ")" + name + R"(", "components": [)" + box
+        + R"(, {"type": "UiButton", "onClick": [
+        {"target": "/Player", "call": "Probe.say", "args": [")"
+        + word + R"("]}]}]})";
 }
 
 // The "Top" canvas is first in the scene but drawn last, by its sortOrder. In "Canvas", Front
@@ -32,8 +35,10 @@ std::string uiScene()
       {"name": "Top", "components": [{"type": "UiCanvas", "sortOrder": 1}], "children": [)"
         + button("Popup", rect(900, 100, 1100, 200), "popup") + R"(]},
       {"name": "Canvas", "components": [{"type": "UiCanvas"}], "children": [)"
-        + button("Ok", rect(100, 100, 300, 200), "ok") + ", " + button("Hidden", rect(900, 100, 1100, 200), "hidden")
-        + ", " + button("Back", rect(500, 300, 700, 400), "back") + ", " + button("Front", rect(500, 300, 700, 400), "front")
+        + button("Ok", rect(100, 100, 300, 200), "ok") + ", "
+        + button("Hidden", rect(900, 100, 1100, 200), "hidden") + ", "
+        + button("Back", rect(500, 300, 700, 400), "back") + ", "
+        + button("Front", rect(500, 300, 700, 400), "front")
         + R"(, {"name": "Zoom", "components": [)" + rect(100, 500, 500, 540)
         + R"(, {"type": "UiSlider", "minValue": 1, "maxValue": 9, "value": 1}]}
       ]}
@@ -51,9 +56,18 @@ std::vector<std::string> said(const TestWorld& w)
 // The left mouse button or a finger.
 struct Pointer {
     bool mouse;
-    void down(Input& in, glm::vec2 p) const { mouse ? in.mouseButton(0, true, p) : in.fingerDown(9, p); }
-    void move(Input& in, glm::vec2 p) const { mouse ? in.mouseMoved(p, {0, 0}) : in.fingerMoved(9, p); }
-    void up(Input& in, glm::vec2 p) const { mouse ? in.mouseButton(0, false, p) : in.fingerUp(9, p); }
+    void down(Input& in, glm::vec2 p) const
+    {
+        mouse ? in.mouseButton(0, true, p) : in.fingerDown(9, p);
+    }
+    void move(Input& in, glm::vec2 p) const
+    {
+        mouse ? in.mouseMoved(p, {0, 0}) : in.fingerMoved(9, p);
+    }
+    void up(Input& in, glm::vec2 p) const
+    {
+        mouse ? in.mouseButton(0, false, p) : in.fingerUp(9, p);
+    }
 };
 
 TEST(UiInput, PressAndReleaseOnAButtonRunsItTopmostFirst)
@@ -69,12 +83,14 @@ TEST(UiInput, PressAndReleaseOnAButtonRunsItTopmostFirst)
         {"a release outside", {200, 150}, {400, 150}, {}},
         {"a release on another button", {600, 350}, {200, 150}, {}},
         {"later in its canvas is on top", {600, 350}, {620, 360}, {"player:say front"}},
-        {"a canvas of a higher sortOrder is on top", {1000, 150}, {1000, 150}, {"player:say popup"}},
+        {"a canvas of a higher sortOrder is on top", {1000, 150}, {1000, 150},
+            {"player:say popup"}},
         {"nothing there", {50, 50}, {50, 50}, {}},
     };
     for (const Pointer pointer : {Pointer {true}, Pointer {false}})
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.what << (pointer.mouse ? " with the mouse" : " with a finger"));
+            SCOPED_TRACE(testing::Message()
+                << c.what << (pointer.mouse ? " with the mouse" : " with a finger"));
             TestWorld w;
             w.loadText(uiScene());
             pointer.down(w.engine->input(), c.press);
@@ -126,7 +142,8 @@ TEST(UiInput, DragOnASliderSetsItsValueFromThePointer)
             float x;
             float value;
         };
-        for (const Step& s : {Step {300, 5}, Step {500, 9}, Step {700, 9}, Step {0, 1}, Step {400, 7}}) {
+        for (const Step& s :
+            {Step {300, 5}, Step {500, 9}, Step {700, 9}, Step {0, 1}, Step {400, 7}}) {
             pointer.move(w.engine->input(), {s.x, 600});
             w.frames(1);
             EXPECT_FLOAT_EQ(zoom->value(), s.value) << "at x " << s.x;
@@ -149,9 +166,12 @@ TEST(UiInput, PointerThatGoesDownOnTheUiIsNotAlsoATouchControl)
       {"name": "Player", "components": [{"type": "Probe", "label": "player"}]},
       {"name": "Canvas", "components": [{"type": "UiCanvas"}], "children": [
         {"name": "Look", "components": [{"type": "TouchPad", "controlName": "Look", "mouseLook": true}]},
-        {"name": "Fire", "components": [)" + rect(100, 100, 400, 300) + R"(, {"type": "TouchButton", "controlName": "Fire"}]},
-        )" + button("Ok", rect(100, 100, 300, 200), "ok") + R"(,
-        {"name": "Zoom", "components": [)" + rect(100, 500, 500, 540) + R"(, {"type": "UiSlider", "maxValue": 10}]}
+        {"name": "Fire", "components": [)"
+        + rect(100, 100, 400, 300) + R"(, {"type": "TouchButton", "controlName": "Fire"}]},
+        )"
+        + button("Ok", rect(100, 100, 300, 200), "ok") + R"(,
+        {"name": "Zoom", "components": [)"
+        + rect(100, 500, 500, 540) + R"(, {"type": "UiSlider", "maxValue": 10}]}
       ]}
     ]})");
     Input& input = w.engine->input();
