@@ -4,7 +4,6 @@
 #include "engine/audio/AudioEmitter.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "weapon/Bullet.h"
 
 #include <algorithm>
 
@@ -38,13 +37,14 @@ void HitReceiver::PlayHitSound(const glm::vec3& point)
     holder.destroy(kHitSoundLifetime);
 }
 
-void HitReceiver::OnHit(const RayHit& hit, const Bullet& bullet)
+void HitReceiver::OnHit(const BulletHit& hit)
 {
     const SceneObject* effect = ImpactEffect.get();
     if (!effect)
         return;
-    const glm::vec3 facing = bullet.object().forward() - kImpactDownTilt * glm::vec3(0, 1, 0);
-    SceneObject& impact = scene().instantiate(*effect, hit.point, glm::quat(1, 0, 0, 0));
-    impact.lookAt(hit.point + facing);
+    const glm::vec3 facing = hit.direction - kImpactDownTilt * glm::vec3(0, 1, 0);
+    const glm::vec3& point = hit.ray.point;
+    SceneObject& impact = scene().instantiate(*effect, point, glm::quat(1, 0, 0, 0));
+    impact.lookAt(point + facing);
     impact.destroy(ImpactLifeTime);
 }

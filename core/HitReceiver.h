@@ -1,15 +1,13 @@
 #pragma once
 
+#include "core/BulletHit.h"
 #include "engine/audio/SoundClip.h"
-#include "engine/physics/RayHit.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
 #include "engine/scene/Ref.h"
 
 #include <glm/vec3.hpp>
 #include <vector>
-
-class Bullet;
 
 // Something a bullet can hit: it sits on a collider, and the bullet calls OnHit on it. The base
 // leaves the impact effect; subclasses add what the hit means and call the base at the end.
@@ -22,8 +20,8 @@ public:
     // Seconds the impact effect stays.
     float ImpactLifeTime = 10.0f;
 
-    // hit: the bullet's ray on this collider.
-    virtual void OnHit(const RayHit& hit, const Bullet& bullet);
+    // Called by a bullet whose ray met this object's collider.
+    virtual void OnHit(const BulletHit& hit);
     // One of Sounds, at random, from a short-lived object at the point.
     void PlayHitSound(const glm::vec3& point);
 

@@ -1,7 +1,6 @@
 #include "core/HitZone.h"
 
 #include "engine/scene/SceneObject.h"
-#include "weapon/Bullet.h"
 
 #include <glm/geometric.hpp>
 
@@ -17,13 +16,13 @@ int HitZone::damageFor(int bulletDamage) const
     return static_cast<int>(DamageMult * static_cast<float>(bulletDamage));
 }
 
-void HitZone::OnHit(const RayHit& hit, const Bullet& bullet)
+void HitZone::OnHit(const BulletHit& hit)
 {
-    const float d = glm::distance(bullet.StartPoint, hit.point);
+    const float d = glm::distance(hit.startPoint, hit.ray.point);
     if (DamageManager* target = damageManage.get()) {
-        const glm::vec3 push = bullet.object().forward() * static_cast<float>(bullet.HitForce);
-        target->ApplyDamage(damageFor(bullet.Damage), push, d, Suffix);
+        const glm::vec3 push = hit.direction * static_cast<float>(hit.hitForce);
+        target->ApplyDamage(damageFor(hit.damage), push, d, Suffix);
     }
-    PlayHitSound(hit.point);
-    HitReceiver::OnHit(hit, bullet);
+    PlayHitSound(hit.ray.point);
+    HitReceiver::OnHit(hit);
 }

@@ -18,7 +18,7 @@ public:
     // Found on the root object when the zone starts, unless set in the scene.
     Ref<DamageManager> damageManage;
 
-    void OnHit(const RayHit& hit, const Bullet& bullet) override;
+    void OnHit(const BulletHit& hit) override;
 
     // The hit points a bullet of this damage takes.
     virtual int damageFor(int bulletDamage) const;

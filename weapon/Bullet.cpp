@@ -1,5 +1,6 @@
 #include "weapon/Bullet.h"
 
+#include "core/BulletHit.h"
 #include "core/HitReceiver.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioEmitter.h"
@@ -110,8 +111,13 @@ void Bullet::strike(const RayHit& hit)
     spawnHitParticles(hit);
     if (hit.object)
         if (HitReceiver* receiver = hit.object->getBehaviour<HitReceiver>())
-            receiver->OnHit(hit, *this);
+            receiver->OnHit(describeHit(hit));
     object().destroy();
+}
+
+BulletHit Bullet::describeHit(const RayHit& hit) const
+{
+    return {hit, StartPoint, object().forward(), Damage, HitForce};
 }
 
 void Bullet::spawnHitParticles(const RayHit& hit)

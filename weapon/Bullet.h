@@ -7,6 +7,8 @@
 
 #include <glm/vec3.hpp>
 
+struct BulletHit;
+
 // The rifle's ballistic bullet: it leaves along its object's forward axis at muzzle speed,
 // drops under gravity, and faces along its flight. Each physics step it casts a ray along the
 // step's path, so it never passes through a thin part; on a hit it leaves its particles, tells
@@ -52,6 +54,7 @@ private:
     void silenceUnlessEffectsOn();
     void moveTo(const Step& step);
     void strike(const RayHit& hit);
+    BulletHit describeHit(const RayHit& hit) const;
     void spawnHitParticles(const RayHit& hit);
 
     glm::vec3 velocity_ {0.0f};

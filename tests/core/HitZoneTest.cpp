@@ -4,7 +4,6 @@
 #include "core/DamageManager.h"
 #include "core/HitZone.h"
 #include "engine/audio/AudioEmitter.h"
-#include "weapon/Bullet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +12,8 @@
 
 namespace {
 
-// A character 300 m down the range with one zone on its chest, and a bullet fired from the
-// origin along +Z that the test hands to the zone as the kit would.
+// A character 300 m down the range with one zone on its chest, and what a bullet fired from the
+// origin along +Z tells the zone when it hits the chest.
 struct Range {
     // The zone class by its registered name, as a scene file names it.
     HitZone& zone(const char* className, bool withDamageManager = true)
@@ -29,20 +28,16 @@ struct Range {
         z.Sounds = {SoundClip {"bullet impact"}, SoundClip {"distant shot"}};
         return z;
     }
-    // Made after the zones have started, and never started itself: it stays where it is put.
-    Bullet& bullet(int damageOfBullet)
+    BulletHit hitOnChest(int damageOfBullet) const
     {
-        Bullet& b = world.scene().createObject("Bullet").addBehaviour<Bullet>();
-        b.Damage = damageOfBullet;
-        b.StartPoint = {0.0f, 0.0f, 0.0f};
-        return b;
-    }
-    RayHit hitOnChest() const
-    {
-        RayHit hit;
-        hit.point = chest->position();
-        hit.normal = {0.0f, 0.0f, -1.0f};
-        hit.object = chest;
+        BulletHit hit;
+        hit.ray.point = chest->position();
+        hit.ray.normal = {0.0f, 0.0f, -1.0f};
+        hit.ray.object = chest;
+        hit.startPoint = {0.0f, 0.0f, 0.0f};
+        hit.direction = {0.0f, 0.0f, 1.0f};
+        hit.damage = damageOfBullet;
+        hit.hitForce = 100;
         return hit;
     }
     SceneObject* hitSound() { return world.scene().findByName("Hit Sound"); }
@@ -98,7 +93,7 @@ TEST(HitZone, TurnsTheBulletsDamageIntoHitPoints)
         r.damage->hp = 1000000;
         r.world.frames(1);
 
-        zone.OnHit(r.hitOnChest(), r.bullet(c.bulletDamage));
+        zone.OnHit(r.hitOnChest(c.bulletDamage));
 
         EXPECT_EQ(1000000 - r.damage->hp, c.hitPointsTaken);
     }
@@ -114,7 +109,7 @@ TEST(HitZone, PassesTheShotDistanceAndItsSuffixToTheDamageManager)
     r.world.frames(1);
     ASSERT_TRUE(head.damageManage.refersTo(r.damage)) << "found on the topmost ancestor";
 
-    head.OnHit(r.hitOnChest(), r.bullet(60));
+    head.OnHit(r.hitOnChest(60));
 
     EXPECT_NEAR(r.damage->lastShotDistance(), std::sqrt(300.0f * 300.0f + 1.3f * 1.3f), 1e-3f);
     EXPECT_LE(r.damage->hp, 0);
@@ -127,7 +122,7 @@ TEST(HitZone, AHeartHitKillsAtOnce)
     auto& heart = r.zone("Hit_Heart");
     r.world.frames(1);
 
-    heart.OnHit(r.hitOnChest(), r.bullet(1));
+    heart.OnHit(r.hitOnChest(1));
 
     EXPECT_EQ(r.damage->hp, 100 - DamageManager::kZoneKillDamage);
 }
@@ -143,7 +138,7 @@ TEST(HitZone, PlaysOneOfItsSoundsAtTheHitPointPitchedWithTheTimeScale)
         r.world.frames(1);
         r.world.engine->time().setTimeScale(timeScale);
 
-        body.OnHit(r.hitOnChest(), r.bullet(60));
+        body.OnHit(r.hitOnChest(60));
 
         SceneObject* sound = r.hitSound();
         ASSERT_NE(sound, nullptr);
@@ -167,7 +162,7 @@ TEST(HitZone, TheHitSoundGoesAfterThreeSecondsAndTheImpactAfterItsLifetime)
     body.ImpactLifeTime = 6.0f;
     r.world.frames(1);
 
-    body.OnHit(r.hitOnChest(), r.bullet(60));
+    body.OnHit(r.hitOnChest(60));
     const Ref<SceneObject> sound(r.hitSound());
     const Ref<SceneObject> impact(r.world.scene().findByName("Impact"));
     ASSERT_TRUE(sound);
@@ -188,10 +183,10 @@ TEST(HitZone, TheImpactFacesAlongTheFlightLeaningDown)
     auto& body = r.zone("Hit_Body");
     body.ImpactEffect = &r.world.scene().createObject("Impact", &r.world.scene().templateHolder());
     r.world.frames(1);
-    Bullet& bullet = r.bullet(60);
-    bullet.object().setEulerAngles({0.0f, 90.0f, 0.0f});
+    BulletHit hit = r.hitOnChest(60);
+    hit.direction = {1.0f, 0.0f, 0.0f};
 
-    body.OnHit(r.hitOnChest(), bullet);
+    body.OnHit(hit);
 
     SceneObject* impact = r.world.scene().findByName("Impact");
     ASSERT_NE(impact, nullptr);
@@ -214,7 +209,7 @@ TEST(HitZone, SoundAndImpactPlayWhenTheHitDoesNoDamage)
             r.damage->hp = 0;
         r.world.frames(1);
 
-        body.OnHit(r.hitOnChest(), r.bullet(60));
+        body.OnHit(r.hitOnChest(60));
 
         EXPECT_NE(r.hitSound(), nullptr);
         EXPECT_NE(r.world.scene().findByName("Impact"), nullptr);
@@ -231,7 +226,7 @@ TEST(HitZone, NoSoundWithoutSounds)
     body.Sounds.clear();
     r.world.frames(1);
 
-    body.OnHit(r.hitOnChest(), r.bullet(60));
+    body.OnHit(r.hitOnChest(60));
 
     EXPECT_EQ(r.hitSound(), nullptr);
     EXPECT_EQ(r.damage->hp, 40);

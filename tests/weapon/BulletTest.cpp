@@ -246,6 +246,48 @@ TEST(Bullet, DoesNotPassThroughAThinPlate)
     EXPECT_EQ(damage.hp, 40);
 }
 
+// Keeps what each bullet that hits it tells it.
+class HitRecorder : public HitReceiver {
+public:
+    static constexpr const char* kClassName = "BulletTestHitRecorder";
+    static void reflect(ClassBuilder<HitRecorder>& c) { reflectReceiver(c); }
+
+    void OnHit(const BulletHit& hit) override { hits.push_back(hit); }
+    std::vector<BulletHit> hits;
+};
+
+TEST(Bullet, TellsWhatItHitsWhereTheShotCameFromWhichWayItFlewAndHowHard)
+{
+    TestWorld world;
+    world.registry.add<HitRecorder>();
+    SceneObject& wall = world.scene().createObject("Wall");
+    wall.setPosition({0.0f, 20.0f, 400.0f});
+    wall.addBehaviour<BoxCollider>().size = {10.0f, 10.0f, 1.0f};
+    auto& recorder = wall.addBehaviour<HitRecorder>();
+    world.frames(1);
+    Bullet& bullet = fire(world, kVantage);
+    bullet.Damage = 35;
+    bullet.HitForce = 250;
+    const float speed = bullet.Speed;
+    const float gravity = bullet.Gravity;
+    const Ref<SceneObject> flying(&bullet.object());
+
+    flyOut(world, flying);
+
+    ASSERT_EQ(recorder.hits.size(), 1u);
+    const BulletHit& hit = recorder.hits.front();
+    EXPECT_EQ(hit.ray.object, &wall);
+    EXPECT_NEAR(hit.ray.point.z, 399.5f, 1e-3f);
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(hit.startPoint, kVantage, 1e-6f)));
+    EXPECT_EQ(hit.damage, 35);
+    EXPECT_EQ(hit.hitForce, 250);
+    // Fired level, it comes in falling by the drop of its time of flight.
+    const float flight = 399.5f / speed;
+    const glm::vec3 falling = glm::normalize(glm::vec3(0.0f, -gravity * flight, speed));
+    EXPECT_NEAR(glm::length(hit.direction), 1.0f, 1e-5f);
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(hit.direction, falling, 5e-4f)));
+}
+
 // Hears what the action camera tells the scene.
 class CameraPlayListener : public Behaviour {
 public:
