@@ -3,14 +3,13 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
 #include "engine/scene/Ref.h"
-
-class Bullet;
+#include "weapon/BulletListener.h"
 
 // The bullet-time camera. While its object is active, a shot whose path is going to hit a
 // HitReceiver is followed from behind in slow motion until the bullet is gone, and the scene
 // hears "BulletFireForCameraPlay". Between followed shots its view camera, if any, is off,
 // so the player's view shows.
-class ActionCamera : public Behaviour {
+class ActionCamera : public Behaviour, public BulletListener {
 public:
     static constexpr const char* kClassName = "ActionCamera";
     static void reflect(ClassBuilder<ActionCamera>& c);
@@ -21,8 +20,8 @@ public:
     float FollowDistance = 2.0f;
     float FollowHeight = 0.3f;
 
-    // Every bullet calls this as it starts; only a shot at a HitReceiver is followed.
-    void bulletFired(Bullet& bullet);
+    // Only a shot at a HitReceiver is followed.
+    void bulletFired(Bullet& bullet) override;
     // Bullet time on this bullet, whatever it will hit; a bullet already followed keeps it.
     void follow(Bullet& bullet);
     bool following() const { return following_; }

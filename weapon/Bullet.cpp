@@ -7,7 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/store/KeyValueStore.h"
-#include "weapon/ActionCamera.h"
+#include "weapon/BulletListener.h"
 
 #include <cmath>
 #include <glm/geometric.hpp>
@@ -47,8 +47,8 @@ void Bullet::onStarted()
     velocity_ = object().forward() * Speed;
     flying_ = true;
     object().destroy(LifeTime);
-    if (ActionCamera* camera = scene().findBehaviour<ActionCamera>())
-        camera->bulletFired(*this);
+    for (BulletListener* listener : scene().findAllBehaviours<BulletListener>())
+        listener->bulletFired(*this);
 }
 
 void Bullet::onPhysicsStep()

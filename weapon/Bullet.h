@@ -12,7 +12,7 @@ struct BulletHit;
 // The rifle's ballistic bullet: it leaves along its object's forward axis at muzzle speed,
 // drops under gravity, and faces along its flight. Each physics step it casts a ray along the
 // step's path, so it never passes through a thin part; on a hit it leaves its particles, tells
-// the HitReceiver on the hit collider, and is gone.
+// the HitReceiver on the hit collider, and is gone. Every BulletListener hears of it as it starts.
 class Bullet : public Behaviour {
 public:
     static constexpr const char* kClassName = "Bullet";

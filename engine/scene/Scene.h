@@ -68,7 +68,8 @@ public:
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
     SceneObject* findByName(std::string_view name) const;
-    // The first live behaviour of class T on an active object, and all of them.
+    // The first live behaviour of class T on an active object, and all of them. T may also be
+    // an interface that behaviours implement.
     template <class T>
     T* findBehaviour() const;
     template <class T>
@@ -157,8 +158,9 @@ std::vector<T*> Scene::findAllBehaviours() const
     std::vector<T*> found;
     forEachActive([&](SceneObject& o) {
         for (size_t i = 0; i < o.behaviourCount(); ++i)
-            if (T* typed = dynamic_cast<T*>(&o.behaviour(i)); typed && typed->alive())
-                found.push_back(typed);
+            if (Behaviour& b = o.behaviour(i); b.alive())
+                if (T* typed = dynamic_cast<T*>(&b))
+                    found.push_back(typed);
     });
     return found;
 }

@@ -9,6 +9,7 @@
 #include "engine/render/ViewCamera.h"
 #include "weapon/ActionCamera.h"
 #include "weapon/Bullet.h"
+#include "weapon/BulletListener.h"
 
 #include <cmath>
 #include <glm/gtc/epsilon.hpp>
@@ -286,6 +287,42 @@ TEST(Bullet, TellsWhatItHitsWhereTheShotCameFromWhichWayItFlewAndHowHard)
     const glm::vec3 falling = glm::normalize(glm::vec3(0.0f, -gravity * flight, speed));
     EXPECT_NEAR(glm::length(hit.direction), 1.0f, 1e-5f);
     EXPECT_TRUE(glm::all(glm::epsilonEqual(hit.direction, falling, 5e-4f)));
+}
+
+// Counts the bullets it hears of, and notes where each was fired from.
+class FiredRecorder : public Behaviour, public BulletListener {
+public:
+    static constexpr const char* kClassName = "BulletTestFiredRecorder";
+    static void reflect(ClassBuilder<FiredRecorder>&) { }
+
+    void bulletFired(Bullet& bullet) override { startPoints.push_back(bullet.StartPoint); }
+    std::vector<glm::vec3> startPoints;
+};
+
+TEST(Bullet, EveryListenerOnAnActiveObjectHearsItAsItStarts)
+{
+    TestWorld world;
+    world.registry.add<FiredRecorder>();
+    auto listener = [&](const char* name, bool active) -> FiredRecorder& {
+        SceneObject& o = world.scene().createObject(name);
+        o.setActive(active);
+        return o.addBehaviour<FiredRecorder>();
+    };
+    FiredRecorder& first = listener("First", true);
+    FiredRecorder& second = listener("Second", true);
+    FiredRecorder& off = listener("Off", false);
+    world.frames(1);
+
+    fire(world, kVantage);
+    EXPECT_TRUE(first.startPoints.empty()) << "not before the bullet starts";
+    world.frames(1);
+    fire(world, {5.0f, 20.0f, 0.0f});
+    world.frames(2);
+
+    const std::vector<glm::vec3> fired {kVantage, {5.0f, 20.0f, 0.0f}};
+    EXPECT_EQ(first.startPoints, fired);
+    EXPECT_EQ(second.startPoints, fired);
+    EXPECT_TRUE(off.startPoints.empty());
 }
 
 // Hears what the action camera tells the scene.
