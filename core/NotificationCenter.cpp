@@ -12,12 +12,11 @@ NotificationCenter& NotificationCenter::DefaultCenter(Scene& scene)
 {
     // The remembered center lives with its scene: a scene change takes it away, and the next
     // call makes a new, empty one.
-    Ref<Behaviour>& defaultCenter = scene.defaultNotificationCenter();
-    if (auto* center = dynamic_cast<NotificationCenter*>(defaultCenter.get()))
+    if (NotificationCenter* center = scene.service<NotificationCenter>())
         return *center;
     SceneObject& holder = scene.createObject("Default Notification Center");
     auto& center = holder.addBehaviour<NotificationCenter>();
-    defaultCenter = Ref<Behaviour>(&center);
+    scene.setService(center);
     return center;
 }
 

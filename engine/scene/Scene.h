@@ -7,11 +7,16 @@
 #include "engine/scene/DelayedCallQueue.h"
 #include "engine/scene/Ref.h"
 
+#include <cassert>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 class BehaviourRegistry;
@@ -79,8 +84,14 @@ public:
     LineList& lines() { return lines_; }
     PhysicsWorld& physics() { return *physics_; }
 
-    // The scene-wide default notification bus, remembered per scene so that it goes with it.
-    Ref<Behaviour>& defaultNotificationCenter() { return defaultCenter_; }
+    // Per-scene services: at most one behaviour for each type, which others reach without a
+    // reference to it, such as a scene-wide message bus. The scene does not own them, their
+    // objects do: a destroyed service reads as none, and they all go with the scene. Keyed by
+    // the type given to setService, not by the service's most derived class.
+    template <class T>
+    T* service() const;
+    template <class T>
+    void setService(T& service);
 
     // Called through Behaviour::delayedCall and SceneObject::destroy. A delayed call of a
     // behaviour whose object is inactive still runs when due: a character deactivated at its
@@ -133,7 +144,7 @@ private:
     std::vector<Behaviour*> behaviours_;
     DelayedCallQueue delayedCalls_;
     std::vector<TimedDestruction> timedDestructions_;
-    Ref<Behaviour> defaultCenter_;
+    std::unordered_map<std::type_index, Ref<Behaviour>> services_;
     LineList lines_;
     bool awake_ = false;
     bool anyDestroyed_ = false;
@@ -163,6 +174,22 @@ std::vector<T*> Scene::findAllBehaviours() const
                     found.push_back(typed);
     });
     return found;
+}
+
+template <class T>
+T* Scene::service() const
+{
+    static_assert(std::is_base_of_v<Behaviour, T>, "a scene service is a behaviour");
+    auto entry = services_.find(std::type_index(typeid(T)));
+    return entry == services_.end() ? nullptr : static_cast<T*>(entry->second.get());
+}
+
+template <class T>
+void Scene::setService(T& service)
+{
+    static_assert(std::is_base_of_v<Behaviour, T>, "a scene service is a behaviour");
+    assert(&service.scene() == this && "setService: give the scene a service of its own objects");
+    services_[std::type_index(typeid(T))] = Ref<Behaviour>(&service);
 }
 
 template <class Fn>
