@@ -54,9 +54,9 @@ std::string show(double value)
     return s.str();
 }
 
-std::string entries(size_t count)
+std::string tooFew(const std::string& wanted, size_t has)
 {
-    return std::to_string(count) + (count == 1 ? " entry" : " entries");
+    return "must have at least " + wanted + ", has " + std::to_string(has);
 }
 
 // How to read the field `name` that a rule names besides its own.
@@ -114,9 +114,9 @@ FieldRule atLeast(double bound)
         if (f.entries)
             return FieldRule::Fault([bound, count = f.entries](const Behaviour& b) {
                 const size_t has = count(b);
-                return static_cast<double>(has) >= bound ? std::string()
-                                                         : "must have at least " + show(bound)
-                        + (bound == 1 ? " entry" : " entries") + ", has " + std::to_string(has);
+                if (static_cast<double>(has) >= bound)
+                    return std::string();
+                return tooFew(show(bound) + (bound == 1 ? " entry" : " entries"), has);
             });
         return FieldRule::Fault([bound, read = f.number](const Behaviour& b) {
             const double value = read(b);
@@ -134,9 +134,9 @@ FieldRule notShorterThan(std::string countField)
         return FieldRule::Fault([countField, wanted, count = f.entries](const Behaviour& b) {
             const double needed = wanted(b);
             const size_t has = count(b);
-            return static_cast<double>(has) >= needed ? std::string()
-                                                      : "must have at least as many entries as "
-                    + countField + " (" + show(needed) + "), has " + entries(has);
+            if (static_cast<double>(has) >= needed)
+                return std::string();
+            return tooFew("as many entries as " + countField + " (" + show(needed) + ")", has);
         });
     });
 }

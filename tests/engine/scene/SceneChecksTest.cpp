@@ -95,7 +95,7 @@ TEST(SceneChecks, AFailedCheckRefusesTheFileNamingFileObjectAndField)
         {sceneWith(R"("walking": true)"),
             "test.json: /A [Checked]: route: must have at least 1 entry, has 0 (walking is set)"},
         {sceneWith(R"("lives": 3, "marks": [1, 2])"),
-            "marks: must have at least as many entries as lives (3), has 2 entries"},
+            "marks: must have at least as many entries as lives (3), has 2"},
         {sceneWith(R"("target": null)"), "test.json: /A [Checked]: target: must be set"},
         {sceneWith(R"("mode": "sleepy")"), "mode: must be calm or wild"},
         {sceneWith(R"("looks": ["#ff0000"])", R"("tag": "people", )"),
