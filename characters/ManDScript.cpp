@@ -21,4 +21,5 @@ ManDScript::ManDScript()
 void ManDScript::reflect(ClassBuilder<ManDScript>& c)
 {
     reflectCommon(c);
+    c.check("matArray", atLeast(1).whenTagged("people"));
 }

@@ -22,4 +22,5 @@ PeopleScript::PeopleScript()
 void PeopleScript::reflect(ClassBuilder<PeopleScript>& c)
 {
     reflectCommon(c);
+    c.check("matArray", atLeast(1).whenTagged("people"));
 }

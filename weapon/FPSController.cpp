@@ -61,6 +61,10 @@ void FPSController::reflect(ClassBuilder<FPSController>& c)
         .field("noiseX", &FPSController::noiseX)
         .field("noiseY", &FPSController::noiseY)
         .field("Noise", &FPSController::Noise);
+    c.check("motor", [](const FPSController& view) -> std::string {
+        return view.object().getBehaviour<WalkingMotor>() ? ""
+                                                          : "needs a WalkingMotor on its object";
+    });
 }
 
 void FPSController::HideGun(bool visible)

@@ -24,7 +24,7 @@ void collectFrom(SceneObject& object, std::vector<Ref<Gun>>& into)
 
 void GunHanddle::reflect(ClassBuilder<GunHanddle>& c)
 {
-    c.field("FPScamera", &GunHanddle::FPScamera).field("Guns", &GunHanddle::Guns);
+    c.field("FPScamera", &GunHanddle::FPScamera).require().field("Guns", &GunHanddle::Guns);
     // For buttons; the input mapping calls them directly.
     c.op("Shoot", &GunHanddle::Shoot)
         .op("Reload", &GunHanddle::Reload)

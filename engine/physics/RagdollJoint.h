@@ -26,7 +26,13 @@ public:
     static void reflect(ClassBuilder<RagdollJoint>& c)
     {
         c.field("connectedBody", &RagdollJoint::connectedBody)
+            .require()
             .field("kind", &RagdollJoint::kind)
+            .check([](const RagdollJoint& joint) -> std::string {
+                return joint.kind == "cone" || joint.kind == "hinge"
+                    ? ""
+                    : "must be \"cone\" or \"hinge\"";
+            })
             .field("axis", &RagdollJoint::axis)
             .field("twistAxis", &RagdollJoint::twistAxis)
             .field("swing", &RagdollJoint::swing)

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Behaviour.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,22 @@ public:
         std::function<void(Behaviour& owner, Behaviour* target)> store;
         std::function<void(Behaviour& owner, const std::function<Behaviour*(Behaviour*)>& remap)>
             remap;
+        // What checks read of the value, each only where it applies: a list's number of
+        // entries, a single number's value, whether a single reference is set.
+        std::function<size_t(const Behaviour&)> entries;
+        std::function<double(const Behaviour&)> number;
+        std::function<bool(const Behaviour&)> isSet;
+    };
+
+    // A condition a scene must meet for a behaviour of this class to work, declared next to
+    // the fields in the class's reflect (ClassBuilder). The scene loader runs every check once
+    // the file is built and its references resolved, before any behaviour starts, and refuses
+    // the file at the first fault, naming `field`.
+    struct Check {
+        std::string field;
+        // The fault, said of the field ("must have at least 1 entry, has 0"); empty when it
+        // holds.
+        std::function<std::string(const Behaviour&)> fault;
     };
 
     // An operation takes no argument or one or two strings (button bindings pass them).
@@ -71,11 +88,14 @@ public:
     const std::vector<Field>& fields() const { return fields_; }
     const Field* field(std::string_view name) const;
 
+    const std::vector<Check>& checks() const { return checks_; }
+
     const Operation* operation(OpId id) const;
     const Operation* operation(std::string_view name) const;
 
     void addField(Field field) { fields_.push_back(std::move(field)); }
     void addOperation(Operation op);
+    void addCheck(Check check) { checks_.push_back(std::move(check)); }
 
 private:
     std::string name_;
@@ -83,4 +103,41 @@ private:
     std::function<std::unique_ptr<Behaviour>(const Behaviour&)> clone_;
     std::vector<Field> fields_;
     std::vector<Operation> operations_;
+    std::vector<Check> checks_;
 };
+
+// A rule over one field's value, turned into a Check when ClassBuilder::check attaches it to a
+// field. Rules that name other fields of the class need those declared before the check.
+class FieldRule {
+public:
+    using Fault = std::function<std::string(const Behaviour&)>;
+    // Given the class and the field it is attached to, the check's fault function. Asserts
+    // that the rule fits the field (a length rule on a list, a bound on a number).
+    using Bind = std::function<Fault(const BehaviourClass&, const BehaviourClass::Field&)>;
+
+    explicit FieldRule(Bind bind)
+        : bind_(std::move(bind))
+    { }
+
+    Fault bindTo(const BehaviourClass& cls, const BehaviourClass::Field& field) const
+    {
+        return bind_(cls, field);
+    }
+
+    // The same rule, held only while the bool field `flag` is set.
+    FieldRule when(std::string flag) const;
+    // The same rule, held only on an object tagged `tag` when the scene is loaded.
+    FieldRule whenTagged(std::string tag) const;
+
+private:
+    Bind bind_;
+};
+
+// A number above `bound`.
+FieldRule above(double bound);
+// A number of at least `bound`, or a list of at least `bound` entries.
+FieldRule atLeast(double bound);
+// A list with at least as many entries as the int field `countField` says.
+FieldRule notShorterThan(std::string countField);
+// A single reference that names something (ClassBuilder::require).
+FieldRule required();

@@ -8,6 +8,8 @@
 #include "engine/scene/BoundCall.h"
 #include "engine/scene/Ref.h"
 
+#include <cassert>
+#include <concepts>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string>
@@ -58,6 +60,11 @@ struct ListTraits<std::vector<E>> {
     using Element = E;
 };
 
+template <class M>
+struct IsRef : std::false_type { };
+template <class U>
+struct IsRef<Ref<U>> : std::true_type { };
+
 template <class R>
 struct RefTarget;
 template <class U>
@@ -67,8 +74,21 @@ struct RefTarget<Ref<U>> {
 
 } // namespace detail
 
-// Lists a behaviour class's scene-file fields and named operations; used only inside
+// Lists a behaviour class's scene-file fields, named operations and the checks a loaded scene
+// must pass for it (BehaviourClass::Check; SceneLoader.h says when they run); used only inside
 // T::reflect. Field and operation names are the ones scene files and notifications use.
+//
+// A check sits next to the field it concerns, or names a field declared before it (one that a
+// base class's reflect part listed):
+//     c.field("speed", &T::speed).check(above(0.0f))
+//         .field("target", &T::target).require()
+//         .field("route", &T::route).check(atLeast(1).when("isWalking"));
+//     c.check("looks", atLeast(1).whenTagged("people"));
+//     c.check("points", notShorterThan("count"));
+// and for the odd case a function of the behaviour that returns the fault, empty when none:
+//     c.check("motor", [](const T& t) -> std::string { return t.ok() ? "" : "needs ..."; });
+// Checks read the behaviour's own fields and object only, never the rest of the scene: a
+// template has to pass them on its own.
 template <class T>
 class ClassBuilder {
 public:
@@ -88,9 +108,40 @@ public:
         f.address = [member](Behaviour& b) -> void* { return &(static_cast<T&>(b).*member); };
         if constexpr (detail::FieldTraits<Element>::kind == BehaviourClass::Kind::Behaviour)
             describeBehaviourRef<M, typename detail::RefTarget<Element>::type>(f, member);
+        describeForChecks(f, member);
         cls_.addField(std::move(f));
+        lastField_ = name;
         return *this;
     }
+
+    // A rule on the field declared last, or on the field `name`.
+    ClassBuilder& check(const FieldRule& rule) { return check(lastField(), rule); }
+    ClassBuilder& check(const char* name, const FieldRule& rule)
+    {
+        const BehaviourClass::Field* f = cls_.field(name);
+        assert(f && "a check names a field declared before it");
+        cls_.addCheck({name, rule.bindTo(cls_, *f)});
+        return *this;
+    }
+    // The odd case: `fault` returns what is wrong with the behaviour, empty when nothing is;
+    // the message names the field declared last, or `name`.
+    template <class Fn>
+    requires std::is_invocable_r_v<std::string, const Fn&, const T&> ClassBuilder& check(Fn fault)
+    {
+        return check(lastField(), std::move(fault));
+    }
+    template <class Fn>
+    requires std::is_invocable_r_v<std::string, const Fn&, const T&> ClassBuilder& check(
+        const char* name, Fn fault)
+    {
+        cls_.addCheck({name, [fault = std::move(fault)](const Behaviour& b) -> std::string {
+                           return fault(static_cast<const T&>(b));
+                       }});
+        return *this;
+    }
+    // The single reference declared last, or the field `name`, must name something.
+    ClassBuilder& require() { return check(required()); }
+    ClassBuilder& require(const char* name) { return check(name, required()); }
 
     ClassBuilder& op(const char* name, void (T::*fn)())
     {
@@ -110,6 +161,29 @@ public:
     }
 
 private:
+    const char* lastField() const
+    {
+        assert(lastField_ && "check() and require() without a name follow a field()");
+        return lastField_;
+    }
+
+    template <class M>
+    static void describeForChecks(BehaviourClass::Field& f, M T::*member)
+    {
+        if constexpr (detail::ListTraits<M>::list)
+            f.entries = [member](const Behaviour& b) {
+                return (static_cast<const T&>(b).*member).size();
+            };
+        else if constexpr (std::is_arithmetic_v<M>)
+            f.number = [member](const Behaviour& b) {
+                return static_cast<double>(static_cast<const T&>(b).*member);
+            };
+        else if constexpr (detail::IsRef<M>::value)
+            f.isSet = [member](const Behaviour& b) {
+                return static_cast<bool>(static_cast<const T&>(b).*member);
+            };
+    }
+
     template <class M, class U>
     static void describeBehaviourRef(BehaviourClass::Field& f, M T::*member)
     {
@@ -145,4 +219,5 @@ private:
 
     BehaviourRegistry& registry_;
     BehaviourClass& cls_;
+    const char* lastField_ = nullptr;
 };

@@ -258,6 +258,7 @@ public:
         for (const json& o : objects)
             buildObject(expand(o, file_, "/", 0), nullptr, "");
         resolveAll();
+        checkAll();
     }
 
 private:
@@ -265,6 +266,12 @@ private:
         Behaviour* owner;
         const BehaviourClass::Field* field;
         json value;
+        Place place;
+    };
+
+    // A component as built, with the file and object it was written in, for its checks.
+    struct Built {
+        Behaviour* behaviour;
         Place place;
     };
 
@@ -369,6 +376,7 @@ private:
         Behaviour& b = object.addBehaviour(*cls);
         const std::string where = objectPlace.objectPath + " [" + type + "]";
         const std::string file = desc.value("$from", objectPlace.file);
+        built_.push_back({&b, Place {file, where, ""}});
         for (const auto& [key, value] : desc.items()) {
             const Place at {file, where, key};
             if (key == "type" || key == "$from")
@@ -387,6 +395,18 @@ private:
             else
                 setPlainField(b, *f, value, at);
         }
+    }
+
+    // ---- checks ----
+
+    // Once every reference is resolved, templates for copies included: the classes' own
+    // conditions on their fields, before anything starts.
+    void checkAll() const
+    {
+        for (const Built& built : built_)
+            for (const BehaviourClass::Check& check : built.behaviour->behaviourClass().checks())
+                if (std::string fault = check.fault(*built.behaviour); !fault.empty())
+                    Place {built.place.file, built.place.objectPath, check.field}.fail(fault);
     }
 
     // ---- references ----
@@ -525,6 +545,7 @@ private:
     Scene& scene_;
     std::string file_;
     std::vector<Pending> pending_;
+    std::vector<Built> built_;
 };
 
 } // namespace

@@ -28,8 +28,18 @@ class Scene;
 // { "target": <reference>, "call": "Class.operation", "args": ["..."] }.
 //
 // A file is taken whole or refused whole: the first fault (syntax, unknown key, component or
-// field, wrong type, dangling reference) refuses it with one message naming the file, the object
-// path and the field.
+// field, wrong type, dangling reference, failed check) refuses it with one message naming the
+// file, the object path and the field.
+//
+// Checks are the conditions a behaviour class declares on its fields (ClassBuilder: a list's
+// least length, a bound on a number, a reference that must be set). They run once the whole
+// file is built and its references resolved, before any behaviour is loaded or started, on
+// every component the load built: the scene's own objects, objects built over a template (with
+// the scene's overrides merged in, so the scene may set what the template leaves at its
+// default) and the templates built for "template:" references (copied during play as they are,
+// so they must pass as they are). A template file is held to the same checks on its own:
+// --check-scenes loads each template alone and reports one that leaves a checked field for its
+// scene to set. A field only a scene can fill belongs on the scene's object, not the template.
 class SceneLoader {
 public:
     explicit SceneLoader(Engine& engine)

@@ -1,0 +1,73 @@
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A scene of one object "A" carrying `components`, beside a waypoint "/W" and a ragdoll part
+// "/Part" (a body a joint can hold to); `objectKeys` go on "A" itself.
+std::string sceneWith(const std::string& components, const std::string& objectKeys = "")
+{
+    return R"({"objects": [{"name": "W"},
+      {"name": "Part", "components": [{"type": "BoxCollider"}, {"type": "PhysicsBody"}]},
+      {"name": "A", )"
+        + objectKeys + R"("children": [{"name": "Camera", "components": [{"type": "ViewCamera"}]}],
+       "components": [)"
+        + components + "]}]}";
+}
+
+struct Case {
+    const char* what;
+    std::string components;
+    std::string objectKeys;
+    // Empty: the scene loads.
+    const char* message;
+};
+
+TEST(DeclaredChecks, TheGameRefusesScenesItsBehavioursCannotWorkIn)
+{
+    const Case cases[] = {
+        {"an approaching criminal without an approach route",
+            R"({"type": "CriminalScript", "isComming": true, "goBackPostions": ["/W"]})", "",
+            "/A [CriminalScript]: comePositions: must have at least 1 entry, has 0 (isComming"},
+        {"a criminal without a leaving route",
+            R"({"type": "CriminalScript", "isComming": true, "comePositions": ["/W"]})", "",
+            "/A [CriminalScript]: goBackPostions: must have at least 1 entry, has 0"},
+        {"a criminal who starts by leaving needs no approach route",
+            R"({"type": "CriminalScript", "isGoingBack": true, "goBackPostions": ["/W"]})", "", ""},
+        {"a \"people\" bystander without looks", R"({"type": "PeopleScript"})",
+            R"("tag": "people", )", "/A [PeopleScript]: matArray: must have at least 1 entry"},
+        {"a \"people\" passer-by without looks", R"({"type": "ManDScript", "matArray": []})",
+            R"("tag": "people", )", "/A [ManDScript]: matArray: must have at least 1 entry"},
+        {"a bystander of another tag keeps its own look", R"({"type": "PeopleScript"})", "", ""},
+        {"a woman is never dressed", R"({"type": "Woman"})", R"("tag": "people", )", ""},
+        {"a rack without its view camera", R"({"type": "GunHanddle"})", "",
+            "/A [GunHanddle]: FPScamera: must be set"},
+        {"a rack with it", R"({"type": "GunHanddle", "FPScamera": "./Camera"})", "", ""},
+        {"a view without a walking motor", R"({"type": "FPSController"})", "",
+            "/A [FPSController]: motor: needs a WalkingMotor on its object"},
+        {"a view with one",
+            R"({"type": "CharacterMover"}, {"type": "WalkingMotor"}, {"type": "FPSController"})",
+            "", ""},
+        {"a joint holding to nothing", R"({"type": "PhysicsBody"}, {"type": "RagdollJoint"})", "",
+            "/A [RagdollJoint]: connectedBody: must be set"},
+        {"a joint of no known kind",
+            R"({"type": "PhysicsBody"}, {"type": "RagdollJoint", "connectedBody": "/Part", "kind": "hnge"})",
+            "", "/A [RagdollJoint]: kind: must be \"cone\" or \"hinge\""},
+    };
+    for (const Case& c : cases) {
+        TestWorld w;
+        std::string error;
+        const bool loaded = w.engine->loadSceneText(
+            sceneWith(c.components, c.objectKeys), "test.json", -1, &error);
+        if (*c.message == '\0') {
+            EXPECT_TRUE(loaded) << c.what << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_EQ(error.rfind("test.json: ", 0), 0u) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+} // namespace
