@@ -87,7 +87,7 @@ void MenuController::onStarted()
         startButton->interactable = false;
     refillLives(energy);
 
-    bool& firstVisit = LabelText::onStart();
+    bool& firstVisit = LabelText::onStart(engine());
     if (firstVisit) {
         setActive(MissionPanel, false);
         firstVisit = false;
