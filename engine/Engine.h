@@ -16,6 +16,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 
 class BehaviourRegistry;
 class KeyValueStore;
@@ -81,6 +82,10 @@ public:
     template <class T>
     T& service();
 
+    // Writes `line` to the log the first time this engine is given it; later calls are silent.
+    // For reports that would otherwise repeat every frame or every call.
+    void logOnce(const std::string& line);
+
     // Runs one frame that lasted `unscaledSeconds` of real time.
     void runFrame(float unscaledSeconds);
     bool inFrame() const { return inFrame_; }
@@ -111,6 +116,7 @@ private:
     PostEffect postEffect_;
     // Before the scene: it is freed first, while the services are still there.
     std::unordered_map<std::type_index, std::unique_ptr<AnyService>> services_;
+    std::unordered_set<std::string> loggedOnce_;
     std::unique_ptr<Scene> scene_;
     int pendingLoad_ = -1;
     bool inFrame_ = false;
