@@ -114,7 +114,8 @@ private:
     UiInput uiInput_;
     AudioMixer audio_;
     PostEffect postEffect_;
-    // Before the scene: it is freed first, while the services are still there.
+    // Declared before the scene, so that the scene is freed first and its disabled hooks still
+    // find them.
     std::unordered_map<std::type_index, std::unique_ptr<AnyService>> services_;
     std::unordered_set<std::string> loggedOnce_;
     std::unique_ptr<Scene> scene_;
