@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
+#include "core/SaveKeys.h"
 #include "engine/scene/Scene.h"
 
 #include <cstdio>
@@ -67,7 +68,7 @@ void GameSession::runFrame(float seconds)
 
 bool GameSession::loadFirstScene(const CommandLine& options, std::string& error)
 {
-    const int storedStage = store_->getInt("currentStage", 0);
+    const int storedStage = SaveKeys::read(*store_, SaveKeys::kCurrentStage);
     bool loaded;
     if (!options.sceneFile.empty()) {
         loaded = engine_->loadSceneFile(options.sceneFile, -1, &error);
@@ -75,7 +76,7 @@ bool GameSession::loadFirstScene(const CommandLine& options, std::string& error)
         int index = options.scene >= 0 ? options.scene : 0;
         if (options.stage >= 0) {
             // As the menu would: the selected stage is stored before its scene loads.
-            store_->setInt("currentStage", options.stage);
+            SaveKeys::write(*store_, SaveKeys::kCurrentStage, options.stage);
             index = options.stage + kMissionSceneBase;
         }
         loaded = engine_->loadSceneFile(engine_->sceneFile(index), index, &error);

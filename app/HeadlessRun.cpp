@@ -4,6 +4,7 @@
 #include "app/GameRegistry.h"
 #include "app/GameSession.h"
 #include "core/GameController.h"
+#include "core/SaveKeys.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/BehaviourRegistry.h"
@@ -63,8 +64,8 @@ std::string format(const Outcome& o, int stage, KeyValueStore& store)
 {
     return "result: " + o.mission + " detail=" + o.detail + " stage=" + std::to_string(stage)
         + " kills=" + std::to_string(o.kills)
-        + " coins=" + std::to_string(store.getInt("coins", 100))
-        + " lives=" + std::to_string(store.getInt("lives", 5));
+        + " coins=" + std::to_string(SaveKeys::read(store, SaveKeys::kCoins))
+        + " lives=" + std::to_string(SaveKeys::read(store, SaveKeys::kLives));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/LabelText.h"
 #include "core/NotificationCenter.h"
+#include "core/SaveKeys.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/scene/SceneObject.h"
@@ -68,10 +69,10 @@ void GameController::onStarted()
              "heartMissed", "chipMissed"})
         center.AddObserver(*this, name);
     KeyValueStore& store = engine().store();
-    if (store.getInt("sound", 1) == 1)
+    if (SaveKeys::read(store, SaveKeys::kSound) == 1)
         if (auto* music = object().getBehaviour<AudioEmitter>())
             music->play();
-    if (store.getInt("fx", 1) == 0 && clickSound)
+    if (SaveKeys::read(store, SaveKeys::kFx) == 0 && clickSound)
         clickSound->setActive(false);
 }
 
@@ -146,7 +147,7 @@ void GameController::showFailure(const char* details, const char* nextLabel)
     setText(MissionDetailsText, details);
     if (nextLabel)
         setText(nextButtonText, nextLabel);
-    const int coins = engine().store().getInt("coins", 100);
+    const int coins = SaveKeys::read(engine().store(), SaveKeys::kCoins);
     if (GameCompletePanel)
         GameCompletePanel->setActive(true);
     setText(coinsRewardText, "0");
@@ -165,19 +166,19 @@ void GameController::showGameComplete()
     post("GameEnd");
 
     KeyValueStore& store = engine().store();
-    const int L = store.getInt("levelCleared", 0);
-    const int S = store.getInt("currentStage", 0);
+    const int L = SaveKeys::read(store, SaveKeys::kLevelCleared);
+    const int S = SaveKeys::read(store, SaveKeys::kCurrentStage);
     if (L != S) {
-        store.setInt("currentStage", S + 1);
+        SaveKeys::write(store, SaveKeys::kCurrentStage, S + 1);
     } else if (L <= 20) {
-        store.setInt("levelCleared", L + 1);
-        store.setInt("currentStage", L + 1);
+        SaveKeys::write(store, SaveKeys::kLevelCleared, L + 1);
+        SaveKeys::write(store, SaveKeys::kCurrentStage, L + 1);
     }
 
     setText(MissionText, "ACCOMPLISHED");
     setText(MissionDetailsText, "TARGET ELIMINATED");
-    const int C = store.getInt("coins", 100);
-    store.setInt("lives", 5);
+    const int C = SaveKeys::read(store, SaveKeys::kCoins);
+    SaveKeys::write(store, SaveKeys::kLives, 5);
     if (GameCompletePanel)
         GameCompletePanel->setActive(true);
     const int K = criminalsKilled * kRewardPerKill;
@@ -188,7 +189,7 @@ void GameController::showGameComplete()
     setText(coinsTotalRewardText, std::to_string(T));
     setText(coinsTotalText, std::to_string(C + T));
     setText(livesText, "5");
-    store.setInt("coins", C + T);
+    SaveKeys::write(store, SaveKeys::kCoins, C + T);
     object().callOn("AdsManager", "ShowAd");
 }
 
@@ -197,9 +198,9 @@ void GameController::pauseGame()
     engine().time().setTimeScale(0.0f);
     post("GameEnd");
     KeyValueStore& store = engine().store();
-    const int c = store.getInt("coins", 100);
-    const int l = store.getInt("lives", 5);
-    const int s = store.getInt("currentStage", 0);
+    const int c = SaveKeys::read(store, SaveKeys::kCoins);
+    const int l = SaveKeys::read(store, SaveKeys::kLives);
+    const int s = SaveKeys::read(store, SaveKeys::kCurrentStage);
     setText(PauseCoins, std::to_string(c));
     setText(PauseLives, std::to_string(l));
     // A stage past the catalogue's end (after the last mission) shows empty briefing texts.

@@ -1,5 +1,7 @@
 #include "core/LabelText.h"
 
+#include "engine/Engine.h"
+
 struct LabelText::Catalogue {
     std::vector<std::string> title {"First", "Assassin", "The", "Save", "Prisoneres", "Heart", "A",
         "Assasin", "Chip", "Bloody", "Stop", "Office", "Train", "Night", "Big", "Kill", "Inocent",
@@ -76,12 +78,9 @@ const std::vector<std::string>& LabelText::Description()
     return catalogue().description;
 }
 
-bool& LabelText::onStart()
+bool& LabelText::onStart(Engine& engine)
 {
-    // The first use of the class, whichever member it is, fills the lists and sets the flag.
-    catalogue();
-    static bool flag = true;
-    return flag;
+    return engine.service<SessionState>().onStart;
 }
 
 const std::string& LabelText::entry(const std::vector<std::string>& list, int stage)

@@ -1,20 +1,18 @@
 #include "core/PrisonerkillCounter.h"
 
-std::unique_ptr<PrisonerkillCounter> PrisonerkillCounter::prisonerkillCounterShredInstance;
+#include "engine/Engine.h"
 
-PrisonerkillCounter& PrisonerkillCounter::SharedInstance()
+PrisonerkillCounter& PrisonerkillCounter::SharedInstance(Engine& engine)
 {
-    if (!prisonerkillCounterShredInstance)
-        prisonerkillCounterShredInstance = std::make_unique<PrisonerkillCounter>();
-    return *prisonerkillCounterShredInstance;
+    return engine.service<PrisonerkillCounter>();
 }
 
 void PrisonerkillCounter::kill()
 {
-    SharedInstance().count += 1;
+    count += 1;
 }
 
 int PrisonerkillCounter::killCount() const
 {
-    return SharedInstance().count;
+    return count;
 }

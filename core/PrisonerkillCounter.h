@@ -1,16 +1,15 @@
 #pragma once
 
-#include <memory>
+class Engine;
 
-// Prisoners killed since the application started, across every mission: it belongs to no
-// scene and is never reset.
+// Prisoners killed in the game session, across every mission: it belongs to no scene, is never
+// reset and survives scene changes. The one that counts is the engine's, SharedInstance(engine);
+// two engines count apart.
 class PrisonerkillCounter {
 public:
-    static std::unique_ptr<PrisonerkillCounter> prisonerkillCounterShredInstance;
+    // The counter of the engine's game session, made at its first request.
+    static PrisonerkillCounter& SharedInstance(Engine& engine);
 
-    static PrisonerkillCounter& SharedInstance();
-
-    // Both work on the shared instance, whichever instance they are called on.
     void kill();
     int killCount() const;
 

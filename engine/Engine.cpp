@@ -75,6 +75,12 @@ void Engine::replaceScene(std::unique_ptr<Scene> next)
     scene_->awaken();
 }
 
+void Engine::logOnce(const std::string& line)
+{
+    if (loggedOnce_.insert(line).second)
+        log_->write(line);
+}
+
 void Engine::runFrame(float unscaledSeconds)
 {
     time_.beginFrame(unscaledSeconds);

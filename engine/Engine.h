@@ -14,13 +14,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
 
 class BehaviourRegistry;
 class KeyValueStore;
 class Log;
 class Scene;
 
-// The running game: clocks, random source, the overlay, and one scene at a time.
+// The running game: clocks, random source, the overlay, one scene at a time, and the game
+// session's own state that outlives scene loads.
 // The registry, store and log are the caller's and must outlive the engine.
 class Engine {
 public:
@@ -71,11 +75,30 @@ public:
     // An empty scene for fixtures and tools; replaces the current one at once.
     Scene& createScene(std::string name);
 
+    // The game session's service of type T: one per engine, made with T's default constructor at
+    // its first use, kept across scene loads, and gone with the engine after its last scene (a
+    // behaviour's disabled hook may still use it). The engine holds the game's session state
+    // here without knowing its types; nothing is shared between two engines.
+    template <class T>
+    T& service();
+
+    // Writes `line` to the log the first time this engine is given it; later calls are silent.
+    // For reports that would otherwise repeat every frame or every call.
+    void logOnce(const std::string& line);
+
     // Runs one frame that lasted `unscaledSeconds` of real time.
     void runFrame(float unscaledSeconds);
     bool inFrame() const { return inFrame_; }
 
 private:
+    struct AnyService {
+        virtual ~AnyService() = default;
+    };
+    template <class T>
+    struct ServiceOf : AnyService {
+        T value;
+    };
+
     bool take(std::unique_ptr<Scene> next, const std::string& reason, std::string* error);
     void replaceScene(std::unique_ptr<Scene> next);
 
@@ -91,7 +114,20 @@ private:
     UiInput uiInput_;
     AudioMixer audio_;
     PostEffect postEffect_;
+    // Declared before the scene, so that the scene is freed first and its disabled hooks still
+    // find them.
+    std::unordered_map<std::type_index, std::unique_ptr<AnyService>> services_;
+    std::unordered_set<std::string> loggedOnce_;
     std::unique_ptr<Scene> scene_;
     int pendingLoad_ = -1;
     bool inFrame_ = false;
 };
+
+template <class T>
+T& Engine::service()
+{
+    std::unique_ptr<AnyService>& slot = services_[std::type_index(typeid(T))];
+    if (!slot)
+        slot = std::make_unique<ServiceOf<T>>();
+    return static_cast<ServiceOf<T>&>(*slot).value;
+}

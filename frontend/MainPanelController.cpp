@@ -1,5 +1,6 @@
 #include "frontend/MainPanelController.h"
 
+#include "core/SaveKeys.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/scene/SceneObject.h"
@@ -20,7 +21,7 @@ void MainPanelController::reflect(ClassBuilder<MainPanelController>& c)
 void MainPanelController::onStarted()
 {
     delayedCall("showMenus", kShowMenusDelay);
-    const bool soundOn = engine().store().getInt("sound", 1) == 1;
+    const bool soundOn = SaveKeys::read(engine().store(), SaveKeys::kSound) == 1;
     if (sound)
         sound->setActive(soundOn);
     if (!soundOn)

@@ -1,6 +1,7 @@
 #include "frontend/MenuController.h"
 
 #include "core/LabelText.h"
+#include "core/SaveKeys.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -80,14 +81,14 @@ void MenuController::onStarted()
     engine().time().setTimeScale(1.0f);
 
     KeyValueStore& store = engine().store();
-    stagesCleared = store.getInt("levelCleared", 0);
-    currentStage = store.getInt("currentStage", 0);
-    const int energy = store.getInt("energy", 1);
+    stagesCleared = SaveKeys::read(store, SaveKeys::kLevelCleared);
+    currentStage = SaveKeys::read(store, SaveKeys::kCurrentStage);
+    const int energy = SaveKeys::read(store, SaveKeys::kEnergy);
     if (currentStage > kHighestStoredStage && startButton)
         startButton->interactable = false;
     refillLives(energy);
 
-    bool& firstVisit = LabelText::onStart();
+    bool& firstVisit = LabelText::onStart(engine());
     if (firstVisit) {
         setActive(MissionPanel, false);
         firstVisit = false;
@@ -99,10 +100,10 @@ void MenuController::onStarted()
 void MenuController::refillLives(int energy)
 {
     const int refill = energy + 5;
-    lives = engine().store().getInt("lives", refill);
+    lives = engine().store().getInt(SaveKeys::kLives.name, refill);
     if (lives > 0)
         return;
-    engine().store().setInt("lives", refill);
+    SaveKeys::write(engine().store(), SaveKeys::kLives, refill);
     // The field follows the store, so that a start before the briefing opens finds the lives.
     lives = refill;
 }
@@ -112,8 +113,8 @@ void MenuController::Play()
     setActive(MissionPanel, true);
     showBriefing();
     KeyValueStore& store = engine().store();
-    lives = store.getInt("lives", 5);
-    coins = store.getInt("coins", 100);
+    lives = SaveKeys::read(store, SaveKeys::kLives);
+    coins = SaveKeys::read(store, SaveKeys::kCoins);
     showWallet();
     showPicture();
     if (startButton)
@@ -172,7 +173,7 @@ void MenuController::NextMission()
 void MenuController::selectStage(int stage)
 {
     currentStage = stage;
-    engine().store().setInt("currentStage", stage);
+    SaveKeys::write(engine().store(), SaveKeys::kCurrentStage, stage);
     Play();
 }
 
@@ -182,7 +183,7 @@ void MenuController::startMission()
     if (lives <= 0 || !stagePlayable())
         return;
     --lives;
-    engine().store().setInt("lives", lives);
+    SaveKeys::write(engine().store(), SaveKeys::kLives, lives);
     engine().loadScene(currentStage + kFirstStageScene);
 }
 

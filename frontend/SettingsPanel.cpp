@@ -1,5 +1,6 @@
 #include "frontend/SettingsPanel.h"
 
+#include "core/SaveKeys.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/scene/SceneObject.h"
@@ -32,8 +33,8 @@ void SettingsPanel::reflect(ClassBuilder<SettingsPanel>& c)
 
 void SettingsPanel::onStarted()
 {
-    isfxON = engine().store().getInt("fx", 1);
-    isSoundON = engine().store().getInt("sound", 1);
+    isfxON = SaveKeys::read(engine().store(), SaveKeys::kFx);
+    isSoundON = SaveKeys::read(engine().store(), SaveKeys::kSound);
     updateSprites();
 }
 
@@ -50,7 +51,7 @@ void SettingsPanel::fxONOFF()
     isfxON = toggled(isfxON);
     if (sound)
         sound->setActive(isfxON == 1);
-    engine().store().setInt("fx", isfxON);
+    SaveKeys::write(engine().store(), SaveKeys::kFx, isfxON);
     updateSprites();
 }
 
@@ -63,7 +64,7 @@ void SettingsPanel::soundONOFF()
         else
             music->pause();
     }
-    engine().store().setInt("sound", isSoundON);
+    SaveKeys::write(engine().store(), SaveKeys::kSound, isSoundON);
     updateSprites();
 }
 

@@ -12,7 +12,7 @@ void SplashManager::onStarted()
 {
     isLoaded = false;
     // The menu that follows is a first visit: it stays on its main page.
-    LabelText::onStart() = true;
+    LabelText::onStart(engine()) = true;
     initialiseAdverts(gameId, false);
 }
 

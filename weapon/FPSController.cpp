@@ -1,5 +1,6 @@
 #include "weapon/FPSController.h"
 
+#include "core/SaveKeys.h"
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/render/ViewCamera.h"
@@ -170,7 +171,7 @@ void FPSController::readStability()
 {
     // The store starts at 1 and the upgrade only raises it; a lower value would divide by zero
     // or turn the sway up, so it counts as the lowest level.
-    const int level = std::max(engine().store().getInt("stability", 1), 1);
+    const int level = std::max(SaveKeys::read(engine().store(), SaveKeys::kStability), 1);
     noiseX = noiseY = 0.1f / static_cast<float>(level);
 }
 

@@ -1,5 +1,6 @@
 #include "weapon/FPSInputController.h"
 
+#include "core/SaveKeys.h"
 #include "engine/Engine.h"
 #include "engine/input/Key.h"
 #include "engine/scene/SceneObject.h"
@@ -114,7 +115,7 @@ void FPSInputController::onStarted()
     breathButton = findNamed(scene(), kBreathButtonName);
     scopeImage = findNamed(scene(), kScopeImageName);
     zoomSlider = scene().findBehaviour<UiSlider>();
-    breathTimerConst = engine().store().getFloat("BreathTimer", 10.0f);
+    breathTimerConst = SaveKeys::read(engine().store(), SaveKeys::kBreathTimer);
     // breathTimer is left at 0: every mission starts with an empty gauge. The picture is made
     // to say so at once, or a press in the first frame would spend the fill it was drawn with.
     showGauge();

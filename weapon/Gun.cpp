@@ -1,6 +1,7 @@
 #include "weapon/Gun.h"
 
 #include "core/NotificationCenter.h"
+#include "core/SaveKeys.h"
 #include "engine/Engine.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/ClipPlayer.h"
@@ -502,7 +503,7 @@ void Gun::playSound(const SoundClip& sound)
 {
     AudioEmitter* emitter = audiosource.get();
     // Only the stored sound setting 1 lets weapon sounds play.
-    if (sound.empty() || !emitter || engine().store().getInt("fx", 1) != 1)
+    if (sound.empty() || !emitter || SaveKeys::read(engine().store(), SaveKeys::kFx) != 1)
         return;
     emitter->playOneShot(sound);
 }

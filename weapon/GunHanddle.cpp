@@ -1,5 +1,6 @@
 #include "weapon/GunHanddle.h"
 
+#include "core/SaveKeys.h"
 #include "engine/Engine.h"
 #include "engine/render/ViewCamera.h"
 #include "engine/scene/SceneObject.h"
@@ -38,7 +39,7 @@ void GunHanddle::onStarted()
     handOutCamera();
     // GunIndex changes only with a selection that names a rifle: a stored value outside the
     // rack leaves every rifle put away, and GunIndex still names a place in the rack.
-    SwitchGun(engine().store().getInt("gun", 0));
+    SwitchGun(SaveKeys::read(engine().store(), SaveKeys::kGun));
 }
 
 void GunHanddle::collectGuns()

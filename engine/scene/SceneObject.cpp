@@ -1,5 +1,6 @@
 #include "engine/scene/SceneObject.h"
 
+#include "engine/Engine.h"
 #include "engine/scene/BehaviourClass.h"
 #include "engine/scene/Scene.h"
 
@@ -239,8 +240,15 @@ bool SceneObject::callOn(
     std::string_view className, std::string_view operation, const std::vector<std::string>& args)
 {
     const BehaviourClass* cls = scene_->registry().find(className);
-    Behaviour* target = cls ? findBehaviour(*cls) : nullptr;
-    const BehaviourClass::Operation* op = cls ? cls->operation(operation) : nullptr;
+    if (!cls) {
+        // A known class without an instance here is an optional step; a name nobody registered
+        // is a call that can never work, said once so that it is not lost.
+        scene_->engine().logOnce("callOn " + std::string(className) + "." + std::string(operation)
+            + ": no behaviour class \"" + std::string(className) + "\" is registered");
+        return false;
+    }
+    Behaviour* target = findBehaviour(*cls);
+    const BehaviourClass::Operation* op = cls->operation(operation);
     if (!target || !op || op->arity != static_cast<int>(args.size()))
         return false;
     op->invoke(*target, args.data());

@@ -116,7 +116,9 @@ public:
 
     // Runs `operation` (with `args`) on the first behaviour of the class named `className` on
     // this object. False, and nothing happens, when there is no such class, behaviour or
-    // operation. For calls between modules that do not know each other's classes.
+    // operation; a class name nobody registered is also said in the log, once per engine for
+    // each class and operation. For calls between modules that do not know each other's
+    // classes.
     bool callOn(std::string_view className, std::string_view operation,
         const std::vector<std::string>& args = {});
 

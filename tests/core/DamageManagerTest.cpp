@@ -1,3 +1,4 @@
+#include "TestWorld.h"
 #include <gtest/gtest.h>
 
 #include "core/CoreBehaviours.h"
@@ -402,6 +403,17 @@ TEST(DamageManager, WithoutAMissionControllerTheDeathIsHandledAndNotCounted)
 
     EXPECT_EQ(m.entries, std::vector<std::string> {"CriminalScript.OnDie"});
     EXPECT_EQ(m.controller->criminalsKilled, 0);
+}
+
+TEST(DamageManager, RulesOfCharactersNotBuiltYetLeaveTheLogQuiet)
+{
+    // The game's own classes, where most rules name a character nobody registered yet; every
+    // rule is tried for a character that carries none of their classes.
+    TestWorld w;
+    auto& damage = w.scene().createObject("Man").addBehaviour<DamageManager>();
+    damage.ApplyDamage(kBodyDamage, kPush, 120.0f, 0);
+    ASSERT_LE(damage.hp, 0);
+    EXPECT_EQ(w.log.lines(), std::vector<std::string> {});
 }
 
 } // namespace

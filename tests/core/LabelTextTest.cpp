@@ -6,14 +6,23 @@
 #include <string>
 #include <vector>
 
-TEST(LabelText, OnStartIsSetAtFirstUseAndKeepsItsValue)
+TEST(LabelText, OnStartIsSetAtFirstUseAndKeepsItsValueAcrossSceneLoads)
 {
-    bool& flag = LabelText::onStart();
+    TestWorld w;
+    bool& flag = LabelText::onStart(*w.engine);
     EXPECT_TRUE(flag);
-    EXPECT_EQ(&flag, &LabelText::onStart());
     flag = false;
-    EXPECT_FALSE(LabelText::onStart());
-    flag = true;
+    w.loadText(R"({"objects": []})");
+    EXPECT_FALSE(LabelText::onStart(*w.engine)) << "the way back from a mission keeps it";
+}
+
+TEST(LabelText, EachEngineHasItsOwnOnStart)
+{
+    TestWorld first;
+    LabelText::onStart(*first.engine) = false;
+    TestWorld second;
+    EXPECT_TRUE(LabelText::onStart(*second.engine)) << "a new session starts as after the splash";
+    EXPECT_FALSE(LabelText::onStart(*first.engine)) << "a second session leaves the first alone";
 }
 
 TEST(LabelText, EveryListHasOneEntryPerStage)
@@ -25,7 +34,6 @@ TEST(LabelText, EveryListHasOneEntryPerStage)
             EXPECT_FALSE(entry.empty());
     }
     EXPECT_EQ(LabelText::kStageCount, 20);
-    EXPECT_EQ(&LabelText::Title(), &LabelText::Title());
 }
 
 TEST(LabelText, BriefingTexts)

@@ -141,22 +141,22 @@ TEST(ScoreManager, TheLabelWaitsForGameTimeInSlowMotion)
     EXPECT_FALSE(o.lastKillShown());
 }
 
-TEST(PrisonerkillCounter, CountsAcrossMissionsOnTheSharedInstance)
+TEST(PrisonerkillCounter, CountsAcrossMissionsOfOneEngineOnly)
 {
-    PrisonerkillCounter& shared = PrisonerkillCounter::SharedInstance();
-    EXPECT_EQ(&shared, PrisonerkillCounter::prisonerkillCounterShredInstance.get());
-    const int before = shared.killCount();
     TestWorld world;
+    PrisonerkillCounter& shared = PrisonerkillCounter::SharedInstance(*world.engine);
+    EXPECT_EQ(shared.killCount(), 0);
     shared.kill();
     shared.kill();
-    world.engine->createScene("next mission");
-    PrisonerkillCounter::SharedInstance().kill();
-    EXPECT_EQ(shared.killCount(), before + 3);
+    world.loadText(R"({"objects": []})");
+    PrisonerkillCounter::SharedInstance(*world.engine).kill();
+    EXPECT_EQ(shared.killCount(), 3) << "a scene load keeps the count";
 
-    PrisonerkillCounter other;
-    other.kill();
-    EXPECT_EQ(other.killCount(), before + 4) << "any instance counts on the shared one";
-    EXPECT_EQ(&PrisonerkillCounter::SharedInstance(), &shared);
+    TestWorld other;
+    PrisonerkillCounter& otherShared = PrisonerkillCounter::SharedInstance(*other.engine);
+    EXPECT_EQ(otherShared.killCount(), 0) << "another session counts from nothing";
+    otherShared.kill();
+    EXPECT_EQ(shared.killCount(), 3);
 }
 
 } // namespace

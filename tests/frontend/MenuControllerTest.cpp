@@ -92,7 +92,7 @@ struct Menu {
     // Enters the menu as after the splash (first visit) or on the way back from a mission.
     void enter(bool firstVisit)
     {
-        LabelText::onStart() = firstVisit;
+        LabelText::onStart(*world.engine) = firstVisit;
         world.frames(1);
     }
     std::string text(const Ref<UiText>& t) const { return t->text; }
@@ -141,7 +141,7 @@ TEST(MenuController, OnStartDecidesBetweenTheMainPageAndTheBriefing)
         m.world.store.setInt("levelCleared", 3);
         m.world.store.setInt("currentStage", 3);
         m.enter(firstVisit);
-        EXPECT_FALSE(LabelText::onStart());
+        EXPECT_FALSE(LabelText::onStart(*m.world.engine));
         EXPECT_EQ(m.mission->activeSelf(), !firstVisit);
         EXPECT_EQ(m.text(m.menu->title2Text), firstVisit ? "" : "The Hostage");
     }
@@ -363,7 +363,7 @@ TEST(MenuController, RateNamesTheGamesStorePage)
 struct ShippedMenu : ::testing::Test {
     void enter(bool firstVisit)
     {
-        LabelText::onStart() = firstVisit;
+        LabelText::onStart(*w.engine) = firstVisit;
         w.engine->loadScene(1);
         ASSERT_EQ(w.scene().index(), 1) << (w.log.lines().empty() ? "" : w.log.lines().back());
         w.frames(1);

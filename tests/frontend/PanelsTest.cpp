@@ -126,10 +126,10 @@ TEST(SplashManager, MarksTheFirstVisitAndAsksForTheMenuOnceAfterFiveSeconds)
 {
     // The test data has no menu scene: each request shows as one refusal in the log.
     TestWorld w;
-    LabelText::onStart() = false;
+    LabelText::onStart(*w.engine) = false;
     auto& splash = w.scene().createObject("Splash").addBehaviour<SplashManager>();
     w.frames(1);
-    EXPECT_TRUE(LabelText::onStart());
+    EXPECT_TRUE(LabelText::onStart(*w.engine));
     EXPECT_FALSE(splash.isLoaded);
     w.seconds(SplashManager::kSplashSeconds - 1.0f);
     EXPECT_EQ(logLinesStarting(w, "scene 1 not loaded"), 0);
@@ -142,7 +142,7 @@ TEST(SplashManager, MarksTheFirstVisitAndAsksForTheMenuOnceAfterFiveSeconds)
 TEST(SplashManager, ShippedSplashShowsTheTitleThenTheMenuMainPage)
 {
     TestWorld w {LONGSHOT_SCENES_DIR};
-    LabelText::onStart() = false;
+    LabelText::onStart(*w.engine) = false;
     w.engine->loadScene(0);
     ASSERT_EQ(w.scene().index(), 0);
     w.frames(1);
@@ -150,11 +150,11 @@ TEST(SplashManager, ShippedSplashShowsTheTitleThenTheMenuMainPage)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getBehaviour<UiImage>()->picture.name, "title");
     EXPECT_EQ(title->getBehaviour<UiRect>(), nullptr) << "no rectangle: it fills the screen";
-    EXPECT_TRUE(LabelText::onStart());
+    EXPECT_TRUE(LabelText::onStart(*w.engine));
 
     w.seconds(SplashManager::kSplashSeconds + 1.0f);
     ASSERT_EQ(w.scene().index(), 1);
-    EXPECT_FALSE(LabelText::onStart()) << "the menu took the first visit";
+    EXPECT_FALSE(LabelText::onStart(*w.engine)) << "the menu took the first visit";
     EXPECT_FALSE(w.scene().findPath("/Menu/MissionPanel")->activeSelf());
 }
 

@@ -131,6 +131,44 @@ TEST(SceneObject, BehaviourLookupsOnObjectDescendantsAndRoot)
     EXPECT_EQ(w.journal.back(), "second:say hi");
 }
 
+TEST(SceneObject, CallOnAClassNobodyRegisteredIsLoggedOncePerClassAndOperation)
+{
+    struct Call {
+        const char* className;
+        const char* operation;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Call> calls;
+        std::vector<std::string> logged;
+    };
+    const std::string adsShowAd
+        = R"(callOn AdsManager.ShowAd: no behaviour class "AdsManager" is registered)";
+    const Case cases[] = {
+        {"an unknown class, called three times",
+            {{"AdsManager", "ShowAd"}, {"AdsManager", "ShowAd"}, {"AdsManager", "ShowAd"}},
+            {adsShowAd}},
+        {"a known class without an instance on the object", {{"Probe", "ping"}, {"UiText", "ping"}},
+            {}},
+        {"two unknown names, and a new engine says it again",
+            {{"RateManager", "Show"}, {"AdsManager", "ShowAd"}, {"RateManager", "Show"}},
+            {R"(callOn RateManager.Show: no behaviour class "RateManager" is registered)",
+                adsShowAd}},
+        {"one unknown class, two operations", {{"AdsManager", "ShowAd"}, {"AdsManager", "Hide"}},
+            {adsShowAd,
+                R"(callOn AdsManager.Hide: no behaviour class "AdsManager" is registered)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        SceneObject& o = w.scene().createObject("o");
+        w.log.clear();
+        for (const Call& call : c.calls)
+            EXPECT_FALSE(o.callOn(call.className, call.operation));
+        EXPECT_EQ(w.log.lines(), c.logged);
+    }
+}
+
 TEST(SceneObject, HandlesTestEmptyOnceTheirTargetIsDestroyed)
 {
     TestWorld w;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/store/KeyValueStore.h"
+
+#include <string_view>
+
+// Every key the game keeps in the save store, each with the value a read gets while the key is
+// absent. The names are those of the players' saved data: renaming one loses what it holds.
+// A read that needs a default of its own (the menu's lives refill) gives it at the store, with
+// the key's name.
+namespace SaveKeys {
+
+struct IntKey {
+    std::string_view name;
+    int defaultValue;
+};
+
+struct FloatKey {
+    std::string_view name;
+    float defaultValue;
+};
+
+// The campaign: the selected stage, and the highest stage the player may select.
+inline constexpr IntKey kCurrentStage {"currentStage", 0};
+inline constexpr IntKey kLevelCleared {"levelCleared", 0};
+
+// The wallet, and the lives left: starting a mission costs one.
+inline constexpr IntKey kCoins {"coins", 100};
+inline constexpr IntKey kLives {"lives", 5};
+
+// Upgrade levels; a lives refill gives energy + 5, the scope's sway is divided by stability.
+inline constexpr IntKey kEnergy {"energy", 1};
+inline constexpr IntKey kStability {"stability", 1};
+// Seconds the player can hold breath.
+inline constexpr FloatKey kBreathTimer {"BreathTimer", 10.0f};
+
+// Index of the equipped rifle.
+inline constexpr IntKey kGun {"gun", 0};
+
+// Settings, 1 on and 0 off: the background sound and the sound effects.
+inline constexpr IntKey kSound {"sound", 1};
+inline constexpr IntKey kFx {"fx", 1};
+
+inline int read(const KeyValueStore& store, IntKey key)
+{
+    return store.getInt(key.name, key.defaultValue);
+}
+
+inline float read(const KeyValueStore& store, FloatKey key)
+{
+    return store.getFloat(key.name, key.defaultValue);
+}
+
+inline void write(KeyValueStore& store, IntKey key, int value)
+{
+    store.setInt(key.name, value);
+}
+
+inline void write(KeyValueStore& store, FloatKey key, float value)
+{
+    store.setFloat(key.name, value);
+}
+
+} // namespace SaveKeys
