@@ -2,11 +2,11 @@
 
 #include "core/BulletHit.h"
 #include "core/HitReceiver.h"
+#include "core/SaveKeys.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/store/KeyValueStore.h"
 #include "weapon/BulletListener.h"
 
 #include <cmath>
@@ -31,7 +31,7 @@ void Bullet::onLoaded()
 void Bullet::silenceUnlessEffectsOn()
 {
     // The weapon's sound setting: only "fx" 1 lets shot sounds play.
-    if (engine().store().getInt("fx", 1) == 1)
+    if (SaveKeys::read(engine().store(), SaveKeys::kFx) == 1)
         return;
     if (AudioEmitter* sound = object().getBehaviour<AudioEmitter>()) {
         // Either order of loading: an emitter loaded before the bullet has already started.
