@@ -80,7 +80,7 @@ const std::vector<std::string>& LabelText::Description()
 
 bool& LabelText::onStart(Engine& engine)
 {
-    return engine.service<SessionState>().onStart;
+    return engine.sessionState<SessionState>().onStart;
 }
 
 const std::string& LabelText::entry(const std::vector<std::string>& list, int stage)

@@ -4,7 +4,7 @@
 
 PrisonerkillCounter& PrisonerkillCounter::SharedInstance(Engine& engine)
 {
-    return engine.service<PrisonerkillCounter>();
+    return engine.sessionState<PrisonerkillCounter>();
 }
 
 void PrisonerkillCounter::kill()

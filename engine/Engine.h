@@ -75,12 +75,12 @@ public:
     // An empty scene for fixtures and tools; replaces the current one at once.
     Scene& createScene(std::string name);
 
-    // The game session's service of type T: one per engine, made with T's default constructor at
+    // The game session's state of type T: one per engine, made with T's default constructor at
     // its first use, kept across scene loads, and gone with the engine after its last scene (a
     // behaviour's disabled hook may still use it). The engine holds the game's session state
     // here without knowing its types; nothing is shared between two engines.
     template <class T>
-    T& service();
+    T& sessionState();
 
     // Writes `line` to the log the first time this engine is given it; later calls are silent.
     // For reports that would otherwise repeat every frame or every call.
@@ -91,11 +91,11 @@ public:
     bool inFrame() const { return inFrame_; }
 
 private:
-    struct AnyService {
-        virtual ~AnyService() = default;
+    struct AnySessionState {
+        virtual ~AnySessionState() = default;
     };
     template <class T>
-    struct ServiceOf : AnyService {
+    struct SessionStateOf : AnySessionState {
         T value;
     };
 
@@ -116,7 +116,7 @@ private:
     PostEffect postEffect_;
     // Declared before the scene, so that the scene is freed first and its disabled hooks still
     // find them.
-    std::unordered_map<std::type_index, std::unique_ptr<AnyService>> services_;
+    std::unordered_map<std::type_index, std::unique_ptr<AnySessionState>> sessionStates_;
     std::unordered_set<std::string> loggedOnce_;
     std::unique_ptr<Scene> scene_;
     int pendingLoad_ = -1;
@@ -124,10 +124,10 @@ private:
 };
 
 template <class T>
-T& Engine::service()
+T& Engine::sessionState()
 {
-    std::unique_ptr<AnyService>& slot = services_[std::type_index(typeid(T))];
+    std::unique_ptr<AnySessionState>& slot = sessionStates_[std::type_index(typeid(T))];
     if (!slot)
-        slot = std::make_unique<ServiceOf<T>>();
-    return static_cast<ServiceOf<T>&>(*slot).value;
+        slot = std::make_unique<SessionStateOf<T>>();
+    return static_cast<SessionStateOf<T>&>(*slot).value;
 }

@@ -19,9 +19,9 @@ TEST(Engine, SessionServicesAreFreedAfterTheLastScene)
     // The disabled hooks of the last scene may still use the session's state.
     TestWorld w;
     w.probe(w.scene().createObject("p"));
-    w.engine->service<Farewell>().journal = &w.journal;
+    w.engine->sessionState<Farewell>().journal = &w.journal;
     w.loadText(R"({"objects": [{"name": "q", "components": [{"type": "Probe"}]}]})");
-    ASSERT_EQ(w.engine->service<Farewell>().journal, &w.journal) << "kept across a scene load";
+    ASSERT_EQ(w.engine->sessionState<Farewell>().journal, &w.journal) << "kept across a scene load";
     w.journal.clear();
     w.engine.reset();
     EXPECT_EQ(w.journal, (std::vector<std::string> {"q:disabled", "service freed"}));
