@@ -1,44 +1,94 @@
 # Longshot developer entry points.
-#   make             -> build (release, RelWithDebInfo)
+#   make                -> build build/release (RelWithDebInfo: optimised, asserts kept)
 #   make play ARGS="--stage 0"
-#   make test        -> release tests + sanitizer (ASan/UBSan) tests
-#   make test-fast   -> release tests only
+#   make test           -> everything below, in this order; `make -k test` goes on past a failure
+#     check-includes    -> no #include against the layer order
+#     check-format      -> every C++ file formatted with the committed .clang-format
+#     test-release      -> build/release with warnings as errors, its tests
+#     test-shuffle      -> the unit tests in one process, shuffled with SHUFFLE_SEED
+#     test-ndebug       -> build/ndebug (Release: asserts compiled out), its tests
+#     test-sanitize     -> build/sanitize (Debug, ASan and UBSan), its tests
+#   make test-fast      -> test-release only
+#   make format         -> format every C++ file
 
-CMAKE ?= cmake
-CTEST ?= ctest
-JOBS  ?= $(shell nproc 2>/dev/null || echo 4)
-ARGS  ?=
+CMAKE        ?= cmake
+CTEST        ?= ctest
+CLANG_FORMAT ?= clang-format
+JOBS         ?= $(shell nproc 2>/dev/null || echo 4)
+ARGS         ?=
+SHUFFLE_SEED ?= 20261224
 
 RELEASE_DIR  := build/release
+NDEBUG_DIR   := build/ndebug
 SANITIZE_DIR := build/sanitize
+
+# Passed on every configure of a tree the tests use, so a tree configured earlier with other
+# values is set back rather than silently keeping them.
+TEST_OPTIONS := -DLONGSHOT_WERROR=ON -DLONGSHOT_BUILD_TESTS=ON -DLONGSHOT_BUILD_BENCH=ON
 
 SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.DEFAULT_GOAL := build
+export CLANG_FORMAT
 
-.PHONY: deps build play test test-fast bench check-scenes clean
+.DEFAULT_GOAL := build
+# The steps of make test run one after the other, each build using JOBS cores.
+.NOTPARALLEL:
+
+.PHONY: deps build play test test-fast test-release test-shuffle test-ndebug test-sanitize \
+        release-tree check-includes check-format format bench check-scenes clean
+
+# $(call configure-and-build,DIR,BUILD_TYPE,SANITIZE,EXTRA_OPTIONS)
+define configure-and-build
+	$(CMAKE) -S . -B $(1) -DCMAKE_BUILD_TYPE=$(2) -DLONGSHOT_SANITIZE=$(3) $(4)
+	$(CMAKE) --build $(1) -j$(JOBS)
+endef
 
 deps:
 	bash scripts/install-deps.sh
 
+# Warnings stay whatever the tree has (off unless a test run turned them on), so that a newer
+# compiler's new warning does not keep anyone from playing.
 build: deps
-	test -f $(RELEASE_DIR)/CMakeCache.txt || \
-		$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	$(CMAKE) --build $(RELEASE_DIR) -j$(JOBS)
+	$(call configure-and-build,$(RELEASE_DIR),RelWithDebInfo,OFF)
 
 play: build
 	./$(RELEASE_DIR)/app/longshot $(ARGS)
 
-test: build
+test: deps check-includes check-format test-release test-shuffle test-ndebug test-sanitize
+	@echo "make test: all checks passed"
+
+test-fast: test-release
+
+release-tree: deps
+	$(call configure-and-build,$(RELEASE_DIR),RelWithDebInfo,OFF,$(TEST_OPTIONS))
+
+test-release: release-tree
 	$(CTEST) --test-dir $(RELEASE_DIR) --output-on-failure -j$(JOBS)
-	test -f $(SANITIZE_DIR)/CMakeCache.txt || \
-		$(CMAKE) -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DLONGSHOT_SANITIZE=ON
-	$(CMAKE) --build $(SANITIZE_DIR) -j$(JOBS)
+
+# ctest runs every test in a process of its own; this one run shares a process between all of
+# them, in an order of the seed's choosing, so a test that leans on another's leftovers fails.
+test-shuffle: release-tree
+	@echo "make test: unit tests shuffled with SHUFFLE_SEED=$(SHUFFLE_SEED)"
+	./$(RELEASE_DIR)/tests/longshot_tests --gtest_shuffle --gtest_random_seed=$(SHUFFLE_SEED) \
+		--gtest_brief=1
+
+test-ndebug: deps
+	$(call configure-and-build,$(NDEBUG_DIR),Release,OFF,$(TEST_OPTIONS))
+	$(CTEST) --test-dir $(NDEBUG_DIR) --output-on-failure -j$(JOBS)
+
+test-sanitize: deps
+	$(call configure-and-build,$(SANITIZE_DIR),Debug,ON,$(TEST_OPTIONS))
 	$(SANITIZE_ENV) $(CTEST) --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
-test-fast: build
-	$(CTEST) --test-dir $(RELEASE_DIR) --output-on-failure -j$(JOBS)
+check-includes:
+	bash scripts/check-includes.sh
+
+check-format: deps
+	bash scripts/format.sh --check
+
+format: deps
+	bash scripts/format.sh
 
 bench: build
 	./$(RELEASE_DIR)/bench/longshot_bench

@@ -9,6 +9,7 @@ PACKAGES=(
     build-essential
     cmake
     pkg-config
+    clang-format
     libgtest-dev
     libgmock-dev
     libbenchmark-dev

@@ -66,6 +66,14 @@ bool readIndex(int fd, int& index)
     return true;
 }
 
+// Appended rather than "k" + std::to_string(i): GCC 12 reports a false -Wrestrict on that at -O3.
+std::string numberedKey(int i)
+{
+    std::string key = "k";
+    key += std::to_string(i);
+    return key;
+}
+
 bool anyLineHas(const Log& log, const std::string& text)
 {
     for (const std::string& line : log.lines())
@@ -247,7 +255,7 @@ TEST_F(KeyValueStoreTest, AKillLosesNoWriteThatReturned)
         if (!store.persistent())
             _exit(2);
         for (int i = 0;; ++i) {
-            store.setInt("k" + std::to_string(i), i);
+            store.setInt(numberedKey(i), i);
             if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i))
                 _exit(3);
         }
@@ -266,7 +274,7 @@ TEST_F(KeyValueStoreTest, AKillLosesNoWriteThatReturned)
     KeyValueStore store(path, &log_);
     std::vector<int> lost;
     for (int i = 0; i < received; ++i)
-        if (store.getInt("k" + std::to_string(i), -1) != i)
+        if (store.getInt(numberedKey(i), -1) != i)
             lost.push_back(i);
     EXPECT_TRUE(lost.empty()) << lost.size() << " acknowledged writes lost, first k" << lost[0];
     EXPECT_TRUE(log_.lines().empty());
@@ -294,7 +302,7 @@ TEST_F(KeyValueStoreTest, ADamagedFileIsMovedAsideAndAFreshStoreStarts)
                 {
                     KeyValueStore store(path);
                     for (int i = 0; i < 50; ++i)
-                        store.setInt("k" + std::to_string(i), i);
+                        store.setInt(numberedKey(i), i);
                     store.flush();
                 }
                 writeBytes(path, std::string(3000, '\x5a'), 100);
@@ -304,7 +312,7 @@ TEST_F(KeyValueStoreTest, ADamagedFileIsMovedAsideAndAFreshStoreStarts)
                 {
                     KeyValueStore store(path);
                     for (int i = 0; i < 500; ++i)
-                        store.setInt("k" + std::to_string(i), i);
+                        store.setInt(numberedKey(i), i);
                     store.flush();
                 }
                 writeBytes(path, std::string(200, '\x5a'), 2 * 4096 + 8);
