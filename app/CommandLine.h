@@ -30,6 +30,8 @@ struct CommandLine {
     bool help = false;
     bool version = false;
 
+    bool operator==(const CommandLine&) const = default;
+
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string& error);
     static const char* usage();
 };
