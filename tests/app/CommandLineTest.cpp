@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -181,6 +182,13 @@ struct ProcessResult {
     std::string out;
 };
 
+// A store folder of this test process: several checkouts may run these tests at once on one
+// machine, and a shared name lets one run wipe another's store mid-test.
+std::string storeDir(const std::string& name)
+{
+    return ::testing::TempDir() + "longshot-" + name + "-" + std::to_string(::getpid());
+}
+
 ProcessResult runGame(const std::string& args)
 {
     const std::string command = std::string(LONGSHOT_BINARY) + " " + args + " 2>&1";
@@ -195,7 +203,7 @@ ProcessResult runGame(const std::string& args)
 
 TEST(Headless, AMissionRunsToItsResultAndKeepsTheStore)
 {
-    const std::string dir = ::testing::TempDir() + "longshot-headless";
+    const std::string dir = storeDir("headless");
     std::filesystem::remove_all(dir);
     const std::string scene = std::string(LONGSHOT_TEST_DATA) + "/mission.json";
     const std::string common = "--headless --scene-file " + scene + " --data-dir " + dir;
@@ -221,7 +229,7 @@ TEST(Headless, BadArgumentsAndMissingScenesExitCleanly)
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.out.find("usage: longshot"), std::string::npos);
 
-    const std::string dir = ::testing::TempDir() + "longshot-missing";
+    const std::string dir = storeDir("missing");
     ProcessResult missing = runGame("--headless --scene 17 --scenes-dir "
         + std::string(LONGSHOT_TEST_DATA) + " --data-dir " + dir);
     EXPECT_EQ(missing.exitCode, 1);
@@ -259,7 +267,7 @@ TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
         {"--stage 0 --autoplay idle", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0"},
     };
     for (const Case& c : cases) {
-        const std::string dir = ::testing::TempDir() + "longshot-autoplay";
+        const std::string dir = storeDir("autoplay");
         std::filesystem::remove_all(dir);
         std::string args = c.args;
         if (const size_t at = args.find("RANGE"); at != std::string::npos)
