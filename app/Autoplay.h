@@ -32,7 +32,7 @@ public:
     void beforeFrame(Engine& engine);
 
 private:
-    enum class Phase { Seek, Aim, Fire, Recover, Done };
+    enum class Phase { Seek, Aim, Recover, Done };
     struct Aim {
         glm::vec3 point;
         // How far off the aim may be and still hit, in degrees.

@@ -1,11 +1,107 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <limits>
+#include <span>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace {
 
+// The options of one group exclude each other: a command line names at most one of them, once.
+enum class Group { None, Selection, Limit, Count };
+
+// --size fills two fields from one value.
+struct SizeFields {
+    int CommandLine::*width;
+    int CommandLine::*height;
+};
+
+// Where an option's value goes. The field's type is the option's kind: a bool is a switch that
+// takes no value, a number is read whole and checked against the option's range, a string is
+// taken as it is (or only from the option's choices), a size is two numbers in the range.
+using Field = std::variant<bool CommandLine::*, int CommandLine::*, long CommandLine::*,
+    uint64_t CommandLine::*, double CommandLine::*, std::string CommandLine::*, SizeFields>;
+
+struct Range {
+    double min = 0;
+    double max = std::numeric_limits<double>::infinity();
+};
+
+constexpr Range kNotNegative {};
+constexpr Range kWindowSide {64, 16384};
+
+struct Option {
+    std::string_view name;
+    // What the usage calls the value; empty for a switch.
+    std::string_view value;
+    Field field;
+    std::string_view help;
+    Group group = Group::None;
+    Range range = {};
+    std::span<const std::string_view> choices = {};
+    std::string_view alias = {};
+};
+
+constexpr std::array<std::string_view, 3> kAutoplayModes {"win", "miss", "idle"};
+
+// In the order the usage lists them; the options of a group stand together.
+constexpr std::array kOptions {
+    Option {"--headless", "", &CommandLine::headless,
+        "run without a window, a fixed 1/60 s frame as fast as possible"},
+    Option {"--scene", "N", &CommandLine::scene,
+        "start in scene N (0 splash, 1 menu, 2.. the stages)", Group::Selection, kNotNegative},
+    Option {"--stage", "S", &CommandLine::stage, "play stage S (0-19) as if chosen in the menu",
+        Group::Selection, kNotNegative},
+    Option {
+        "--scene-file", "PATH", &CommandLine::sceneFile, "run the scene in PATH", Group::Selection},
+    Option {"--seconds", "S", &CommandLine::seconds, "stop after S seconds of game time",
+        Group::Limit, kNotNegative},
+    Option {
+        "--frames", "N", &CommandLine::frames, "stop after N frames", Group::Limit, kNotNegative},
+    Option {"--seed", "N", &CommandLine::seed, "seed of the random source (default 1)", Group::None,
+        kNotNegative},
+    Option {"--data-dir", "DIR", &CommandLine::dataDir,
+        "folder of the save store (default $XDG_DATA_HOME/longshot)"},
+    Option {"--scenes-dir", "DIR", &CommandLine::scenesDir,
+        "folder of the scene files (default: the game's own)"},
+    Option {"--autoplay", "MODE", &CommandLine::autoplay,
+        "a player drives the controls: win, miss (one shot at the sky) or idle", Group::None, {},
+        kAutoplayModes},
+    Option {"--screenshot", "PNG", &CommandLine::screenshot,
+        "(window) write the last frame drawn to PNG"},
+    Option {"--stats", "", &CommandLine::stats,
+        "(window) print median and 95th-percentile frame time and draws"},
+    Option {"--size", "WxH", SizeFields {&CommandLine::width, &CommandLine::height},
+        "(window) window size in pixels (default 1280x720)", Group::None, kWindowSide},
+    Option {"--fullscreen", "", &CommandLine::fullscreen,
+        "(window) start in full screen (F11 toggles)"},
+    Option {"--check-scenes", "", &CommandLine::checkScenes,
+        "load and run every shipped scene headless, report, and exit"},
+    Option {
+        "--help", "", &CommandLine::help, "print this text and exit", Group::None, {}, {}, "-h"},
+    Option {"--version", "", &CommandLine::version, "print the version and exit"},
+};
+
+const Option* find(std::string_view arg)
+{
+    const auto it = std::find_if(kOptions.begin(), kOptions.end(),
+        [&](const Option& o) { return o.name == arg || (!o.alias.empty() && o.alias == arg); });
+    return it == kOptions.end() ? nullptr : &*it;
+}
+
+bool takesValue(const Option& o)
+{
+    return !std::holds_alternative<bool CommandLine::*>(o.field);
+}
+
+// The whole text, or false.
 template <class T>
 bool parseNumber(std::string_view text, T& out)
 {
@@ -26,128 +122,205 @@ bool parseNumber(std::string_view text, T& out)
     }
 }
 
-bool parseSize(std::string_view text, int& width, int& height, std::string& error)
+template <class T>
+bool inRange(T value, const Range& range)
 {
-    const size_t x = text.find('x');
-    if (x == std::string_view::npos || !parseNumber(text.substr(0, x), width)
-        || !parseNumber(text.substr(x + 1), height) || width < 64 || height < 64 || width > 16384
-        || height > 16384) {
-        error = "--size: \"" + std::string(text) + "\" is not a size like 1280x720";
+    return static_cast<double>(value) >= range.min && static_cast<double>(value) <= range.max;
+}
+
+// "a, b or c"
+std::string listed(std::span<const std::string_view> words, const char* last)
+{
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == words.size() ? last : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// Puts the option's value into its field; false with `error` set when the text is not one.
+class Store {
+public:
+    Store(const Option& option, std::string_view text, CommandLine& c, std::string& error)
+        : option_(option)
+        , text_(text)
+        , c_(c)
+        , error_(error)
+    { }
+
+    bool operator()(bool CommandLine::*field) const
+    {
+        c_.*field = true;
+        return true;
+    }
+
+    bool operator()(std::string CommandLine::*field) const
+    {
+        const auto& choices = option_.choices;
+        if (!choices.empty() && std::find(choices.begin(), choices.end(), text_) == choices.end())
+            return refuse(std::string(option_.name) + " takes " + listed(choices, " or "));
+        c_.*field = text_;
+        return true;
+    }
+
+    bool operator()(SizeFields fields) const
+    {
+        const size_t x = text_.find('x');
+        int width = 0, height = 0;
+        if (x == std::string_view::npos || !parseNumber(text_.substr(0, x), width)
+            || !parseNumber(text_.substr(x + 1), height) || !inRange(width, option_.range)
+            || !inRange(height, option_.range))
+            return refuse(quoted() + " is not a size like 1280x720");
+        c_.*fields.width = width;
+        c_.*fields.height = height;
+        return true;
+    }
+
+    template <class T>
+    bool operator()(T CommandLine::*field) const
+    {
+        T value {};
+        if (!parseNumber(text_, value) || !inRange(value, option_.range))
+            return refuse(quoted() + " is not a valid number");
+        c_.*field = value;
+        return true;
+    }
+
+private:
+    std::string quoted() const
+    {
+        return std::string(option_.name) + ": \"" + std::string(text_) + "\"";
+    }
+
+    bool refuse(std::string reason) const
+    {
+        error_ = std::move(reason);
         return false;
     }
+
+    const Option& option_;
+    std::string_view text_;
+    CommandLine& c_;
+    std::string& error_;
+};
+
+using GroupUses = std::array<int, static_cast<size_t>(Group::Count)>;
+
+bool atMostOneOf(Group group, const GroupUses& uses, std::string& error)
+{
+    if (uses[static_cast<size_t>(group)] <= 1)
+        return true;
+    std::vector<std::string_view> names;
+    for (const Option& o : kOptions)
+        if (o.group == group)
+            names.push_back(o.name);
+    error = "choose one of " + listed(names, " and ");
+    return false;
+}
+
+// Reads the option at argv[i] and its value, if it takes one; `i` ends on the last word read.
+bool readOption(
+    int argc, const char* const* argv, int& i, CommandLine& c, GroupUses& uses, std::string& error)
+{
+    const std::string_view arg = argv[i];
+    const Option* option = find(arg);
+    if (!option) {
+        error = "unknown argument \"" + std::string(arg) + "\"";
+        return false;
+    }
+    std::string_view value;
+    if (takesValue(*option)) {
+        if (i + 1 >= argc) {
+            error = std::string(arg) + " needs a value";
+            return false;
+        }
+        value = argv[++i];
+    }
+    if (!std::visit(Store(*option, value, c, error), option->field))
+        return false;
+    ++uses[static_cast<size_t>(option->group)];
     return true;
+}
+
+constexpr std::string_view kUsageStart = "usage: longshot ";
+constexpr size_t kUsageWidth = 80;
+
+std::string synopsisEntry(const Option& o)
+{
+    return o.value.empty() ? std::string(o.name) : std::string(o.name) + " " + std::string(o.value);
+}
+
+// "[--a] [--b N | --c S] ...", wrapped under its first entry.
+std::string synopsis()
+{
+    std::vector<std::string> entries;
+    for (size_t i = 0; i < kOptions.size(); ++i) {
+        std::string entry = "[" + synopsisEntry(kOptions[i]);
+        const Group group = kOptions[i].group;
+        while (group != Group::None && i + 1 < kOptions.size() && kOptions[i + 1].group == group)
+            entry += " | " + synopsisEntry(kOptions[++i]);
+        entries.push_back(entry + "]");
+    }
+    std::string text(kUsageStart);
+    size_t lineStart = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && text.size() - lineStart + 1 + entries[i].size() > kUsageWidth) {
+            lineStart = text.size() + 1;
+            text += "\n" + std::string(kUsageStart.size(), ' ');
+        } else if (i > 0) {
+            text += " ";
+        }
+        text += entries[i];
+    }
+    return text + "\n";
+}
+
+std::string listEntry(const Option& o)
+{
+    std::string entry = synopsisEntry(o);
+    if (!o.alias.empty())
+        entry += ", " + std::string(o.alias);
+    return entry;
+}
+
+// One line an option, the help texts in one column.
+std::string optionList()
+{
+    size_t column = 0;
+    for (const Option& o : kOptions)
+        column = std::max(column, listEntry(o).size() + 1);
+    std::string text;
+    for (const Option& o : kOptions) {
+        std::string entry = listEntry(o);
+        entry.resize(column, ' ');
+        text += "  " + entry + std::string(o.help) + "\n";
+    }
+    return text;
 }
 
 } // namespace
 
-const char* CommandLine::usage()
+std::string CommandLine::usage()
 {
-    return "usage: longshot [--headless] [--scene N | --stage S | --scene-file PATH]\n"
-           "                [--seconds S | --frames N] [--seed N] [--data-dir DIR]\n"
-           "                [--scenes-dir DIR] [--check-scenes] [--help] [--version]\n"
-           "\n"
-           "  --headless        run without a window, a fixed 1/60 s frame as fast as possible\n"
-           "  --scene N         start in scene N (0 splash, 1 menu, 2.. the stages)\n"
-           "  --stage S         play stage S (0-19) as if chosen in the menu\n"
-           "  --scene-file PATH run the scene in PATH\n"
-           "  --seconds S       stop after S seconds of game time\n"
-           "  --frames N        stop after N frames\n"
-           "  --seed N          seed of the random source (default 1)\n"
-           "  --data-dir DIR    folder of the save store (default $XDG_DATA_HOME/longshot)\n"
-           "  --scenes-dir DIR  folder of the scene files (default: the game's own)\n"
-           "  --autoplay MODE   a player drives the controls: win, miss (one shot at the sky) or "
-           "idle\n"
-           "  --screenshot PNG  (window) write the last frame drawn to PNG\n"
-           "  --stats           (window) print median and 95th-percentile frame time and draws\n"
-           "  --size WxH        (window) window size in pixels (default 1280x720)\n"
-           "  --fullscreen      (window) start in full screen (F11 toggles)\n"
-           "  --check-scenes    load and run every shipped scene headless, report, and exit\n";
+    return synopsis() + "\n" + optionList();
 }
 
 std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv, std::string& error)
 {
     CommandLine c;
-    int selections = 0;
-    int limits = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc) {
-                error = std::string(arg) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        auto number = [&](auto& out, auto min) {
-            std::string_view text;
-            if (!value(text))
-                return false;
-            if (!parseNumber(text, out) || out < min) {
-                error = std::string(arg) + ": \"" + std::string(text) + "\" is not a valid number";
-                return false;
-            }
-            return true;
-        };
-        std::string_view text;
-        bool ok = true;
-        if (arg == "--headless")
-            c.headless = true;
-        else if (arg == "--check-scenes")
-            c.checkScenes = true;
-        else if (arg == "--help" || arg == "-h")
-            c.help = true;
-        else if (arg == "--version")
-            c.version = true;
-        else if (arg == "--scene")
-            ok = number(c.scene, 0), ++selections;
-        else if (arg == "--stage")
-            ok = number(c.stage, 0), ++selections;
-        else if (arg == "--scene-file")
-            ok = value(text), c.sceneFile = text, ++selections;
-        else if (arg == "--seconds")
-            ok = number(c.seconds, 0.0), ++limits;
-        else if (arg == "--frames")
-            ok = number(c.frames, 0L), ++limits;
-        else if (arg == "--seed")
-            ok = number(c.seed, uint64_t {0});
-        else if (arg == "--data-dir")
-            ok = value(text), c.dataDir = text;
-        else if (arg == "--scenes-dir")
-            ok = value(text), c.scenesDir = text;
-        else if (arg == "--autoplay") {
-            ok = value(text);
-            c.autoplay = text;
-            if (ok && text != "win" && text != "miss" && text != "idle") {
-                error = "--autoplay takes win, miss or idle";
-                return std::nullopt;
-            }
-        } else if (arg == "--screenshot")
-            ok = value(text), c.screenshot = text;
-        else if (arg == "--stats")
-            c.stats = true;
-        else if (arg == "--fullscreen")
-            c.fullscreen = true;
-        else if (arg == "--size")
-            ok = value(text) && parseSize(text, c.width, c.height, error);
-        else {
-            error = "unknown argument \"" + std::string(arg) + "\"";
+    GroupUses uses {};
+    for (int i = 1; i < argc; ++i)
+        if (!readOption(argc, argv, i, c, uses, error))
             return std::nullopt;
-        }
-        if (!ok)
-            return std::nullopt;
-    }
-    if (selections > 1) {
-        error = "choose one of --scene, --stage and --scene-file";
+    if (!atMostOneOf(Group::Selection, uses, error))
         return std::nullopt;
-    }
     if (c.headless && (!c.screenshot.empty() || c.stats)) {
         error = "--screenshot and --stats need the window (drop --headless)";
         return std::nullopt;
     }
-    if (limits > 1) {
-        error = "choose one of --seconds and --frames";
+    if (!atMostOneOf(Group::Limit, uses, error))
         return std::nullopt;
-    }
     return c;
 }

@@ -30,6 +30,9 @@ struct CommandLine {
     bool help = false;
     bool version = false;
 
+    bool operator==(const CommandLine&) const = default;
+
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string& error);
-    static const char* usage();
+    // The synopsis and one line an option, from the same table the parser reads.
+    static std::string usage();
 };

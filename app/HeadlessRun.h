@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 struct CommandLine;
 
 // Runs the game without a window: a fixed 1/60 s frame as fast as the CPU allows, until the

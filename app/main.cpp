@@ -9,11 +9,11 @@ int main(int argc, char** argv)
     std::string error;
     std::optional<CommandLine> options = CommandLine::parse(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "longshot: %s\n%s", error.c_str(), CommandLine::usage());
+        std::fprintf(stderr, "longshot: %s\n%s", error.c_str(), CommandLine::usage().c_str());
         return 2;
     }
     if (options->help) {
-        std::printf("%s", CommandLine::usage());
+        std::printf("%s", CommandLine::usage().c_str());
         return 0;
     }
     if (options->version) {

@@ -71,6 +71,5 @@ private:
     void escape();
 
     Ref<SceneObject> nexTarget;
-    int direction = 0;
     float timer = 0.0f;
 };

@@ -31,5 +31,4 @@ public:
     virtual glm::ivec2 size() const = 0;
     // Shows the frame drawn since the last call.
     virtual void present() = 0;
-    virtual void setFullscreen(bool fullscreen) = 0;
 };

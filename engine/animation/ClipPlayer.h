@@ -83,7 +83,6 @@ private:
     };
 
     State* find(std::string_view clipName);
-    State& restart(const AnimationClip& clip);
     bool busy() const;
     void fadeWeights(float seconds);
     Joint* joint(SceneObject& root, const std::string& name);

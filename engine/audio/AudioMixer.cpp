@@ -76,22 +76,10 @@ void AudioMixer::setMasterVolume(float volume)
     masterVolume_ = validVolume(volume);
 }
 
-float AudioMixer::masterVolume() const
-{
-    std::lock_guard lock(mutex_);
-    return masterVolume_;
-}
-
 void AudioMixer::setMuted(bool muted)
 {
     std::lock_guard lock(mutex_);
     muted_ = muted;
-}
-
-bool AudioMixer::muted() const
-{
-    std::lock_guard lock(mutex_);
-    return muted_;
 }
 
 void AudioMixer::mix(float* stereoInterleaved, int frames)

@@ -37,10 +37,8 @@ public:
     size_t voiceCount() const;
 
     void setMasterVolume(float volume);
-    float masterVolume() const;
     // Muted voices play on unheard, so sounds still end when they would.
     void setMuted(bool muted);
-    bool muted() const;
 
     // Writes `frames` stereo frames (left, right) of the sum of the voices, clamped to
     // [-1, 1], and moves the voices on; silence when nothing plays.

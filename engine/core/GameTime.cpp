@@ -19,13 +19,11 @@ void GameTime::beginFrame(float unscaledSeconds)
 {
     if (!std::isfinite(unscaledSeconds) || unscaledSeconds < 0.0f)
         unscaledSeconds = 0.0f;
-    unscaledDeltaTime_ = unscaledSeconds;
     unscaledTime_ += unscaledSeconds;
     deltaTime_ = std::min(unscaledSeconds, kMaxFrameDelta) * timeScale_;
     time_ += deltaTime_;
     stepBacklog_ += deltaTime_;
     stepsThisFrame_ = 0;
-    ++frameCount_;
 }
 
 bool GameTime::takePhysicsStep()

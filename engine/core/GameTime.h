@@ -9,8 +9,6 @@ public:
     double time() const { return time_; }
     float deltaTime() const { return deltaTime_; }
     double unscaledTime() const { return unscaledTime_; }
-    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
-    long frameCount() const { return frameCount_; }
 
     float timeScale() const { return timeScale_; }
     // Negative or non-finite scales are refused (the scale stays as it was).
@@ -39,12 +37,10 @@ private:
     double time_ = 0.0;
     float deltaTime_ = 0.0f;
     double unscaledTime_ = 0.0;
-    float unscaledDeltaTime_ = 0.0f;
     float timeScale_ = 1.0f;
     float fixedDeltaTime_ = 0.02f;
     double fixedTime_ = 0.0;
     float stepBacklog_ = 0.0f;
     int targetFrameRate_ = 60;
-    long frameCount_ = 0;
     int stepsThisFrame_ = 0;
 };

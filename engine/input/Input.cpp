@@ -30,7 +30,8 @@ void Input::mouseButton(int button, bool down, const glm::vec2& position)
     if (!valid(button) || mouseHeld_[button] == down)
         return;
     mouseHeld_[button] = down;
-    (down ? mouseDown_ : mouseUp_)[button] = true;
+    if (down)
+        mouseDown_[button] = true;
     if (button != 0)
         return;
     if (down)
@@ -128,7 +129,6 @@ void Input::beginFrame()
     down_.fill(false);
     up_.fill(false);
     mouseDown_.fill(false);
-    mouseUp_.fill(false);
     mouseDelta_ = {0, 0};
     wheel_ = 0;
     settle(touches_);

@@ -47,7 +47,6 @@ public:
     const glm::vec2& mouseDelta() const { return mouseDelta_; }
     bool mouseHeld(int button) const { return valid(button) && mouseHeld_[button]; }
     bool mouseDown(int button) const { return valid(button) && mouseDown_[button]; }
-    bool mouseUp(int button) const { return valid(button) && mouseUp_[button]; }
     float wheelSteps() const { return wheel_; }
     // Fingers touching or lifted this frame, in the order they first touched.
     const std::vector<Touch>& touches() const { return touches_; }
@@ -76,7 +75,6 @@ private:
     glm::vec2 mouseDelta_ {0.0f};
     std::array<bool, kButtons> mouseHeld_ {};
     std::array<bool, kButtons> mouseDown_ {};
-    std::array<bool, kButtons> mouseUp_ {};
     float wheel_ = 0.0f;
     std::vector<Touch> touches_;
     // A list, not one slot: a click released and pressed again within a frame is two presses.

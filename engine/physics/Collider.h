@@ -50,7 +50,6 @@ public:
     virtual ColliderPose placement(const ColliderShape& shape) const;
     // The product of the local scales up to the root, as magnitudes.
     glm::vec3 worldScale() const;
-    bool inWorld() const { return proxy_ != nullptr; }
 
     // Runs onContact on every active and enabled behaviour of `object`. Here because the hook is
     // protected: a Behaviour subclass may name it for any behaviour through a member pointer.

@@ -58,16 +58,6 @@ void PhysicsBody::setVelocity(const glm::vec3& velocity)
     scene().physics().setVelocity(*this, velocity);
 }
 
-glm::vec3 PhysicsBody::angularVelocity() const
-{
-    return scene().physics().angularVelocity(*this);
-}
-
-void PhysicsBody::setAngularVelocity(const glm::vec3& velocity)
-{
-    scene().physics().setAngularVelocity(*this, velocity);
-}
-
 glm::vec3 PhysicsBody::centerOfMass() const
 {
     return collider_ ? collider_->placement(collider_->shape()).position : object().position();

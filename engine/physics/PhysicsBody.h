@@ -58,14 +58,10 @@ public:
     void addExplosionForce(
         float force, const glm::vec3& position, float radius, float upwardsModifier = 0.0f);
 
-    // Metres per second; radians per second about each axis.
+    // Metres per second.
     glm::vec3 velocity() const;
     void setVelocity(const glm::vec3& velocity);
-    glm::vec3 angularVelocity() const;
-    void setAngularVelocity(const glm::vec3& velocity);
 
-    // Whether it is simulated now: enabled, with a collider in the world.
-    bool inWorld() const { return collider_ != nullptr; }
     // Its collider's centre in the world: where forces act.
     glm::vec3 centerOfMass() const;
 

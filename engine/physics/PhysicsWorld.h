@@ -67,8 +67,6 @@ public:
     void remove(PhysicsBody& body);
     glm::vec3 velocity(const PhysicsBody& body) const;
     void setVelocity(PhysicsBody& body, const glm::vec3& velocity);
-    glm::vec3 angularVelocity(const PhysicsBody& body) const;
-    void setAngularVelocity(PhysicsBody& body, const glm::vec3& velocity);
     void add(RagdollJoint& joint);
     void remove(RagdollJoint& joint);
     bool connected(const RagdollJoint& joint) const;

@@ -24,7 +24,6 @@ public:
     // Drops lines whose time is over; the engine calls it at the start of every frame.
     void expire(double now);
     const std::vector<Line>& lines() const { return lines_; }
-    void clear() { lines_.clear(); }
 
 private:
     std::vector<Line> lines_;

@@ -146,7 +146,6 @@ public:
     { }
 
     int width() const { return width_; }
-    int height() const { return height_; }
 
     void paint(const Shape& s, const Paint& p)
     {

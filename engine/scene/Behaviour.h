@@ -3,7 +3,6 @@
 #include "engine/scene/Lifetime.h"
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 class BehaviourClass;

@@ -39,8 +39,6 @@ public:
     OpId opId(std::string_view name) const;
     OpId internOp(std::string_view name);
 
-    const std::vector<std::unique_ptr<BehaviourClass>>& classes() const { return classes_; }
-
 private:
     BehaviourClass& addClass(std::type_index type, std::unique_ptr<BehaviourClass> cls);
 

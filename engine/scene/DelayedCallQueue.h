@@ -17,7 +17,6 @@ public:
     void schedule(Behaviour& target, const BehaviourClass::Operation& op, double dueTime);
     void runDue(double now);
     size_t pending() const { return heap_.size(); }
-    void clear() { heap_.clear(); }
 
 private:
     struct Call {

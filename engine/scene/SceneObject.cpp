@@ -199,13 +199,6 @@ void SceneObject::rotate(const glm::vec3& degrees, bool selfSpace)
         setRotation(turn * rotation());
 }
 
-void SceneObject::rotateAround(const glm::vec3& worldAxis, float degrees)
-{
-    if (glm::length(worldAxis) < 1e-6f)
-        return;
-    setRotation(glm::angleAxis(glm::radians(degrees), glm::normalize(worldAxis)) * rotation());
-}
-
 void SceneObject::lookAt(const glm::vec3& target, const glm::vec3& worldUp)
 {
     const glm::vec3 d = target - position();

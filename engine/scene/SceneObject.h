@@ -33,7 +33,6 @@ public:
     Scene& scene() const { return *scene_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
@@ -86,7 +85,6 @@ public:
     void translate(const glm::vec3& delta, bool selfSpace = true);
     // Turns by Euler degrees about the object's own axes (selfSpace) or the world's.
     void rotate(const glm::vec3& degrees, bool selfSpace = true);
-    void rotateAround(const glm::vec3& worldAxis, float degrees);
     // Turns the forward axis to face the point, keeping worldUp as up. A point at the object's
     // own position leaves the rotation unchanged.
     void lookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
@@ -133,7 +131,6 @@ private:
 
     template <class Fn>
     void forEachInHierarchy(Fn&& fn);
-    void changeActivity(bool wasActive);
     void markDestroyed();
 
     Scene* scene_;

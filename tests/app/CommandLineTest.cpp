@@ -3,8 +3,12 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
+#include <set>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,34 +48,146 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_TRUE(c->checkScenes);
 }
 
-TEST(CommandLine, RefusesBadArguments)
+// Each option alone against the defaults: a value that lands in the wrong field, or changes
+// another, shows as a difference.
+TEST(CommandLine, EachOptionSetsItsOwnFieldOnly)
 {
-    const std::vector<std::vector<const char*>> bad = {
-        {"--fly"},
-        {"--scene"},
-        {"--scene", "x"},
-        {"--scene", "-1"},
-        {"--stage", "2", "--scene", "3"},
-        {"--scene-file", "a", "--stage", "1"},
-        {"--seconds", "1", "--frames", "2"},
-        {"--seconds", "nan"},
-        {"--frames", "12abc"},
-        {"--seed", "-3"},
-        {"--size", "800"},
-        {"--size", "10x10"},
-        {"--headless", "--screenshot", "a.png"},
+    struct Case {
+        std::vector<const char*> args;
+        void (*expect)(CommandLine&);
     };
-    for (const auto& args : bad) {
+    const Case cases[] = {
+        {{}, [](CommandLine&) {}},
+        {{"--headless"}, [](CommandLine& c) { c.headless = true; }},
+        {{"--scene", "0"}, [](CommandLine& c) { c.scene = 0; }},
+        {{"--stage", "19"}, [](CommandLine& c) { c.stage = 19; }},
+        {{"--scene-file", "a.json"}, [](CommandLine& c) { c.sceneFile = "a.json"; }},
+        {{"--seconds", "0"}, [](CommandLine& c) { c.seconds = 0; }},
+        {{"--seconds", "1e1"}, [](CommandLine& c) { c.seconds = 10; }},
+        {{"--frames", "0"}, [](CommandLine& c) { c.frames = 0; }},
+        {{"--seed", "0"}, [](CommandLine& c) { c.seed = 0; }},
+        {{"--seed", "18446744073709551615"},
+            [](CommandLine& c) { c.seed = 18446744073709551615u; }},
+        {{"--data-dir", "d"}, [](CommandLine& c) { c.dataDir = "d"; }},
+        {{"--scenes-dir", "s"}, [](CommandLine& c) { c.scenesDir = "s"; }},
+        {{"--autoplay", "win"}, [](CommandLine& c) { c.autoplay = "win"; }},
+        {{"--autoplay", "miss"}, [](CommandLine& c) { c.autoplay = "miss"; }},
+        {{"--autoplay", "idle"}, [](CommandLine& c) { c.autoplay = "idle"; }},
+        {{"--screenshot", "a.png"}, [](CommandLine& c) { c.screenshot = "a.png"; }},
+        {{"--stats"}, [](CommandLine& c) { c.stats = true; }},
+        {{"--size", "64x16384"}, [](CommandLine& c) { c.width = 64, c.height = 16384; }},
+        {{"--fullscreen"}, [](CommandLine& c) { c.fullscreen = true; }},
+        {{"--check-scenes"}, [](CommandLine& c) { c.checkScenes = true; }},
+        {{"--help"}, [](CommandLine& c) { c.help = true; }},
+        {{"-h"}, [](CommandLine& c) { c.help = true; }},
+        {{"--version"}, [](CommandLine& c) { c.version = true; }},
+        // Outside the one-of groups, the last of a repeated option counts.
+        {{"--seed", "5", "--seed", "6"}, [](CommandLine& c) { c.seed = 6; }},
+        {{"--size", "800x600", "--size", "640x480"},
+            [](CommandLine& c) { c.width = 640, c.height = 480; }},
+    };
+    for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(parse(args, error)) << args[0];
-        EXPECT_FALSE(error.empty());
+        const std::optional<CommandLine> parsed = parse(c.args, error);
+        ASSERT_TRUE(parsed) << (c.args.empty() ? "" : c.args[0]) << ": " << error;
+        CommandLine expected;
+        c.expect(expected);
+        EXPECT_EQ(*parsed, expected) << (c.args.empty() ? "(none)" : c.args[0]);
     }
+}
+
+TEST(CommandLine, RefusesBadArgumentsWithTheReason)
+{
+    struct Case {
+        std::vector<const char*> args;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {{"--fly"}, "unknown argument \"--fly\""},
+        {{"-x"}, "unknown argument \"-x\""},
+        {{"scene"}, "unknown argument \"scene\""},
+        {{"--scene", "x"}, "--scene: \"x\" is not a valid number"},
+        {{"--scene", "-1"}, "--scene: \"-1\" is not a valid number"},
+        {{"--scene", "1.5"}, "--scene: \"1.5\" is not a valid number"},
+        {{"--scene", "99999999999"}, "--scene: \"99999999999\" is not a valid number"},
+        {{"--stage", "-1"}, "--stage: \"-1\" is not a valid number"},
+        {{"--stage", ""}, "--stage: \"\" is not a valid number"},
+        {{"--seconds", "nan"}, "--seconds: \"nan\" is not a valid number"},
+        {{"--seconds", "inf"}, "--seconds: \"inf\" is not a valid number"},
+        {{"--seconds", "-0.5"}, "--seconds: \"-0.5\" is not a valid number"},
+        {{"--seconds", "2s"}, "--seconds: \"2s\" is not a valid number"},
+        {{"--frames", "12abc"}, "--frames: \"12abc\" is not a valid number"},
+        {{"--frames", "-1"}, "--frames: \"-1\" is not a valid number"},
+        {{"--seed", "-3"}, "--seed: \"-3\" is not a valid number"},
+        {{"--seed", "18446744073709551616"},
+            "--seed: \"18446744073709551616\" is not a valid number"},
+        {{"--autoplay", "fly"}, "--autoplay takes win, miss or idle"},
+        {{"--autoplay", "Win"}, "--autoplay takes win, miss or idle"},
+        {{"--size", "800"}, "--size: \"800\" is not a size like 1280x720"},
+        {{"--size", "800x"}, "--size: \"800x\" is not a size like 1280x720"},
+        {{"--size", "x600"}, "--size: \"x600\" is not a size like 1280x720"},
+        {{"--size", "800x600x2"}, "--size: \"800x600x2\" is not a size like 1280x720"},
+        {{"--size", "10x10"}, "--size: \"10x10\" is not a size like 1280x720"},
+        {{"--size", "63x600"}, "--size: \"63x600\" is not a size like 1280x720"},
+        {{"--size", "800x16385"}, "--size: \"800x16385\" is not a size like 1280x720"},
+        {{"--stage", "2", "--scene", "3"}, "choose one of --scene, --stage and --scene-file"},
+        {{"--scene-file", "a", "--stage", "1"}, "choose one of --scene, --stage and --scene-file"},
+        {{"--scene", "1", "--scene", "1"}, "choose one of --scene, --stage and --scene-file"},
+        {{"--seconds", "1", "--frames", "2"}, "choose one of --seconds and --frames"},
+        {{"--frames", "1", "--frames", "2"}, "choose one of --seconds and --frames"},
+        {{"--headless", "--screenshot", "a.png"},
+            "--screenshot and --stats need the window (drop --headless)"},
+        {{"--stats", "--headless"}, "--screenshot and --stats need the window (drop --headless)"},
+        // The first fault met is the one reported.
+        {{"--scene", "x", "--fly"}, "--scene: \"x\" is not a valid number"},
+        {{"--scene", "1", "--stage", "2", "--seconds", "1", "--frames", "2"},
+            "choose one of --scene, --stage and --scene-file"},
+    };
+    for (const char* name : {"--scene", "--stage", "--scene-file", "--seconds", "--frames",
+             "--seed", "--data-dir", "--scenes-dir", "--autoplay", "--screenshot", "--size"})
+        cases.push_back({{"--headless", name}, std::string(name) + " needs a value"});
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse(c.args, error)) << c.args[0];
+        EXPECT_EQ(error, c.error) << c.args[0];
+    }
+}
+
+// The usage is what a player reads, the README what a player reads first: one option
+// documented in one place only is a fault.
+TEST(CommandLine, TheUsageAndTheReadmeNameTheSameOptions)
+{
+    auto optionsIn = [](const std::string& text) {
+        std::set<std::string> names;
+        const std::regex option("--[a-z][a-z-]*");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+             it != std::sregex_iterator(); ++it)
+            names.insert(it->str());
+        return names;
+    };
+    std::ifstream readme(LONGSHOT_README);
+    ASSERT_TRUE(readme) << LONGSHOT_README;
+    const std::string text {std::istreambuf_iterator<char>(readme), {}};
+    const size_t section = text.find("## Command line");
+    ASSERT_NE(section, std::string::npos);
+    const size_t open = text.find("```\n", section);
+    const size_t close = text.find("```", open + 4);
+    ASSERT_NE(close, std::string::npos);
+    const std::string block = text.substr(open, close - open);
+    EXPECT_EQ(optionsIn(block), optionsIn(CommandLine::usage()));
 }
 
 struct ProcessResult {
     int exitCode;
     std::string out;
 };
+
+// A store folder of this test process: several checkouts may run these tests at once on one
+// machine, and a shared name lets one run wipe another's store mid-test.
+std::string storeDir(const std::string& name)
+{
+    return ::testing::TempDir() + "longshot-" + name + "-" + std::to_string(::getpid());
+}
 
 ProcessResult runGame(const std::string& args)
 {
@@ -87,7 +203,7 @@ ProcessResult runGame(const std::string& args)
 
 TEST(Headless, AMissionRunsToItsResultAndKeepsTheStore)
 {
-    const std::string dir = ::testing::TempDir() + "longshot-headless";
+    const std::string dir = storeDir("headless");
     std::filesystem::remove_all(dir);
     const std::string scene = std::string(LONGSHOT_TEST_DATA) + "/mission.json";
     const std::string common = "--headless --scene-file " + scene + " --data-dir " + dir;
@@ -113,7 +229,7 @@ TEST(Headless, BadArgumentsAndMissingScenesExitCleanly)
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.out.find("usage: longshot"), std::string::npos);
 
-    const std::string dir = ::testing::TempDir() + "longshot-missing";
+    const std::string dir = storeDir("missing");
     ProcessResult missing = runGame("--headless --scene 17 --scenes-dir "
         + std::string(LONGSHOT_TEST_DATA) + " --data-dir " + dir);
     EXPECT_EQ(missing.exitCode, 1);
@@ -151,7 +267,7 @@ TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
         {"--stage 0 --autoplay idle", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0"},
     };
     for (const Case& c : cases) {
-        const std::string dir = ::testing::TempDir() + "longshot-autoplay";
+        const std::string dir = storeDir("autoplay");
         std::filesystem::remove_all(dir);
         std::string args = c.args;
         if (const size_t at = args.find("RANGE"); at != std::string::npos)

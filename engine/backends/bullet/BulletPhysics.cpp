@@ -587,21 +587,6 @@ void PhysicsWorld::setVelocity(PhysicsBody& body, const glm::vec3& velocity)
     }
 }
 
-glm::vec3 PhysicsWorld::angularVelocity(const PhysicsBody& body) const
-{
-    return body.collider_ ? toGlm(body.collider_->proxy_->rigid()->getAngularVelocity())
-                          : body.angularVelocity_;
-}
-
-void PhysicsWorld::setAngularVelocity(PhysicsBody& body, const glm::vec3& velocity)
-{
-    body.angularVelocity_ = velocity;
-    if (btRigidBody* rigid = body.collider_ ? body.collider_->proxy_->rigid() : nullptr) {
-        rigid->setAngularVelocity(toBt(velocity));
-        rigid->activate(true);
-    }
-}
-
 void PhysicsWorld::add(RagdollJoint& joint)
 {
     auto entry = std::make_unique<PhysicsJoint>();

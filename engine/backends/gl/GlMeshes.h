@@ -5,7 +5,6 @@
 #include <epoxy/gl.h>
 
 #include <array>
-#include <string>
 #include <vector>
 
 // What the mesh shader reads per instance (attributes 2 to 7).

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/backends/gl/FontAtlas.h"
+#include "engine/backends/gl/GlProgram.h"
 #include "engine/core/Log.h"
 #include "engine/render/Pictures.h"
 #include "engine/scene/Scene.h"
@@ -178,47 +179,6 @@ std::vector<SceneObject*> canvasesOf(const Scene& scene)
     return found;
 }
 
-GLuint compileShader(GLenum type, const char* source, std::string& error)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok)
-        return shader;
-    std::array<char, 1024> info {};
-    glGetShaderInfoLog(shader, static_cast<GLsizei>(info.size()), nullptr, info.data());
-    error = std::string("UI shader does not compile: ") + info.data();
-    glDeleteShader(shader);
-    return 0;
-}
-
-GLuint linkProgram(std::string& error)
-{
-    const GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader, error);
-    const GLuint fs = vs ? compileShader(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-    if (!fs) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok)
-        return program;
-    std::array<char, 1024> info {};
-    glGetProgramInfoLog(program, static_cast<GLsizei>(info.size()), nullptr, info.data());
-    error = std::string("UI shader does not link: ") + info.data();
-    glDeleteProgram(program);
-    return 0;
-}
-
 GLuint makeTexture()
 {
     GLuint texture = 0;
@@ -320,7 +280,7 @@ private:
     void reportErrors();
 
     Log& log_;
-    GLuint program_ = 0;
+    GlProgram program_;
     GLint screenUniform_ = -1;
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
@@ -340,17 +300,15 @@ GlUiImpl::~GlUiImpl()
     glDeleteTextures(1, &fontTexture_);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
 }
 
 bool GlUiImpl::init(std::string& error)
 {
-    program_ = linkProgram(error);
-    if (!program_)
+    if (!program_.build("UI", kVertexShader, kFragmentShader, log_, error))
         return false;
-    screenUniform_ = glGetUniformLocation(program_, "screen");
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "image"), 0);
+    screenUniform_ = program_.uniform("screen");
+    glUseProgram(program_.id());
+    glUniform1i(program_.uniform("image"), 0);
     glUseProgram(0);
 
     glGenVertexArrays(1, &vao_);
@@ -577,7 +535,7 @@ void GlUiImpl::submit()
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    glUseProgram(program_);
+    glUseProgram(program_.id());
     glUniform2f(screenUniform_, static_cast<float>(screen_.x), static_cast<float>(screen_.y));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);

@@ -114,12 +114,11 @@ public:
 
     void present() override { SDL_GL_SwapWindow(window_); }
 
-    void setFullscreen(bool fullscreen) override
+private:
+    void setFullscreen(bool fullscreen)
     {
         SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
-
-private:
     bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
     // Window points to drawable pixels: the screen the engine lays out is the drawable, and on
