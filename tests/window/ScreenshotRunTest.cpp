@@ -5,6 +5,7 @@
 #include <set>
 #include <stb_image.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,7 +13,7 @@ namespace {
 // and the overlay together.
 TEST(ScreenshotRun, TheStreetIsDrawnAndSavedWithItsFigures)
 {
-    const std::string dir = ::testing::TempDir() + "longshot-shot";
+    const std::string dir = ::testing::TempDir() + "longshot-shot-" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string png = dir + "/street.png";
