@@ -257,7 +257,9 @@ std::string synopsis()
 {
     std::vector<std::string> entries;
     for (size_t i = 0; i < kOptions.size(); ++i) {
-        std::string entry = "[" + synopsisEntry(kOptions[i]);
+        // Appended rather than "[" + ...: GCC 12 warns falsely of overlapping copies there.
+        std::string entry(1, '[');
+        entry += synopsisEntry(kOptions[i]);
         const Group group = kOptions[i].group;
         while (group != Group::None && i + 1 < kOptions.size() && kOptions[i + 1].group == group)
             entry += " | " + synopsisEntry(kOptions[++i]);

@@ -23,7 +23,7 @@ float validVolume(float volume)
 
 AudioMixer::Voice AudioMixer::play(const SoundClip& clip, bool loop, float pitch, float volume)
 {
-    return play(ClipLibrary::shared().find(clip.name), loop, pitch, volume);
+    return play(clips_.find(clip.name), loop, pitch, volume);
 }
 
 AudioMixer::Voice AudioMixer::play(

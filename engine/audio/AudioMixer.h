@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio/ClipLibrary.h"
 #include "engine/audio/SoundClip.h"
 
 #include <cstddef>
@@ -70,6 +71,8 @@ private:
     static void addVoice(VoiceState& v, float* stereo, int frames, float gain);
     void dropFinished();
 
+    // The game thread's only: clips are made before their voice reaches the device's thread.
+    ClipLibrary clips_;
     mutable std::mutex mutex_;
     std::vector<VoiceState> voices_;
     Voice lastId_ = kNoVoice;

@@ -520,12 +520,6 @@ const Recipe* recipe(std::string_view name)
 
 } // namespace
 
-ClipLibrary& ClipLibrary::shared()
-{
-    static ClipLibrary library;
-    return library;
-}
-
 const std::vector<std::string>& ClipLibrary::names()
 {
     static const std::vector<std::string> all = [] {
@@ -553,7 +547,6 @@ std::shared_ptr<const ClipLibrary::Samples> ClipLibrary::find(std::string_view n
     const Recipe* r = recipe(name);
     if (!r)
         return nullptr;
-    std::lock_guard lock(mutex_);
     auto it = made_.find(name);
     if (it == made_.end())
         it = made_.emplace(r->name, std::make_shared<const Samples>(r->make())).first;

@@ -61,7 +61,7 @@ std::string tooFew(const std::string& wanted, size_t has)
 
 // How to read the field `name` that a rule names besides its own.
 std::function<double(const Behaviour&)> namedNumber(
-    const BehaviourClass& cls, const std::string& name, BehaviourClass::Kind kind)
+    const BehaviourClass& cls, const std::string& name, [[maybe_unused]] BehaviourClass::Kind kind)
 {
     const BehaviourClass::Field* f = cls.field(name);
     assert(f && f->kind == kind && !f->list

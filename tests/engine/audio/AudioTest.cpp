@@ -94,11 +94,12 @@ TEST(ClipLibrary, EveryClipSoundsForAPlausibleLength)
         {"button click", 0.02, 0.2, false},
         {"distant shot", 0.8, 2.5, false},
     };
+    ClipLibrary library;
     std::set<std::string> named;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         named.insert(c.name);
-        const auto clip = ClipLibrary::shared().find(c.name);
+        const auto clip = library.find(c.name);
         ASSERT_NE(clip, nullptr);
         const double seconds = static_cast<double>(clip->size()) / kRate;
         EXPECT_GE(seconds, c.minSeconds);
@@ -124,7 +125,7 @@ TEST(ClipLibrary, EveryClipSoundsForAPlausibleLength)
 
 TEST(ClipLibrary, ClipsAreSharedAndTheSameEveryTime)
 {
-    ClipLibrary& library = ClipLibrary::shared();
+    ClipLibrary library;
     for (const std::string& name : {std::string("rifle shot"), std::string("city ambience")}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(library.find(name), library.find(name));
