@@ -63,7 +63,7 @@ TEST_F(FirstBlood, KillingTheCriminalWinsAndKillingAnyoneElseFailsTheMission)
         load(world);
         world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
             1000, glm::vec3(0, 0, 1), 300, 0);
-        world.seconds(2.5f);
+        world.seconds(2.1f);
         auto* gc = world.scene().findWithTag("GameController")->getBehaviour<GameController>();
         const bool target = path == "/Criminal";
         EXPECT_EQ(gc->MissionText->text, target ? "ACCOMPLISHED" : "FAILED") << path;
