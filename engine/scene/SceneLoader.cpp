@@ -48,7 +48,7 @@ std::string describe(const json& v)
 json parseJson(const std::string& text, const Place& place)
 {
     try {
-        return json::parse(text);
+        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const json::parse_error& e) {
         place.fail(std::string("syntax error: ") + e.what());
     }

@@ -164,6 +164,43 @@ TEST(SceneLoader, ABadFileIsRefusedWholeWithWhereAndWhat)
     }
 }
 
+TEST(SceneLoader, CommentsAreSkippedAndSyntaxErrorsStillNameTheirLine)
+{
+    TestWorld w;
+    w.loadText(R"(// Stage header: what the file is, for the person who edits it.
+{"name": "commented", "objects": [
+  // The player, then a comment after a value on the same line.
+  {"name": "Player", "components": [{"type": "Probe", "count": 3}]}, // "count" is kept
+  /* A block comment: {"name": "Ghost"} is not an object. */
+  {"name": "Other"}
+]}
+// A comment at the end.
+)");
+    EXPECT_EQ(w.scene().name(), "commented");
+    ASSERT_NE(w.scene().findPath("/Player"), nullptr);
+    EXPECT_EQ(w.scene().findPath("/Player")->getBehaviour<Probe>()->count, 3);
+    EXPECT_NE(w.scene().findPath("/Other"), nullptr);
+    EXPECT_EQ(w.scene().findPath("/Ghost"), nullptr);
+
+    // Comment lines count as lines: the message points at the line the fault is on.
+    struct Case {
+        const char* scene;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"// one\n// two\n{\"objects\": [\n  {\"name\": \"A\"},,\n]}", "line 4, column 17"},
+        {"{\"objects\": [] // open\n/* two\n three */ ]\n}", "line 3, column 11"},
+        {"{\"objects\": []}\n/ not a comment", "line 2, column 2"},
+        {"{\"objects\": []}\n/* never closed", "line 2"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = w.refusal(c.scene);
+        EXPECT_NE(message.find("test.json: syntax error"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.where), std::string::npos)
+            << "scene: " << c.scene << "\nmessage: " << message;
+    }
+}
+
 TEST(SceneLoader, SceneIndexesNameTheirFiles)
 {
     TestWorld w;

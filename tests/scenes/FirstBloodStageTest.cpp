@@ -1,0 +1,128 @@
+#include "TestWorld.h"
+
+#include "characters/Bystander.h"
+#include "core/DamageManager.h"
+#include "core/GameController.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kStageZeroScene = 2;
+// From a figure's feet to the centre of its head, in metres.
+constexpr float kHeadAboveFeet = 1.67f;
+
+// Stage 0 as shipped: the mission's actors over the city street set.
+struct FirstBlood : ::testing::Test {
+    void SetUp() override { load(w); }
+
+    static void load(TestWorld& world)
+    {
+        std::string error;
+        ASSERT_TRUE(world.engine->loadSceneFile(
+            world.engine->sceneFile(kStageZeroScene), kStageZeroScene, &error))
+            << error;
+        world.frames(2); // colliders take their poses at the first physics step
+    }
+
+    static std::string pathOf(const SceneObject& o)
+    {
+        return (o.parent() ? pathOf(*o.parent()) : std::string()) + "/" + o.name();
+    }
+
+    // Every figure a bullet can kill, by path.
+    static std::vector<std::string> shootable(TestWorld& world)
+    {
+        std::vector<std::string> paths;
+        for (DamageManager* d : world.scene().findAllBehaviours<DamageManager>())
+            paths.push_back(pathOf(d->object()));
+        return paths;
+    }
+
+    static Color shirtOf(SceneObject& figure)
+    {
+        SceneObject* shirt = figure.findPath("Hips/Torso/Mesh");
+        EXPECT_NE(shirt, nullptr) << figure.name();
+        return shirt ? shirt->getBehaviour<MeshRenderer>()->color : Color {};
+    }
+
+    TestWorld w {LONGSHOT_SCENES_DIR};
+};
+
+// One man is the target: his death wins, and every other figure on the street is a bystander
+// whose death fails the mission. A figure added without a bystander's behaviour would count.
+TEST_F(FirstBlood, KillingTheCriminalWinsAndKillingAnyoneElseFailsTheMission)
+{
+    const std::vector<std::string> figures = shootable(w);
+    ASSERT_NE(std::find(figures.begin(), figures.end(), "/Criminal"), figures.end());
+    ASSERT_GT(figures.size(), 1u);
+    for (const std::string& path : figures) {
+        TestWorld world {LONGSHOT_SCENES_DIR};
+        load(world);
+        world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
+            1000, glm::vec3(0, 0, 1), 300, 0);
+        world.seconds(2.1f);
+        auto* gc = world.scene().findWithTag("GameController")->getBehaviour<GameController>();
+        const bool target = path == "/Criminal";
+        EXPECT_EQ(gc->MissionText->text, target ? "ACCOMPLISHED" : "FAILED") << path;
+        EXPECT_EQ(gc->MissionDetailsText->text, target ? "TARGET ELIMINATED" : "You Killed Inocent")
+            << path;
+    }
+}
+
+// The set is shared by every stage in the street: a building moved for another stage must not
+// hide this target's walk from this stage's vantage point, nor open the corner he escapes round.
+TEST_F(FirstBlood, TheCriminalIsInSightFromTheVantagePointUntilHeTurnsTheCorner)
+{
+    // Figures out of the way, so that each ray meets only the set.
+    for (const std::string& path : shootable(w))
+        w.scene().findPath(path)->setActive(false);
+    w.frames(1);
+    SceneObject* set = w.scene().findPath("/CityStreet");
+    ASSERT_NE(set, nullptr);
+    const glm::vec3 eye = w.scene().findPath("/Player/FPSmain/FPSCamera")->position();
+
+    struct Case {
+        const char* waypoint;
+        bool inSight;
+    };
+    const Case cases[] = {
+        {"/ComeRoute/P0", true}, {"/ComeRoute/P1", true}, {"/ComeRoute/P2", true}, // where he stays
+        {"/LeaveRoute/P0", true}, {"/LeaveRoute/P1", true},
+        {"/LeaveRoute/P2", false}, // where he escapes
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 head
+            = w.scene().findPath(c.waypoint)->position() + glm::vec3(0, kHeadAboveFeet, 0);
+        RayHit hit;
+        const bool hidden = w.scene().physics().raycast(eye, glm::normalize(head - eye),
+            glm::distance(eye, head), hit, PhysicsWorld::RayTargets::NotMovers);
+        EXPECT_EQ(!hidden, c.inSight)
+            << c.waypoint << (hidden ? " is hidden by " + hit.object->name() : "");
+        if (hidden) {
+            EXPECT_TRUE(hit.object->isDescendantOf(*set)) << hit.object->name();
+        }
+    }
+}
+
+// The player tells the target by his red jacket: no bystander wears anything near it.
+TEST_F(FirstBlood, NoBystanderWearsTheTargetsJacket)
+{
+    const Color jacket = shirtOf(*w.scene().findPath("/Criminal"));
+    int bystanders = 0;
+    for (const std::string& path : shootable(w)) {
+        SceneObject& figure = *w.scene().findPath(path);
+        if (!figure.getBehaviour<Bystander>())
+            continue;
+        ++bystanders;
+        const Color shirt = shirtOf(figure);
+        const float apart = glm::distance(
+            glm::vec3(shirt.r, shirt.g, shirt.b), glm::vec3(jacket.r, jacket.g, jacket.b));
+        EXPECT_GT(apart, 0.3f) << path;
+    }
+    EXPECT_GT(bystanders, 0);
+}
+
+} // namespace
