@@ -205,10 +205,13 @@ void mergeInto(json& base, const json& over)
 {
     for (const auto& [key, value] : over.items()) {
         if (key == "components" && base.contains(key) && base[key].is_array() && value.is_array()) {
-            std::vector<bool> taken(base[key].size(), false);
+            // Only the template's own components are matched: two of one type that the instance
+            // adds are two components.
+            const size_t fromTemplate = base[key].size();
+            std::vector<bool> taken(fromTemplate, false);
             for (const json& comp : value) {
                 bool merged = false;
-                for (size_t i = 0; i < base[key].size() && !merged; ++i)
+                for (size_t i = 0; i < fromTemplate && !merged; ++i)
                     if (!taken[i] && comp.is_object()
                         && base[key][i].value("type", "") == comp.value("type", "#")) {
                         taken[i] = merged = true;

@@ -86,6 +86,26 @@ TEST(SceneLoader, TemplatesAreCopiedAndOverridden)
     EXPECT_EQ(w.scene().findPath("/Woman")->getBehaviour<Probe>()->count, 1);
 }
 
+// Components merge with the template's by type; two of a type the template lacks are both kept.
+TEST(SceneLoader, ComponentsAnInstanceAddsOverATemplateStayApart)
+{
+    TestWorld w;
+    w.loadText(R"({"objects": [
+      {"template": "figure", "name": "Man",
+       "components": [{"type": "UiText", "text": "first"}, {"type": "Probe", "count": 3},
+                      {"type": "UiText", "text": "second"}]}
+    ]})");
+    SceneObject* man = w.scene().findPath("/Man");
+    ASSERT_NE(man, nullptr);
+    ASSERT_EQ(man->behaviourCount(), 3u);
+    EXPECT_EQ(man->getBehaviour<Probe>()->count, 3);
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < man->behaviourCount(); ++i)
+        if (auto* text = dynamic_cast<UiText*>(&man->behaviour(i)))
+            texts.push_back(text->text);
+    EXPECT_EQ(texts, (std::vector<std::string> {"first", "second"}));
+}
+
 TEST(SceneLoader, TemplateReferencesAreKeptForCopiesDuringPlay)
 {
     TestWorld w;
