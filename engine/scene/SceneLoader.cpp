@@ -233,6 +233,8 @@ void mergeInto(json& base, const json& over)
                 if (!merged)
                     base[key].push_back(child);
             }
+        } else if (key == "$keyFrom" && base.contains(key) && base[key].is_object()) {
+            base[key].update(value);
         } else if (key != "template") {
             base[key] = value;
         }
@@ -300,22 +302,34 @@ private:
         json base = expand(readJson(tfile, Place {tfile, "", ""}), tfile, "/", depth + 1);
         if (!base.contains("$from"))
             base["$from"] = tfile;
-        markComponents(base, tfile);
+        markOrigin(base, tfile);
         json own = desc;
-        markComponents(own, file);
+        markOrigin(own, file);
         mergeInto(base, own);
         return base;
     }
 
-    // Components remember the file they were written in, so a fault in one names that file
-    // even when it sits on an object copied from a template.
-    static void markComponents(json& desc, const std::string& file)
+    // Object keys and components remember the file they were written in, so a fault in one
+    // names that file even when it sits on an object copied from a template. The first mark
+    // stands: a child brought in by a template keeps the template's file.
+    static void markOrigin(json& desc, const std::string& file)
     {
-        if (!desc.contains("components") || !desc["components"].is_array())
+        if (!desc.is_object())
             return;
-        for (json& c : desc["components"])
-            if (c.is_object() && !c.contains("$from"))
-                c["$from"] = file;
+        json& keyFrom = desc["$keyFrom"];
+        if (!keyFrom.is_object())
+            keyFrom = json::object();
+        for (const auto& [key, value] : desc.items())
+            if (key[0] != '$' && key != "components" && key != "children" && key != "template"
+                && !keyFrom.contains(key))
+                keyFrom[key] = file;
+        if (desc.contains("components") && desc["components"].is_array())
+            for (json& c : desc["components"])
+                if (c.is_object() && !c.contains("$from"))
+                    c["$from"] = file;
+        if (desc.contains("children") && desc["children"].is_array())
+            for (json& child : desc["children"])
+                markOrigin(child, file);
     }
 
     void buildObject(const json& desc, SceneObject* parent, const std::string& parentPath)
@@ -329,8 +343,9 @@ private:
         if (nameHere.empty())
             Place {file, path, "name"}.fail("every object needs a non-empty \"name\"");
         SceneObject& object = scene_.createObject(nameHere, parent);
+        const json& keyFrom = desc.contains("$keyFrom") ? desc["$keyFrom"] : json::object();
         for (const auto& [key, value] : desc.items())
-            applyObjectKey(object, key, value, Place {file, path, key});
+            applyObjectKey(object, key, value, Place {keyFrom.value(key, file), path, key});
         if (desc.contains("children")) {
             if (!desc["children"].is_array())
                 Place {file, path, "children"}.fail("expected a list of objects");
@@ -342,7 +357,7 @@ private:
     void applyObjectKey(
         SceneObject& object, const std::string& key, const json& value, const Place& at)
     {
-        if (key == "name" || key == "children" || key == "$from")
+        if (key == "name" || key == "children" || key[0] == '$')
             return;
         if (key == "tag")
             object.setTag(asString(value, at));

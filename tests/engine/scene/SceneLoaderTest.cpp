@@ -171,6 +171,10 @@ TEST(SceneLoader, ABadFileIsRefusedWholeWithWhereAndWhat)
         // A fault the scene wrote over a template names the scene, not the template.
         {R"({"objects": [{"template": "figure", "name": "A", "components": [{"type": "Probe", "count": "x"}]}]})",
             "test.json: /A [Probe]: count: expected an integer"},
+        {R"({"objects": [{"template": "figure", "name": "A", "positon": [1, 0, 0]}]})",
+            "test.json: /A: positon: unknown key"},
+        {R"({"objects": [{"template": "figure", "name": "A", "children": [{"name": "Head", "tag": 7}]}]})",
+            "test.json: /A/Head: tag: expected a string"},
     };
     for (const Case& c : cases) {
         TestWorld w;
