@@ -268,6 +268,41 @@ TEST(CharacterSteps, ACriminalTurningBackStaysUprightAndOnTheGround)
     }
 }
 
+// A mover walker steering fully, as cars and the aiming killer do: he pitches toward a point
+// above him, never further than it is above him, never rolls, and his feet stay on the ground.
+TEST(CharacterSteps, FullSteeringPitchesWithoutRollingAndAWalkerKeepsHisFeetDown)
+{
+    std::vector<TurnCase> turns(std::begin(kTurns), std::end(kTurns));
+    turns.push_back({"straight above", {0, 10, 0}});
+    for (const TurnCase& c : turns) {
+        SCOPED_TRACE(c.name);
+        FigureOnTheGround scene(c.waypoint, "");
+        ASSERT_NE(scene.man, nullptr);
+        CharacterMover& mover = *scene.man->getBehaviour<CharacterMover>();
+        scene.w.frames(2); // colliders take their poses at the first physics step
+        const float ground = scene.man->position().y;
+        TurnTrack track;
+        for (int i = 0; i < kTurnFrames + kWalkFrames; ++i) {
+            steerFull(*scene.man, scene.target->position(), 5, 1.0f / 60.0f);
+            moverWalking(mover, *scene.man, 1.5f);
+            scene.w.frames(1);
+            const glm::vec3 way = scene.target->position() - scene.man->position();
+            track.record(
+                *scene.man, ground, std::atan2(way.y, glm::length(glm::vec2(way.x, way.z))));
+            if (i == kTurnFrames)
+                track.miss = angleBetween(
+                    scene.man->forward(), scene.target->position() - scene.man->position());
+        }
+        EXPECT_TRUE(track.finite);
+        EXPECT_LT(track.worstTilt, kUpright);
+        EXPECT_LT(track.worstRoll, 1e-3f);
+        EXPECT_LT(track.worstHeight, kOnTheGround);
+        EXPECT_LT(track.worstStep, kFrameTurn);
+        EXPECT_LT(track.miss, 0.02f) << "he turns to the waypoint";
+        EXPECT_TRUE(mover.isGrounded());
+    }
+}
+
 // --- Moving ----------------------------------------------------------------------------------
 
 TEST(CharacterSteps, SteppingMovesAlongTheOwnForwardAxis)
