@@ -163,8 +163,8 @@ TEST(CharacterSteps, SteeringAtTheOwnPositionKeepsTheFacing)
     EXPECT_NEAR(glm::dot(before, o.rotation()), 1.0f, kEps);
 }
 
-// The shipped figure on level ground, facing -Z as the street's criminal does, with a waypoint
-// placed relative to his facing: `ahead` metres in front, `right` to his right, `up` above.
+// The shipped figure on level ground, facing -Z as the street's criminal does (his heading on
+// the seam of the half turn), and a waypoint given in his own frame: +Z ahead, +Y above.
 struct FigureOnTheGround {
     FigureOnTheGround(const glm::vec3& waypoint, const std::string& components)
     {
