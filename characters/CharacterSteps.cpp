@@ -14,7 +14,9 @@
 #include <charconv>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
 
 namespace CharacterSteps {
 
@@ -28,22 +30,67 @@ constexpr float kSteppingDown = -0.3f;
 constexpr int kSlowestTurn = 90;
 constexpr int kFastestTurn = 270;
 
-// Any axis across `forward`: turning about it keeps the turn in a plane with `forward`.
-glm::vec3 axisAcross(const glm::vec3& forward)
+// Which way an object faces: its heading about the world's up axis (radians from +Z toward +X)
+// and its pitch above the level (radians, negative below). A facing kept as these two can turn
+// all the way round without passing over the top, and so without rolling the object over.
+struct Facing {
+    float heading;
+    float pitch;
+};
+
+float pitchOf(const glm::vec3& direction)
 {
-    glm::vec3 axis = glm::cross(forward, kWorldUp);
-    if (glm::length(axis) < kTinyLength)
-        axis = glm::cross(forward, glm::vec3(1.0f, 0.0f, 0.0f));
-    return glm::normalize(axis);
+    return std::atan2(direction.y, glm::length(glm::vec2(direction.x, direction.z)));
 }
 
-void steer(SceneObject& character, glm::vec3 toTarget, float turnRate, float deltaTime)
+Facing facingOf(const SceneObject& character)
+{
+    const glm::vec3 forward = character.forward();
+    glm::vec3 level(forward.x, 0.0f, forward.z);
+    // Facing straight up the top of the head points back, and straight down it points ahead:
+    // the heading is still there.
+    if (glm::length(level) < kTinyLength) {
+        const glm::vec3 up = character.up();
+        level = glm::vec3(up.x, 0.0f, up.z) * (forward.y > 0.0f ? -1.0f : 1.0f);
+    }
+    return {std::atan2(level.x, level.z), pitchOf(forward)};
+}
+
+// Straight above or below has no heading of its own: the one the character has is kept.
+Facing facingAlong(const glm::vec3& direction, float heading)
+{
+    if (glm::length(glm::vec2(direction.x, direction.z)) >= kTinyLength)
+        heading = std::atan2(direction.x, direction.z);
+    return {heading, pitchOf(direction)};
+}
+
+// Heading and pitch turn together, by at most `maxRadians` in all: the facing moves no further
+// than that, since a turn of the heading moves it less the more it is pitched.
+Facing turned(const Facing& from, const Facing& to, float maxRadians)
+{
+    // The short way round; straight behind, either way is as short.
+    const float heading = std::remainder(to.heading - from.heading, glm::two_pi<float>());
+    const float pitch = to.pitch - from.pitch;
+    const float angle = std::hypot(heading, pitch);
+    const float share = angle > maxRadians ? std::max(maxRadians, 0.0f) / angle : 1.0f;
+    return {from.heading + heading * share, from.pitch + pitch * share};
+}
+
+// The world's up stays the character's up as far as the pitch lets it: he never rolls.
+glm::quat rotationOf(const Facing& facing)
+{
+    return glm::angleAxis(facing.heading, kWorldUp)
+        * glm::angleAxis(-facing.pitch, glm::vec3(1.0f, 0.0f, 0.0f));
+}
+
+void steer(SceneObject& character, const glm::vec3& toTarget, float turnRate, float deltaTime)
 {
     // The character exactly on its target has no way to turn: it keeps its facing.
     if (glm::length(toTarget) < kTinyLength)
         return;
-    const glm::vec3 facing = turnToward(character.forward(), toTarget, turnRate * deltaTime);
-    character.lookAt(character.position() + facing, kWorldUp);
+    const Facing from = facingOf(character);
+    const Facing to = facingAlong(toTarget, from.heading);
+    character.setRotation(rotationOf(turned(from, to, turnRate * deltaTime)));
 }
 
 } // namespace
@@ -97,23 +144,6 @@ void stepping(SceneObject& character, float speed, float deltaTime)
 void moverWalking(CharacterMover& mover, const SceneObject& character, float speed)
 {
     mover.simpleMove(character.forward() * speed);
-}
-
-glm::vec3 turnToward(const glm::vec3& forward, const glm::vec3& direction, float maxRadians)
-{
-    const float length = glm::length(forward);
-    if (glm::length(direction) < kTinyLength || length < kTinyLength)
-        return forward;
-    const glm::vec3 from = forward / length;
-    const glm::vec3 to = glm::normalize(direction);
-    const glm::vec3 across = glm::cross(from, to);
-    const float angle = std::atan2(glm::length(across), glm::dot(from, to));
-    if (angle <= maxRadians)
-        return to * length;
-    // Opposite directions span no plane of their own: any turn across the forward axis will do.
-    const glm::vec3 axis
-        = glm::length(across) < kTinyLength ? axisAcross(from) : glm::normalize(across);
-    return glm::angleAxis(std::max(maxRadians, 0.0f), axis) * from * length;
 }
 
 void steerFlat(SceneObject& character, const glm::vec3& target, float turnRate, float deltaTime)

@@ -53,12 +53,15 @@ void moverWalking(CharacterMover& mover, const SceneObject& character, float spe
 
 // --- Steering --------------------------------------------------------------------------------
 
-// `forward` turned toward `direction` by at most `maxRadians`, keeping its length; a
-// zero-length direction leaves it as it is.
-glm::vec3 turnToward(const glm::vec3& forward, const glm::vec3& direction, float maxRadians);
-// Flat: the target's height is ignored, so an upright character stays upright.
+// Both turn the character toward `target` by at most turnRate x deltaTime radians (turnRate in
+// radians per second), its heading about the world's up axis and its pitch together, with the
+// world's up as its up: he never rolls, and a turn to a point behind him goes round, never
+// over the top. On its target he keeps his facing.
+//
+// Flat: toward the level, the target's height ignored: an upright character turns only about
+// the world's up axis and stays upright.
 void steerFlat(SceneObject& character, const glm::vec3& target, float turnRate, float deltaTime);
-// Full: the character pitches toward points above or below it too.
+// Full: he pitches toward points above or below him too, up to straight up or down.
 void steerFull(SceneObject& character, const glm::vec3& target, float turnRate, float deltaTime);
 
 // --- Arrival tests ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace {
 
@@ -23,6 +24,15 @@ constexpr int kSlides = 4;
 constexpr float kLedgeInset = 0.02f;
 constexpr float kTiny = 1e-5f;
 
+// The part of `rotation` about the world's up axis; none for an object turned upside down
+// about a level axis, which has no heading left.
+glm::quat headingOf(const glm::quat& rotation)
+{
+    const glm::quat twist(rotation.w, 0.0f, rotation.y, 0.0f);
+    const float length = glm::length(twist);
+    return length < kTiny ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : twist / length;
+}
+
 } // namespace
 
 ColliderShape CharacterMover::shape() const
@@ -32,8 +42,10 @@ ColliderShape CharacterMover::shape() const
 
 ColliderPose CharacterMover::placement(const ColliderShape& s) const
 {
-    return {
-        object().position() + object().rotation() * s.offset, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
+    // The centre turns with the heading only: a pitched character (a killer aiming up) keeps
+    // his capsule where his feet are, instead of lowering it into the ground, which lifted him.
+    return {object().position() + headingOf(object().rotation()) * s.offset,
+        glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
 }
 
 void CharacterMover::onEnabled()

@@ -54,7 +54,7 @@ public:
     bool colliderEnabled() const { return colliderEnabled_; }
 
     ColliderShape shape() const override;
-    // Always upright, whatever the object's rotation.
+    // Always upright, whatever the object's rotation; `center` turns with its heading alone.
     ColliderPose placement(const ColliderShape& shape) const override;
 
 protected:

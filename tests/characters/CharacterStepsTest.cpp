@@ -9,10 +9,15 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace CharacterSteps;
 
@@ -100,47 +105,6 @@ TEST(CharacterSteps, ArrivalTestsMeasureWhatTheyName)
 
 // --- Steering --------------------------------------------------------------------------------
 
-TEST(CharacterSteps, TurningTowardADirectionTurnsByAtMostTheLimit)
-{
-    struct Case {
-        const char* name;
-        glm::vec3 direction;
-        float limit;
-    };
-    const Case cases[] = {
-        {"a quarter turn, small limit", {1, 0, 0}, 0.1f},
-        {"a slant upward, small limit", {0, 1, 1}, 0.2f},
-        {"straight behind", {0, 0, -1}, 0.3f},
-        {"straight behind at a slant", {0.0001f, 0, -1}, 0.5f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const glm::vec3 turned = turnToward(kForward, c.direction, c.limit);
-        EXPECT_NEAR(glm::length(turned), 1.0f, kEps);
-        EXPECT_NEAR(angleBetween(kForward, turned), c.limit, kEps);
-        EXPECT_LT(angleBetween(turned, c.direction), angleBetween(kForward, c.direction));
-        // It stays in the plane of the forward axis and the direction.
-        const glm::vec3 plane = glm::cross(kForward, c.direction);
-        if (glm::length(plane) > 1e-3f) {
-            EXPECT_NEAR(glm::dot(turned, glm::normalize(plane)), 0.0f, kEps);
-        }
-    }
-}
-
-TEST(CharacterSteps, WithinTheLimitTheTurnEndsAlongTheDirectionKeepingTheLength)
-{
-    const glm::vec3 longForward {0, 0, 2};
-    expectNear(turnToward(longForward, {1, 0, 1}, glm::pi<float>()),
-        glm::normalize(glm::vec3(1, 0, 1)) * 2.0f);
-    expectNear(turnToward(kForward, {0, 0, 7}, 0.0f), kForward);
-}
-
-TEST(CharacterSteps, AZeroLengthDirectionLeavesTheForwardAxis)
-{
-    const glm::vec3 forward = glm::normalize(glm::vec3(1, 0, 2));
-    expectNear(turnToward(forward, glm::vec3(0), 1.0f), forward);
-}
-
 struct SteerCase {
     const char* name;
     bool flat;
@@ -160,6 +124,14 @@ TEST(CharacterSteps, SteeringTurnsTheObjectByTheRateTimesTheFrame)
         {"flat, near enough to face it at once", true, {0.1f, 0, 10}, 5, 0.02f,
             std::atan2(0.1f, 10.0f), false},
         {"paused: a frame of no time turns nothing", true, {10, 0, 0}, 5, 0.0f, 0.0f, false},
+        {"flat, straight behind: round, not over the top", true, {0, 0, -10}, 5, 0.06f, 0.3f,
+            false},
+        {"full, straight behind: round as well", false, {0, 0, -10}, 5, 0.06f, 0.3f, false},
+        {"full, a hair off straight behind", false, {0.0001f, 0, -10}, 5, 0.1f, 0.5f, false},
+        {"flat, behind and above: round, level", true, {0, 10, -10}, 5, 0.02f, 0.1f, false},
+        {"full, straight above: pitches up", false, {0, 10, 0}, 5, 0.02f, 0.1f, true},
+        {"full, within the limit: along the direction at once", false, {10, 0, 10}, 5, 1.0f,
+            glm::quarter_pi<float>(), false},
     };
     for (const SteerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,6 +144,10 @@ TEST(CharacterSteps, SteeringTurnsTheObjectByTheRateTimesTheFrame)
         EXPECT_NEAR(angleBetween(kForward, o.forward()), c.expectedTurn, kEps);
         EXPECT_EQ(std::abs(o.forward().y) > kEps, c.pitched);
         EXPECT_GT(o.up().y, 0.0f) << "the world's up stays up";
+        EXPECT_NEAR(o.right().y, 0.0f, kEps) << "it never rolls";
+        if (c.expectedTurn > 0.0f) {
+            EXPECT_LT(angleBetween(o.forward(), c.target), angleBetween(kForward, c.target));
+        }
     }
 }
 
@@ -185,6 +161,146 @@ TEST(CharacterSteps, SteeringAtTheOwnPositionKeepsTheFacing)
     steerFlat(o, {2, 5, 3}, 5, 0.1f);
     steerFull(o, {2, 0, 3}, 5, 0.1f);
     EXPECT_NEAR(glm::dot(before, o.rotation()), 1.0f, kEps);
+}
+
+// The shipped figure on level ground, facing -Z as the street's criminal does (his heading on
+// the seam of the half turn), and a waypoint given in his own frame: +Z ahead, +Y above.
+struct FigureOnTheGround {
+    FigureOnTheGround(const glm::vec3& waypoint, const std::string& components)
+    {
+        const glm::vec3 at = kStart * waypoint;
+        w.loadText(R"({"objects": [
+          {"name": "Ground", "scale": [400, 1, 400],
+           "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "MeshCollider"}]},
+          {"name": "Waypoint", "position": [)"
+            + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z)
+            + R"(]},
+          {"template": "figure", "name": "Man", "rotation": [0, 180, 0],
+           "components": [{"type": "CharacterMover"}, {"type": "ClipPlayer"})"
+            + components + "]}]}");
+        man = w.scene().findPath("/Man");
+        target = w.scene().findPath("/Waypoint");
+    }
+
+    static inline const glm::quat kStart = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    SceneObject* man = nullptr;
+    SceneObject* target = nullptr;
+};
+
+// What a turn looked like, frame by frame.
+struct TurnTrack {
+    // Radians his up axis leaned from the world's beyond what `allowedTilt` let it; how far his
+    // right axis left the level; metres between his feet and the ground.
+    float worstTilt = 0, worstRoll = 0, worstHeight = 0;
+    // The widest turn of one frame, radians.
+    float worstStep = 0;
+    bool finite = true;
+    // Radians between his facing and the way to the waypoint once the turn is done.
+    float miss = 0;
+
+    void record(const SceneObject& man, float ground, float allowedTilt = 0)
+    {
+        const glm::vec3 values[] = {man.position(), man.up(), man.right(), man.forward()};
+        for (const glm::vec3& v : values)
+            finite = finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+        worstTilt = std::max(worstTilt, angleBetween(man.up(), {0, 1, 0}) - allowedTilt);
+        worstRoll = std::max(worstRoll, std::abs(man.right().y));
+        worstHeight = std::max(worstHeight, std::abs(man.position().y - ground));
+        if (last)
+            worstStep = std::max(worstStep, angleBetween(*last, man.forward()));
+        last = man.forward();
+    }
+
+private:
+    std::optional<glm::vec3> last;
+};
+
+glm::vec3 around(float degrees, float up = 0)
+{
+    const float radians = glm::radians(degrees);
+    return {20.0f * std::sin(radians), up, 20.0f * std::cos(radians)};
+}
+
+constexpr float kUpright = glm::radians(1.0f);
+constexpr float kOnTheGround = 0.03f;
+// The criminal's turn rate over a frame of 1/60 s.
+constexpr float kFrameTurn = 5.0f / 60.0f + kEps;
+// Long enough for the widest turn at the criminal's rate, then a walk.
+constexpr int kTurnFrames = 90;
+constexpr int kWalkFrames = 90;
+
+struct TurnCase {
+    const char* name;
+    glm::vec3 waypoint;
+};
+
+const TurnCase kTurns[] = {
+    {"straight ahead", around(0)},
+    {"a quarter turn", around(90)},
+    {"179 degrees", around(179)},
+    {"straight behind", {0, 0, -20}},
+    {"behind and above", around(180, 10)},
+};
+
+TEST(CharacterSteps, ACriminalTurningBackStaysUprightAndOnTheGround)
+{
+    for (const TurnCase& c : kTurns) {
+        SCOPED_TRACE(c.name);
+        FigureOnTheGround scene(c.waypoint, R"(, {"type": "CriminalScript", "state": 4,
+            "speed": 1.5, "isGoingBack": true, "goBackPostions": ["/Waypoint"]})");
+        ASSERT_NE(scene.man, nullptr);
+        TurnTrack track;
+        for (int i = 0; i < kTurnFrames + kWalkFrames; ++i) {
+            scene.w.frames(1);
+            track.record(*scene.man, 0.0f);
+            if (i == kTurnFrames) {
+                glm::vec3 way = scene.target->position() - scene.man->position();
+                way.y = 0;
+                track.miss = angleBetween(scene.man->forward(), way);
+            }
+        }
+        EXPECT_TRUE(track.finite);
+        EXPECT_LT(track.worstTilt, kUpright);
+        EXPECT_LT(track.worstHeight, kOnTheGround);
+        EXPECT_LT(track.worstStep, kFrameTurn);
+        EXPECT_LT(track.miss, 0.02f) << "he turns to the waypoint";
+    }
+}
+
+// A mover walker steering fully, as cars and the aiming killer do: he pitches toward a point
+// above him, never further than it is above him, never rolls, and his feet stay on the ground.
+TEST(CharacterSteps, FullSteeringPitchesWithoutRollingAndAWalkerKeepsHisFeetDown)
+{
+    std::vector<TurnCase> turns(std::begin(kTurns), std::end(kTurns));
+    turns.push_back({"straight above", {0, 10, 0}});
+    for (const TurnCase& c : turns) {
+        SCOPED_TRACE(c.name);
+        FigureOnTheGround scene(c.waypoint, "");
+        ASSERT_NE(scene.man, nullptr);
+        CharacterMover& mover = *scene.man->getBehaviour<CharacterMover>();
+        scene.w.frames(2); // colliders take their poses at the first physics step
+        const float ground = scene.man->position().y;
+        TurnTrack track;
+        for (int i = 0; i < kTurnFrames + kWalkFrames; ++i) {
+            steerFull(*scene.man, scene.target->position(), 5, 1.0f / 60.0f);
+            moverWalking(mover, *scene.man, 1.5f);
+            scene.w.frames(1);
+            const glm::vec3 way = scene.target->position() - scene.man->position();
+            track.record(
+                *scene.man, ground, std::atan2(way.y, glm::length(glm::vec2(way.x, way.z))));
+            if (i == kTurnFrames)
+                track.miss = angleBetween(
+                    scene.man->forward(), scene.target->position() - scene.man->position());
+        }
+        EXPECT_TRUE(track.finite);
+        EXPECT_LT(track.worstTilt, kUpright);
+        EXPECT_LT(track.worstRoll, 1e-3f);
+        EXPECT_LT(track.worstHeight, kOnTheGround);
+        EXPECT_LT(track.worstStep, kFrameTurn);
+        EXPECT_LT(track.miss, 0.02f) << "he turns to the waypoint";
+        EXPECT_TRUE(mover.isGrounded());
+    }
 }
 
 // --- Moving ----------------------------------------------------------------------------------
