@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -113,7 +114,8 @@ protected:
     Picture frame(TestWorld& w)
     {
         renderer_->draw(*w.engine, kScreen);
-        const std::string path = ::testing::TempDir() + "longshot-render-test.png";
+        const std::string path
+            = ::testing::TempDir() + "longshot-render-test-" + std::to_string(::getpid()) + ".png";
         std::string error;
         EXPECT_TRUE(renderer_->screenshot(path, error)) << error;
         window_->present();
