@@ -195,7 +195,8 @@ void GameController::showGameComplete()
 
 void GameController::pauseGame()
 {
-    engine().time().setTimeScale(0.0f);
+    // The scale in force (slow motion of a followed shot) is kept for the resume.
+    engine().time().setPaused(true);
     post("GameEnd");
     KeyValueStore& store = engine().store();
     const int c = SaveKeys::read(store, SaveKeys::kCoins);
@@ -218,7 +219,7 @@ void GameController::pauseGame()
 
 void GameController::play()
 {
-    engine().time().setTimeScale(1.0f);
+    engine().time().setPaused(false);
     if (PausePanel)
         PausePanel->setActive(false);
 }
@@ -226,16 +227,24 @@ void GameController::play()
 void GameController::restartGame()
 {
     engine().time().setTimeScale(1.0f);
-    engine().loadScene(kMenuScene);
+    leaveForMenu();
 }
 
 void GameController::quit()
 {
-    engine().loadScene(kMenuScene);
+    leaveForMenu();
 }
 
 void GameController::next()
 {
+    leaveForMenu();
+}
+
+// The pause is this mission's: the clock outlives the scene, and a menu or a next mission left
+// paused would never run.
+void GameController::leaveForMenu()
+{
+    engine().time().setPaused(false);
     engine().loadScene(kMenuScene);
 }
 

@@ -81,6 +81,7 @@ protected:
 private:
     // The failure screen with its detail line; nextLabel null leaves the button's label as set.
     void showFailure(const char* details, const char* nextLabel);
+    void leaveForMenu();
     void post(const std::string& name);
     static void setText(const Ref<UiText>& label, const std::string& text);
 

@@ -8,7 +8,8 @@
 // The bullet-time camera. While its object is active, a shot whose path is going to hit a
 // HitReceiver is followed from behind in slow motion until the bullet is gone, and the scene
 // hears "BulletFireForCameraPlay". Between followed shots its view camera, if any, is off,
-// so the player's view shows.
+// so the player's view shows. The slow motion is the scale of play: a pause holds it, and
+// neither its start nor its end lets a paused game run.
 class ActionCamera : public Behaviour, public BulletListener {
 public:
     static constexpr const char* kClassName = "ActionCamera";

@@ -112,6 +112,9 @@ void Bullet::strike(const RayHit& hit)
     if (hit.object)
         if (HitReceiver* receiver = hit.object->getBehaviour<HitReceiver>())
             receiver->OnHit(describeHit(hit));
+    // After the hit: a target it kills is dead before anyone hears the shot.
+    if (onFirstHit)
+        onFirstHit();
     object().destroy();
 }
 

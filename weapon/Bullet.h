@@ -5,6 +5,7 @@
 #include "engine/scene/ClassBuilder.h"
 #include "engine/scene/Ref.h"
 
+#include <functional>
 #include <glm/vec3.hpp>
 
 struct BulletHit;
@@ -12,7 +13,8 @@ struct BulletHit;
 // The rifle's ballistic bullet: it leaves along its object's forward axis at muzzle speed,
 // drops under gravity, and faces along its flight. Each physics step it casts a ray along the
 // step's path, so it never passes through a thin part; on a hit it leaves its particles, tells
-// the HitReceiver on the hit collider, and is gone. Every BulletListener hears of it as it starts.
+// the HitReceiver on the hit collider, tells whoever waits for it to land, and is gone. Every
+// BulletListener hears of it as it starts.
 class Bullet : public Behaviour {
 public:
     static constexpr const char* kClassName = "Bullet";
@@ -32,6 +34,9 @@ public:
 
     // Where the shot was fired from; set when the bullet starts.
     glm::vec3 StartPoint {0.0f};
+    // Run when the bullet first hits something, after the hit is dealt: how the rifle that
+    // fired it hears its shot land. Empty when nobody waits for it.
+    std::function<void()> onFirstHit;
 
     const glm::vec3& velocity() const { return velocity_; }
     // The collider the rest of the flight meets first, if nothing moves meanwhile: the same

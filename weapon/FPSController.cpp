@@ -142,6 +142,9 @@ void FPSController::onStarted()
 void FPSController::onFrame()
 {
     const GameTime& time = engine().time();
+    // A paused view holds still: neither the sway nor the last look input moves its targets.
+    if (time.paused())
+        return;
     const float ts = time.timeScale();
     relaxBoost(time.deltaTime());
     decayKick();

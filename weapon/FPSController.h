@@ -15,6 +15,7 @@ class WalkingMotor;
 // the touch pad with smoothing, adds the rifle's kick and an aim sway whose strength comes
 // from the stored "stability" upgrade and which a held breath calms. Every physics step it
 // bobs the view camera by the walking speed and lets the rifle's camera roll kick die away.
+// While the game is paused the view holds still.
 //
 // The input mapping and the rifle write its fields directly (the look input, the breath
 // target, the kick, the roll kick, the sensitivity multipliers, the sway flag); the rifle reads

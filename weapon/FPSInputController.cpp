@@ -123,6 +123,10 @@ void FPSInputController::onStarted()
 
 void FPSInputController::onFrame()
 {
+    // Under the pause panel nothing reaches the rifle or the view. The touch controls still read
+    // the keys (Space still presses the fire button), so the gate is here.
+    if (engine().time().paused())
+        return;
     // Breathing unless the gauge below says otherwise this frame.
     if (FPSController* view = FPSmotor.get())
         view->breathHolderValtarget = 1.0f;

@@ -14,7 +14,8 @@ class UiSlider;
 // the breath. It owns the breath gauge: the button's picture fills over "BreathTimer" seconds,
 // a press spends what it holds to steady the aim, and an empty gauge locks the button for
 // kLockoutSeconds before it starts filling again. On a desktop the keyboard also walks, jumps,
-// boosts, reloads, changes rifles and corrects the aim.
+// boosts, reloads, changes rifles and corrects the aim. While the game is paused it passes on
+// nothing at all.
 //
 // It sits on the player object beside the view controller and the rifle rack.
 class FPSInputController : public Behaviour {

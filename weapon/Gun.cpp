@@ -11,6 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/store/KeyValueStore.h"
+#include "weapon/Bullet.h"
 #include "weapon/FPSController.h"
 #include "weapon/WalkingMotor.h"
 
@@ -87,10 +88,11 @@ void Gun::reflect(ClassBuilder<Gun>& c)
         .field("FOVMin", &Gun::FOVMin)
         .field("FOVMax", &Gun::FOVMax)
         .field("ZoomValue", &Gun::ZoomValue);
-    // Shoot and Reload for buttons; the announcement for its delayed call.
+    // Shoot and Reload for buttons; the announcements for their delayed calls.
     c.op("Shoot", &Gun::Shoot)
         .op("Reload", &Gun::Reload)
-        .op("postShootNotification", &Gun::postShootNotification);
+        .op("postShootNotification", &Gun::postShootNotification)
+        .op("announceLandedShots", &Gun::announceLandedShots);
 }
 
 // ---- lifecycle ----
@@ -133,15 +135,7 @@ void Gun::Shoot()
 {
     if (!Active)
         return;
-    // Every pull is heard, also one the rifle refuses below: the scene reacts to the trigger.
-    delayedCall("postShootNotification", kShotAnnouncementDelay);
-    if (!fireRateAllows() || gunState != Ready)
-        return;
-    if (AmmoIn >= 1)
-        fire();
-    // After the last cartridge of the magazine a bolt-action rifle reloads without cooling down.
-    if (Clip < 1)
-        gunState = ReloadRequested;
+    announcePull(pullTrigger());
 }
 
 void Gun::Reload()
@@ -166,19 +160,34 @@ void Gun::postShootNotification()
 
 // ---- the shot ----
 
+std::vector<Bullet*> Gun::pullTrigger()
+{
+    if (!fireRateAllows() || gunState != Ready)
+        return {};
+    std::vector<Bullet*> sent;
+    if (AmmoIn >= 1)
+        sent = fire();
+    // After the last cartridge of the magazine a bolt-action rifle reloads without cooling down.
+    if (Clip < 1)
+        gunState = ReloadRequested;
+    return sent;
+}
+
 bool Gun::fireRateAllows() const
 {
     return now() > timefire + FireRate;
 }
 
-void Gun::fire()
+std::vector<Bullet*> Gun::fire()
 {
     kickView();
     playSound(SoundGunFire);
+    std::vector<Bullet*> sent;
     for (int i = 0; i < BulletNum; ++i) {
         if (!Bullets)
             continue;
-        spawnBullet();
+        if (Bullet* bullet = spawnBullet())
+            sent.push_back(bullet);
         // One flash for every bullet of the shot.
         spawnMuzzleFlash();
     }
@@ -192,6 +201,7 @@ void Gun::fire()
         gunState = Cooldown;
         AmmoIn -= 1;
     }
+    return sent;
 }
 
 void Gun::kickView()
@@ -200,12 +210,13 @@ void Gun::kickView()
         motor->stunY = KickPower;
 }
 
-void Gun::spawnBullet()
+// The copy's Bullet, or null when it has none to land.
+Bullet* Gun::spawnBullet()
 {
     // The rack assigns the camera; a rifle left without one has nowhere to shoot from.
     const ViewCamera* camera = NormalCamera.get();
     if (!camera)
-        return;
+        return nullptr;
     const glm::ivec2 screen = engine().screenSize();
     // Integer halves of the pixel size: the centre pixel, as the view draws it.
     const glm::vec3 centre(
@@ -214,6 +225,7 @@ void Gun::spawnBullet()
     SceneObject& bullet = scene().instantiate(*Bullets, from, camera->object().rotation());
     bullet.lookAt(from + bulletDirection(*camera));
     bullet.destroy(LifeTimeBullet);
+    return bullet.getBehaviour<Bullet>();
 }
 
 glm::vec3 Gun::bulletDirection(const ViewCamera& camera)
@@ -272,6 +284,58 @@ void Gun::ejectShell()
         body->addTorque(randomRotationEuler(engine().random()) * kShellSpin);
     }
     made.destroy(kShellLife);
+}
+
+// Every pull is heard, also one the rifle refuses: the scene reacts to the trigger.
+void Gun::announcePull(const std::vector<Bullet*>& sent)
+{
+    if (sent.empty())
+        delayedCall("postShootNotification", kShotAnnouncementDelay);
+    else
+        awaitLanding(sent);
+}
+
+// ---- the announcement ----
+
+// Heard when the first of its bullets lands, within the earliest and latest moments, each of
+// which a delayed call looks at: the same sums of now and delay that those calls are due at.
+// All in scaled game time, so bullet time stretches the wait as it does the flight.
+void Gun::awaitLanding(const std::vector<Bullet*>& sent)
+{
+    const int shot = nextShot_++;
+    pendingShots_.push_back(
+        {shot, now() + kShotAnnouncementDelay, now() + kLatestShotAnnouncement, false});
+    const Ref<Gun> rifle(this);
+    for (Bullet* bullet : sent)
+        bullet->onFirstHit = [rifle, shot] {
+            if (Gun* gun = rifle.get())
+                gun->shotLanded(shot);
+        };
+    delayedCall("announceLandedShots", kShotAnnouncementDelay);
+    delayedCall("announceLandedShots", kLatestShotAnnouncement);
+}
+
+// A shot already heard (its last moment passed, or another of its bullets landed) is not
+// pending any more, and is heard no second time.
+void Gun::shotLanded(int shot)
+{
+    for (PendingShot& pending : pendingShots_)
+        if (pending.id == shot)
+            pending.landed = true;
+    announceLandedShots();
+}
+
+void Gun::announceLandedShots()
+{
+    const double t = now();
+    const auto heardNow = [t](const PendingShot& shot) {
+        return t >= shot.latest || (shot.landed && t >= shot.earliest);
+    };
+    const auto heard = std::count_if(pendingShots_.begin(), pendingShots_.end(), heardNow);
+    // Gone before anyone hears them: a listener may pull the trigger again.
+    std::erase_if(pendingShots_, heardNow);
+    for (auto i = heard; i > 0; --i)
+        postShootNotification();
 }
 
 // ---- the frame ----

@@ -9,8 +9,10 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string>
+#include <vector>
 
 class AudioEmitter;
+class Bullet;
 class ClipPlayer;
 class FPSController;
 class ViewCamera;
@@ -18,8 +20,10 @@ class ViewCamera;
 // One rifle of the player's rack, on its own weapon model. Only the active rifle runs: it
 // fires ballistic bullets from the centre of the view, works its bolt (or chambers the next
 // cartridge itself when semi-automatic), reloads, ejects shells, flashes at the muzzle, kicks
-// the view, sways with it, zooms the view camera, and tells the scene 0.3 s after every pull of
-// the trigger with "OnBulletFire".
+// the view, sways with it, zooms the view camera, and tells the scene of every pull of the
+// trigger with "OnBulletFire": 0.3 s after it, or, when it sent bullets off, as the first of
+// them lands (a supersonic shot is heard after it strikes), but not before those 0.3 s and not
+// later than 1 s after the pull.
 //
 // The chamber (AmmoIn) holds the cartridge the next shot fires; Clip counts the ones behind it.
 class Gun : public Behaviour {
@@ -98,8 +102,12 @@ public:
     void Reload();
     void OffsetAdjust(const glm::vec2& adj);
     void postShootNotification();
+    // For the delayed calls of shots that sent bullets off: announces each one whose moment came.
+    void announceLandedShots();
 
+    // Seconds of game time from the pull: the earliest and the latest a shot is heard.
     static constexpr float kShotAnnouncementDelay = 0.3f;
+    static constexpr float kLatestShotAnnouncement = 1.0f;
 
 protected:
     void onLoaded() override;
@@ -108,16 +116,24 @@ protected:
     void onPhysicsStep() override;
 
 private:
-    // The trigger pull, step by step.
+    // The trigger pull, step by step, ending with its announcement.
+    // The bullets the pull sent off; none when the rifle refused it.
+    std::vector<Bullet*> pullTrigger();
     bool fireRateAllows() const;
-    void fire();
+    std::vector<Bullet*> fire();
     void kickView();
-    void spawnBullet();
+    Bullet* spawnBullet();
     glm::vec3 bulletDirection(const ViewCamera& camera);
     void spawnMuzzleFlash();
     void playShootPose();
     void chamberAfterShot();
     void ejectShell();
+    void announcePull(const std::vector<Bullet*>& sent);
+
+    // The announcement of a pull that sent bullets off, step by step (announceLandedShots
+    // above is the last).
+    void awaitLanding(const std::vector<Bullet*>& sent);
+    void shotLanded(int shot);
 
     // The frame, step by step.
     void hideGunWhileZoomed();
@@ -150,4 +166,15 @@ private:
 
     // rotationTemp as Euler angles, which the sway adds to.
     glm::vec3 restEuler_ {0.0f};
+
+    // A pull that sent bullets off and is not heard yet. Game seconds, as the delayed calls
+    // that look at it are due.
+    struct PendingShot {
+        int id;
+        double earliest;
+        double latest;
+        bool landed;
+    };
+    std::vector<PendingShot> pendingShots_;
+    int nextShot_ = 0;
 };

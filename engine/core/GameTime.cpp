@@ -20,7 +20,7 @@ void GameTime::beginFrame(float unscaledSeconds)
     if (!std::isfinite(unscaledSeconds) || unscaledSeconds < 0.0f)
         unscaledSeconds = 0.0f;
     unscaledTime_ += unscaledSeconds;
-    deltaTime_ = std::min(unscaledSeconds, kMaxFrameDelta) * timeScale_;
+    deltaTime_ = std::min(unscaledSeconds, kMaxFrameDelta) * timeScale();
     time_ += deltaTime_;
     stepBacklog_ += deltaTime_;
     stepsThisFrame_ = 0;

@@ -1,7 +1,9 @@
 #pragma once
 
 // The game's clocks. Scaled time drives play, delays and physics; the time scale is 1 in normal
-// play, 0 while paused and below 1 in slow motion. Unscaled time always runs.
+// play and below 1 in slow motion. A pause stops scaled time without forgetting the scale, so
+// whatever set it (slow motion) neither ends the pause nor is lost by it. Unscaled time always
+// runs.
 class GameTime {
 public:
     // Seconds of scaled game time since the engine started (double: a session of hours must
@@ -10,9 +12,16 @@ public:
     float deltaTime() const { return deltaTime_; }
     double unscaledTime() const { return unscaledTime_; }
 
-    float timeScale() const { return timeScale_; }
-    // Negative or non-finite scales are refused (the scale stays as it was).
+    // The scale scaled time runs at: 0 while paused.
+    float timeScale() const { return paused_ ? 0.0f : timeScale_; }
+    // The scale of play whenever the game is not paused; set during a pause, it takes effect
+    // when the pause ends. Negative or non-finite scales are refused (the scale stays as it was).
     void setTimeScale(float scale);
+
+    // The player's pause, held by the game's pause and resume. Input for play is ignored while
+    // it lasts; a time scale of 0 alone is not a pause.
+    bool paused() const { return paused_; }
+    void setPaused(bool paused) { paused_ = paused; }
 
     // Length of one physics step in scaled seconds.
     float fixedDeltaTime() const { return fixedDeltaTime_; }
@@ -38,6 +47,7 @@ private:
     float deltaTime_ = 0.0f;
     double unscaledTime_ = 0.0;
     float timeScale_ = 1.0f;
+    bool paused_ = false;
     float fixedDeltaTime_ = 0.02f;
     double fixedTime_ = 0.0;
     float stepBacklog_ = 0.0f;

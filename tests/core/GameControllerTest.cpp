@@ -535,6 +535,7 @@ TEST(GameControllerButtons, LeadBackToTheMenu)
         ASSERT_TRUE(m.gc->object().callOn("GameController", button));
         EXPECT_TRUE(m.sceneLoadAsked());
         EXPECT_EQ(&m.world.scene(), before);
+        EXPECT_FALSE(m.world.engine->time().paused()) << "the menu must not start paused";
         if (std::string(button) == "restartGame") {
             EXPECT_EQ(m.world.engine->time().timeScale(), 1.0f);
         }

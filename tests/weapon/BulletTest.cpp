@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DamageManager.h"
+#include "core/GameController.h"
 #include "core/HitZone.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/physics/BoxCollider.h"
@@ -478,6 +479,56 @@ TEST(ActionCamera, NoBulletTimeForAShotAtSceneryOrWhileTheCameraIsOff)
         flyOut(b.world, flying);
         EXPECT_EQ(figure.hitPointsTaken(), cameraOn ? 0 : 180);
         EXPECT_EQ(b.listener->heard, 0);
+    }
+}
+
+TEST(ActionCamera, APauseHoldsBulletTimeAndTheResumeGoesOnWithIt)
+{
+    struct Case {
+        const char* what;
+        // The bullet starts (and bullet time with it) only in the first paused frame.
+        bool startsPaused;
+        bool cameraOffWhilePaused;
+        float scaleOnResume;
+    };
+    const Case cases[] = {
+        {"paused during the followed shot", false, false, 0.1f},
+        {"fired in the frame before the pause", true, false, 0.1f},
+        {"the camera switched off while paused", false, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BulletTime b;
+        GameController& mission
+            = b.world.scene().createObject("GameController").addBehaviour<GameController>();
+        Figure figure(b.world, 300.0f);
+        b.world.frames(2);
+        Bullet& bullet = fireAt(b.world, figure.point({0.0f, 1.78f, 0.0f}));
+        const Ref<SceneObject> flying(&bullet.object());
+        if (!c.startsPaused) {
+            b.world.frames(1);
+            ASSERT_FLOAT_EQ(b.timeScale(), 0.1f);
+        }
+
+        mission.pauseGame();
+        b.world.frames(1);
+        EXPECT_TRUE(b.camera->following());
+        if (c.cameraOffWhilePaused)
+            b.camera->object().setActive(false);
+        const glm::vec3 at = flying->position();
+        const double now = b.world.engine->time().time();
+        b.world.frames(120);
+        EXPECT_FLOAT_EQ(b.timeScale(), 0.0f);
+        EXPECT_EQ(b.world.engine->time().time(), now);
+        ASSERT_TRUE(flying) << "a paused bullet neither flies nor hits";
+        EXPECT_EQ(flying->position(), at);
+        EXPECT_EQ(figure.hitPointsTaken(), 0);
+
+        mission.play();
+        EXPECT_FLOAT_EQ(b.timeScale(), c.scaleOnResume);
+        flyOut(b.world, flying);
+        EXPECT_EQ(figure.hitPointsTaken(), 180);
+        EXPECT_FLOAT_EQ(b.timeScale(), 1.0f) << "bullet time ends at the hit";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "TestWorld.h"
 
+#include "core/GameController.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
 #include "engine/render/ViewCamera.h"
@@ -14,8 +15,10 @@
 #include "weapon/WalkingMotor.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -351,6 +354,97 @@ TEST(FPSInputController, TheKeyboardWalksJumpsAndBoosts)
     m.w.frames(1);
     EXPECT_FALSE(m.motor->inputJump);
     EXPECT_LT(m.motor->boostMultiplier, 1.7f) << "relaxing back to 1";
+}
+
+// What the player's input could have moved, and the clock.
+struct Held {
+    double time;
+    const Gun* rifle;
+    int gunState;
+    int clip;
+    int ammoIn;
+    float zoomValue;
+    bool scope;
+    glm::vec2 lookTarget;
+    glm::vec2 look;
+    bool holdingBreath;
+    glm::vec3 walking;
+    int shotsAnnounced;
+    bool operator==(const Held&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Held& h)
+{
+    return out << "time " << h.time << ", rifle " << h.rifle << " in state " << h.gunState
+               << " with " << h.ammoIn << " + " << h.clip << ", zoom " << h.zoomValue
+               << (h.scope ? " scoped" : "") << ", look target " << h.lookTarget.x << " "
+               << h.lookTarget.y << ", look " << h.look.x << " " << h.look.y
+               << (h.holdingBreath ? ", holding the breath" : "") << ", walking " << h.walking.x
+               << " " << h.walking.z << ", " << h.shotsAnnounced << " shots heard";
+}
+
+Held held(const Mission& m)
+{
+    const Gun* rifle = m.rack->CurrentGun.get();
+    return {m.w.engine->time().time(), rifle, rifle->gunState, rifle->Clip, rifle->AmmoIn,
+        rifle->ZoomValue, m.scope->activeSelf(), {m.view->rotationXtemp, m.view->rotationYtemp},
+        {m.view->rotationX, m.view->rotationY}, m.input->isStopBreath, m.motor->inputMoveDirection,
+        m.shotsAnnounced()};
+}
+
+TEST(FPSInputController, UnderThePausePanelNoInputReachesTheRifleOrTheView)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Mission&)> beforeThePause;
+        std::function<void(Mission&)> whilePaused;
+    };
+    const auto nothing = [](Mission&) {};
+    const Case cases[] = {
+        {"fire", nothing, [](Mission& m) { m.press(Key::Space); }},
+        {"aim", nothing,
+            [](Mission& m) {
+                Input& input = m.w.engine->input();
+                input.fingerDown(1, {300, 400});
+                m.w.frames(1);
+                input.fingerMoved(1, {340, 380});
+                m.w.frames(1);
+                input.fingerUp(1, {340, 380});
+            }},
+        {"zoom with the slider", nothing, [](Mission& m) { m.slider->setValue(1.0f); }},
+        {"zoom with the keys", nothing, [](Mission& m) { m.press(Key::Plus); }},
+        {"hold the breath", [](Mission& m) { m.w.seconds(5); },
+            [](Mission& m) { m.press(Key::B); }},
+        {"reload", nothing, [](Mission& m) { m.press(Key::R); }},
+        {"change rifles", nothing, [](Mission& m) { m.press(Key::Q); }},
+        {"walk", nothing, [](Mission& m) { m.keyDown(Key::W); }},
+        {"nothing, with the aim swaying",
+            [](Mission& m) {
+                m.view->Noise = true;
+                m.w.seconds(1);
+            },
+            nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mission m;
+        GameController& mission
+            = m.w.scene().createObject("GameController").addBehaviour<GameController>();
+        // Past the fire rate of a shot at time 0.
+        m.w.seconds(1);
+        c.beforeThePause(m);
+        mission.pauseGame();
+        const Held paused = held(m);
+
+        c.whilePaused(m);
+        m.w.seconds(1);
+
+        EXPECT_EQ(m.w.engine->time().timeScale(), 0.0f);
+        EXPECT_EQ(held(m), paused);
+        mission.play();
+        m.w.seconds(1);
+        EXPECT_EQ(m.shotsAnnounced(), 0) << "nothing pressed under the pause fires after it";
+    }
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "TestWorld.h"
 
+#include "core/DamageManager.h"
+#include "core/HitZone.h"
 #include "engine/animation/ClipPlayer.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/render/ViewCamera.h"
+#include "weapon/ActionCamera.h"
 #include "weapon/Bullet.h"
 #include "weapon/FPSController.h"
 #include "weapon/Gun.h"
@@ -93,6 +96,33 @@ struct Rifle {
         return w.scene().createObject(name, &w.scene().templateHolder());
     }
 
+    // Real bullets for the rifle: copies of "Round".
+    void loadBullets()
+    {
+        SceneObject& round = templateObject("Round");
+        round.addBehaviour<Bullet>();
+        gun.Bullets = &round;
+    }
+
+    // A wall across the line of fire (down +Z from the view), for a bullet to land on. One that
+    // can be hurt is a shot the bullet-time camera follows.
+    SceneObject& wallAt(float metres, bool hurts = false)
+    {
+        SceneObject& wall = w.scene().createObject("Wall");
+        wall.setPosition({0.0f, 0.0f, metres});
+        wall.addBehaviour<BoxCollider>().size = {20.0f, 20.0f, 1.0f};
+        if (hurts) {
+            wall.addBehaviour<DamageManager>().hp = 100000;
+            wall.addBehaviour<Hit_Body>();
+        }
+        return wall;
+    }
+
+    void switchOnBulletTime()
+    {
+        w.scene().createObject("ActionCamera").addBehaviour<ActionCamera>();
+    }
+
     int count(const std::string& name)
     {
         int n = 0;
@@ -135,53 +165,183 @@ TEST(Gun, FromTheDefaultsFiresThirtyOneShotsThenThirtyAMagazine)
     EXPECT_EQ(r.fireMagazine(), 30);
 }
 
+// When the scene hears a pull: in the frame that reaches 0.3 s of game time after it, in the
+// frame its bullet lands, in the frame that reaches 1 s after it, or never.
+enum class Heard { AtPointThree, WhenItLands, AtOneSecond, Never };
+
 struct PullCase {
     const char* when;
+    // Metres to a wall in the line of fire; 0 for none.
+    float wall;
+    bool bulletTime;
     std::function<void(Rifle&)> setUp;
     bool fires;
-    bool announced;
+    Heard heard;
 };
 
-TEST(Gun, EveryPullOfTheActiveRifleIsAnnouncedAfterPointThreeSeconds)
+// How one pull went, frame by frame from the pull.
+struct PullHeard {
+    double pulledAt = 0.0;
+    // The game time before and at the frame it was first heard in.
+    double before = -1.0;
+    double at = -1.0;
+    int frame = -1;
+    // The frame the bullet was gone in: it landed (or ran out its life).
+    int landedFrame = -1;
+    int times = 0;
+
+    // It was heard in the first frame whose clock reached `seconds` after the pull, summed as
+    // the delayed calls sum it.
+    bool inFrameReaching(float seconds) const
+    {
+        const double due = pulledAt + seconds;
+        return before < due && due <= at;
+    }
+};
+
+PullHeard pullAndListen(Rifle& r, Listener& listener)
+{
+    PullHeard h;
+    h.pulledAt = r.w.engine->time().time();
+    r.pull();
+    const Ref<SceneObject> bullet(r.w.scene().findByName("Round"));
+    const bool spawned = static_cast<bool>(bullet);
+    // Long enough for 1 s of game time in bullet time.
+    for (int frame = 1; frame <= 700; ++frame) {
+        const double before = r.w.engine->time().time();
+        r.w.frames(1);
+        if (h.frame < 0 && listener.heard() > 0) {
+            h.frame = frame;
+            h.before = before;
+            h.at = r.w.engine->time().time();
+        }
+        if (h.landedFrame < 0 && spawned && !bullet)
+            h.landedFrame = frame;
+    }
+    h.times = listener.heard();
+    return h;
+}
+
+TEST(Gun, EveryPullIsHeardAfterPointThreeSecondsOrWhenItsBulletLandsWithinOneSecond)
 {
     const PullCase cases[] = {
-        {"ready", [](Rifle&) {}, true, true},
-        {"within the fire rate", [](Rifle& r) { r.gun.timefire = r.w.engine->time().time() - 0.1; },
-            false, true},
-        {"cooling down",
+        {"ready, a wall 100 m away: it lands before 0.3 s", 100.0f, false, [](Rifle&) {}, true,
+            Heard::AtPointThree},
+        {"ready, a wall 380 m away: it lands after 0.3 s", 380.0f, false, [](Rifle&) {}, true,
+            Heard::WhenItLands},
+        {"ready, in bullet time, a wall 380 m away: 1 s is game time", 380.0f, true, [](Rifle&) {},
+            true, Heard::WhenItLands},
+        {"ready, three bullets a shot, a wall 380 m away", 380.0f, false,
+            [](Rifle& r) { r.gun.BulletNum = 3; }, true, Heard::WhenItLands},
+        {"ready, nothing in the way", 0.0f, false, [](Rifle&) {}, true, Heard::AtOneSecond},
+        {"ready, with no bullet to land", 380.0f, false, [](Rifle& r) { r.gun.Bullets.reset(); },
+            true, Heard::AtPointThree},
+        {"within the fire rate", 380.0f, false,
+            [](Rifle& r) { r.gun.timefire = r.w.engine->time().time() - 0.1; }, false,
+            Heard::AtPointThree},
+        {"cooling down", 380.0f, false,
             [](Rifle& r) {
                 r.gun.gunState = Gun::Cooldown;
                 r.gun.cooldowntime = r.w.engine->time().time();
             },
-            false, true},
-        {"working the bolt",
+            false, Heard::AtPointThree},
+        {"working the bolt", 380.0f, false,
             [](Rifle& r) {
                 r.gun.gunState = Gun::Bolting;
                 r.gun.AmmoIn = 0;
             },
-            false, true},
-        {"reloading",
+            false, Heard::AtPointThree},
+        {"reloading", 380.0f, false,
             [](Rifle& r) {
                 r.gun.Reload();
                 r.w.frames(1);
             },
-            false, true},
-        {"put away", [](Rifle& r) { r.gun.SetActive(false); }, false, false},
+            false, Heard::AtPointThree},
+        {"out of cartridges", 380.0f, false,
+            [](Rifle& r) {
+                r.gun.AmmoIn = 0;
+                r.gun.Clip = 0;
+            },
+            false, Heard::AtPointThree},
+        {"put away", 380.0f, false, [](Rifle& r) { r.gun.SetActive(false); }, false, Heard::Never},
     };
     for (const PullCase& c : cases) {
         SCOPED_TRACE(c.when);
         Rifle r;
         Listener listener(r.w);
-        c.setUp(r);
-
-        EXPECT_EQ(r.pull(), c.fires);
-        r.w.frames(17);
-        EXPECT_EQ(listener.heard(), 0) << "not before 0.3 s";
+        r.loadBullets();
+        if (c.wall > 0.0f)
+            r.wallAt(c.wall, c.bulletTime);
+        if (c.bulletTime)
+            r.switchOnBulletTime();
+        // Ray casts see the wall after a physics step.
         r.w.frames(2);
-        EXPECT_EQ(listener.heard(), c.announced ? 1 : 0);
-        r.w.seconds(1.0f);
-        EXPECT_EQ(listener.heard(), c.announced ? 1 : 0) << "once a pull";
+        c.setUp(r);
+        const double timefire = r.gun.timefire;
+
+        const PullHeard h = pullAndListen(r, listener);
+
+        EXPECT_EQ(r.gun.timefire != timefire, c.fires);
+        EXPECT_EQ(h.times, c.heard == Heard::Never ? 0 : 1) << "once a pull";
+        switch (c.heard) {
+        case Heard::AtPointThree:
+            EXPECT_TRUE(h.inFrameReaching(Gun::kShotAnnouncementDelay)) << "frame " << h.frame;
+            break;
+        case Heard::WhenItLands:
+            EXPECT_EQ(h.frame, h.landedFrame);
+            EXPECT_GT(h.at - h.pulledAt, Gun::kShotAnnouncementDelay);
+            EXPECT_LT(h.at - h.pulledAt, Gun::kLatestShotAnnouncement);
+            break;
+        case Heard::AtOneSecond:
+            EXPECT_TRUE(h.inFrameReaching(Gun::kLatestShotAnnouncement)) << "frame " << h.frame;
+            break;
+        case Heard::Never:
+            break;
+        }
     }
+}
+
+TEST(Gun, OverlappingShotsAreEachHeardAtTheirOwnMoment)
+{
+    Rifle r;
+    Listener listener(r.w);
+    r.loadBullets();
+    r.wallAt(380.0f);
+    r.gun.SemiAuto = true;
+    r.w.frames(2);
+    SceneObject& eye = r.camera.object();
+
+    // The first shot goes off to the side and lands nowhere; the second, 0.25 s later, lands on
+    // the wall before the first one's second is up.
+    eye.setLocalEulerAngles({0.0f, 90.0f, 0.0f});
+    const double firstPulled = r.w.engine->time().time();
+    ASSERT_TRUE(r.pull());
+    const Ref<SceneObject> first(r.w.scene().findByName("Round"));
+    r.w.seconds(0.25f);
+    eye.setLocalEulerAngles({0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(r.pull());
+    Ref<SceneObject> second;
+    for (size_t i = 0; i < r.w.scene().rootCount(); ++i)
+        if (SceneObject& o = r.w.scene().rootObject(i); o.name() == "Round" && !first.refersTo(&o))
+            second = &o;
+    ASSERT_TRUE(first && second);
+
+    std::vector<int> heardIn;
+    int secondLanded = -1;
+    int firstsSecondUp = -1;
+    for (int frame = 1; frame <= 120; ++frame) {
+        const int before = listener.heard();
+        r.w.frames(1);
+        if (listener.heard() > before)
+            heardIn.push_back(frame);
+        if (secondLanded < 0 && !second)
+            secondLanded = frame;
+        if (firstsSecondUp < 0
+            && r.w.engine->time().time() >= firstPulled + Gun::kLatestShotAnnouncement)
+            firstsSecondUp = frame;
+    }
+    EXPECT_EQ(heardIn, (std::vector<int> {secondLanded, firstsSecondUp}));
+    EXPECT_TRUE(first) << "the first is still flying";
 }
 
 struct RateCase {
