@@ -18,7 +18,8 @@ class Scene;
 //     "children": [ <object>, ... ] }
 // Over a template, the object's own keys win; a component overrides the fields of the
 // template's first component of the same type, or is added; a child overrides the template's
-// child of the same name, or is added.
+// child of the same name, or is added. `//` and `/* */` comments may stand anywhere between
+// values. scenes/README.md is this format for level designers.
 //
 // Field values: true/false, numbers, strings, [x, y] and [x, y, z], colours as [r, g, b(, a)]
 // or "#rrggbb(aa)", pictures and sounds by name, lists as arrays. References: "/Root/Child"
