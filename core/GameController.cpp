@@ -90,6 +90,8 @@ void GameController::onFrame()
 
 void GameController::OnGameOver()
 {
+    if (targetLostHeardAt < 0)
+        targetLostHeardAt = engine().time().time();
     delayedCall("showGameOverScreen", kResultDelay);
 }
 
@@ -109,12 +111,19 @@ void GameController::CivilianKilled()
 }
 void GameController::youkilled()
 {
+    if (playerKilledHeardAt < 0)
+        playerKilledHeardAt = engine().time().time();
     delayedCall("onYoukilled", kResultDelay);
 }
 
 void GameController::showGameOverScreen()
 {
-    showFailure("TARGET LOST", "Try Again");
+    // Only the first target-lost screen can open, and it runs first of those due with it: a
+    // death of the player heard at the same moment would open after it, unseen. The player is
+    // told why he lost.
+    const bool playerKilledWithIt
+        = targetLostHeardAt >= 0 && playerKilledHeardAt == targetLostHeardAt;
+    showFailure(playerKilledWithIt ? "You Are Killed" : "TARGET LOST", "Try Again");
 }
 void GameController::onYoukilled()
 {

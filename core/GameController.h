@@ -86,4 +86,9 @@ private:
 
     bool GameComplete = false;
     bool isMenuOn = false;
+    // Scaled game time at which the first target lost and the first death of the player were
+    // heard; -1: not yet. When the player is shot both arrive in one frame and their screens
+    // fall due together: the target-lost screen then tells him that he was killed.
+    double targetLostHeardAt = -1;
+    double playerKilledHeardAt = -1;
 };

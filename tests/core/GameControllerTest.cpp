@@ -272,8 +272,6 @@ TEST(GameControllerOutcome, FirstScreenWins)
     const Case cases[] = {
         {"OnGameOver", 1.0f, "escaped", "FAILED", "TARGET LOST", "Try Again"},
         {"escaped", 0.0f, "OnGameOver", "FAILED", "TARGET ESCAPED", "Next Mission"},
-        {"OnDiePlayer", 0.0f, "youkilled", "FAILED", "TARGET LOST", "Try Again"},
-        {"youkilled", 0.0f, "OnDiePlayer", "FAILED", "You Are Killed", "Try Again"},
         {"CivilianKilled", 1.0f, "youkilled", "FAILED", "You Killed Inocent", "Try Again"},
         {"heartMissed", 1.0f, "chipMissed", "FAILED", "You Missed Heart", "Try Again"},
         {"chipMissed", 0.0f, "heartMissed", "FAILED", "TARGET Missed", "Try Again"},
@@ -305,6 +303,51 @@ TEST(GameControllerOutcome, FirstScreenWins)
         const bool paid = std::string(c.title) == "ACCOMPLISHED";
         EXPECT_EQ(m.world.store.hasKey("coins"), paid);
         EXPECT_EQ(m.text(m.gc->coinsTotalText), paid ? "1600" : "100");
+    }
+}
+
+// A shot player hears "OnDiePlayer" and "youkilled" in one frame, and both screens fall due
+// together: he is told that he was killed. Outcomes heard in other frames, and other outcomes,
+// keep the rule that the first screen to open wins.
+TEST(GameControllerOutcome, ThePlayersDeathIsWhatHeIsToldWhenTheTargetIsLostWithIt)
+{
+    struct Case {
+        std::vector<const char*> firstFrame;
+        std::vector<const char*> nextFrame;
+        const char* details;
+    };
+    const Case cases[] = {
+        {{"OnDiePlayer", "youkilled"}, {}, "You Are Killed"},
+        {{"youkilled", "OnDiePlayer"}, {}, "You Are Killed"},
+        {{"OnGameOver", "youkilled"}, {}, "You Are Killed"},
+        {{"OnDiePlayer", "escaped", "youkilled"}, {}, "You Are Killed"},
+        {{"OnDiePlayer", "youkilled", "OnDiePlayer", "youkilled"}, {}, "You Are Killed"},
+        {{"escaped", "OnDiePlayer", "youkilled"}, {}, "TARGET ESCAPED"},
+        {{"CivilianKilled", "OnDiePlayer", "youkilled"}, {}, "You Killed Inocent"},
+        {{"OnDiePlayer", "youkilled", "chipMissed"}, {}, "TARGET Missed"},
+        {{"OnDiePlayer"}, {"youkilled"}, "TARGET LOST"},
+        {{"OnGameOver"}, {"OnDiePlayer", "youkilled"}, "TARGET LOST"},
+        {{"youkilled"}, {"OnDiePlayer"}, "You Are Killed"},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const char* event : c.firstFrame)
+            trace += std::string(event) + " ";
+        trace += "| ";
+        for (const char* event : c.nextFrame)
+            trace += std::string(event) + " ";
+        SCOPED_TRACE(trace);
+        Mission m;
+        m.start();
+        for (const char* event : c.firstFrame)
+            m.trigger(event);
+        m.world.frames(1);
+        for (const char* event : c.nextFrame)
+            m.trigger(event);
+        m.world.seconds(5);
+        EXPECT_EQ(m.text(m.gc->MissionText), "FAILED");
+        EXPECT_EQ(m.text(m.gc->MissionDetailsText), c.details);
+        EXPECT_EQ(m.listener->gameEnd, 1);
     }
 }
 
