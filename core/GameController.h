@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class KeyValueStore;
 class UiImage;
 class UiText;
 
@@ -46,6 +47,9 @@ public:
     // The bullet-time action camera; inactive until one target is left. May be unset.
     Ref<SceneObject> actioncamera;
     Ref<UiText> nextButtonText;
+    // A practice scene (the firing range): the result screen shows the outcome and what the
+    // shots would have paid, marked as practice, and nothing is written to the store.
+    bool practice = false;
 
     // Outcome notifications.
     void OnGameOver();
@@ -81,6 +85,9 @@ protected:
 private:
     // The failure screen with its detail line; nextLabel null leaves the button's label as set.
     void showFailure(const char* details, const char* nextLabel);
+    // The campaign's step after a success: the next stage selected, the frontier moved on.
+    static void advanceProgress(KeyValueStore& store);
+    std::string detailsText(const char* details) const;
     void post(const std::string& name);
     static void setText(const Ref<UiText>& label, const std::string& text);
 

@@ -1,4 +1,6 @@
 #include "app/CommandLine.h"
+#include "core/SaveKeys.h"
+#include "engine/store/KeyValueStore.h"
 
 #include <array>
 #include <cstdio>
@@ -201,6 +203,25 @@ ProcessResult runGame(const std::string& args)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+constexpr SaveKeys::IntKey kCampaignKeys[]
+    = {SaveKeys::kCoins, SaveKeys::kCurrentStage, SaveKeys::kLevelCleared, SaveKeys::kLives};
+
+// The campaign's keys in the store kept in `dir`, as "key=value" words; "no store" when no run
+// made one there.
+std::string storedCampaign(const std::string& dir)
+{
+    const std::string file = KeyValueStore::fileIn(dir);
+    if (!std::filesystem::exists(file))
+        return "no store";
+    const KeyValueStore store(file);
+    std::string words;
+    for (const SaveKeys::IntKey& key : kCampaignKeys)
+        if (store.hasKey(key.name))
+            words += (words.empty() ? "" : " ") + std::string(key.name) + "="
+                + std::to_string(store.getInt(key.name, 0));
+    return words;
+}
+
 TEST(Headless, AMissionRunsToItsResultAndKeepsTheStore)
 {
     const std::string dir = storeDir("headless");
@@ -238,6 +259,32 @@ TEST(Headless, BadArgumentsAndMissingScenesExitCleanly)
     std::filesystem::remove_all(dir);
 }
 
+// The firing range is practice: a win there shows what it would have paid and stores nothing.
+TEST(Headless, TheRangeLeavesTheCampaignAsItWas)
+{
+    const std::string dir = storeDir("range");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        KeyValueStore store(KeyValueStore::fileIn(dir));
+        store.setInt("coins", 250);
+        store.setInt("currentStage", 3);
+        store.setInt("levelCleared", 3);
+        store.setInt("lives", 2);
+    }
+    const std::string before = storedCampaign(dir);
+    const ProcessResult run = runGame("--headless --scene-file " + std::string(LONGSHOT_SCENES_DIR)
+        + "/range.json --autoplay win --data-dir " + dir);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=3 "
+                           "kills=3 coins=250 lives=2"),
+        std::string::npos)
+        << run.out;
+    EXPECT_EQ(storedCampaign(dir), before);
+    EXPECT_EQ(before, "coins=250 currentStage=3 levelCleared=3 lives=2");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Headless, ShippedScenesPassTheCheck)
 {
     ProcessResult check = runGame("--check-scenes");
@@ -255,16 +302,24 @@ TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
     struct Case {
         const char* args;
         const char* result;
+        // The campaign's keys after the run.
+        const char* stored;
     };
     const std::string scenes = LONGSHOT_SCENES_DIR;
     const Case cases[] = {
         {"--scene-file RANGE --autoplay win",
-            "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=3 coins=1600 lives=5"},
-        {"--scene-file RANGE --autoplay idle --seconds 20", "result: NONE detail= stage=0 kills=0"},
+            "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
+            "lives=5",
+            ""},
+        {"--scene-file RANGE --autoplay idle --seconds 20", "result: NONE detail= stage=0 kills=0",
+            ""},
         {"--stage 0 --autoplay win",
-            "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=1 coins=600 lives=5"},
-        {"--stage 0 --autoplay miss", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0"},
-        {"--stage 0 --autoplay idle", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0"},
+            "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=1 coins=600 lives=5",
+            "coins=600 currentStage=1 levelCleared=1 lives=5"},
+        {"--stage 0 --autoplay miss", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0",
+            "currentStage=0"},
+        {"--stage 0 --autoplay idle", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0",
+            "currentStage=0"},
     };
     for (const Case& c : cases) {
         const std::string dir = storeDir("autoplay");
@@ -277,6 +332,7 @@ TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
         EXPECT_NE(run.out.find(c.result), std::string::npos)
             << c.args << "\n"
             << run.out.substr(run.out.size() > 400 ? run.out.size() - 400 : 0);
+        EXPECT_EQ(storedCampaign(dir), c.stored) << c.args;
         if (std::string(c.args) == "--stage 0 --autoplay win") {
             // Progress is kept: the next start finds stage 1 unlocked.
             ProcessResult next = runGame(

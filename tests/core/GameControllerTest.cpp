@@ -351,6 +351,107 @@ TEST(GameControllerOutcome, ThePlayersDeathIsWhatHeIsToldWhenTheTargetIsLostWith
     }
 }
 
+namespace {
+
+// The campaign's keys as "key=value" words, for comparing a store before and after.
+std::string campaignIn(const KeyValueStore& store)
+{
+    std::string words;
+    for (const char* key : {"coins", "currentStage", "levelCleared", "lives"})
+        if (store.hasKey(key))
+            words += (words.empty() ? "" : " ") + std::string(key) + "="
+                + std::to_string(store.getInt(key, 0));
+    return words;
+}
+
+void storeCampaign(KeyValueStore& store)
+{
+    store.setInt("coins", 250);
+    store.setInt("currentStage", 3);
+    store.setInt("levelCleared", 3);
+    store.setInt("lives", 2);
+}
+
+} // namespace
+
+// Practice shows how the mission went and what it would have paid, says that it was practice,
+// and writes nothing; the same mission played for real still pays and moves the campaign on.
+TEST(GameControllerPractice, ShowsTheOutcomeAndStoresNothing)
+{
+    struct Case {
+        bool practice;
+        const char* event;
+        const char* title;
+        const char* details;
+        const char* reward;
+        const char* coins;
+        const char* lives;
+        const char* stored;
+    };
+    const char* kept = "coins=250 currentStage=3 levelCleared=3 lives=2";
+    const Case cases[] = {
+        {false, "complete", "ACCOMPLISHED", "TARGET ELIMINATED", "1500", "1750", "5",
+            "coins=1750 currentStage=4 levelCleared=4 lives=5"},
+        {true, "complete", "ACCOMPLISHED", "TARGET ELIMINATED (PRACTICE)", "1500", "250", "2",
+            kept},
+        {false, "OnGameOver", "FAILED", "TARGET LOST", "0", "250", "5", kept},
+        {true, "OnGameOver", "FAILED", "TARGET LOST (PRACTICE)", "0", "250", "5", kept},
+        {true, "heartMissed", "FAILED", "You Missed Heart (PRACTICE)", "0", "250", "5", kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.practice ? "practice " : "mission ") + c.event);
+        Mission m;
+        storeCampaign(m.world.store);
+        m.gc->practice = c.practice;
+        m.start();
+        m.trigger(c.event);
+        m.world.seconds(2.5f);
+        EXPECT_TRUE(m.shown());
+        EXPECT_EQ(m.text(m.gc->MissionText), c.title);
+        EXPECT_EQ(m.text(m.gc->MissionDetailsText), c.details);
+        EXPECT_EQ(m.text(m.gc->coinsTotalRewardText), c.reward);
+        EXPECT_EQ(m.text(m.gc->coinsTotalText), c.coins);
+        EXPECT_EQ(m.text(m.gc->livesText), c.lives);
+        EXPECT_EQ(campaignIn(m.world.store), c.stored);
+    }
+}
+
+// The shipped firing range, won and lost: the campaign stays as it was.
+TEST(GameControllerPractice, TheFiringRangeLeavesTheCampaignAlone)
+{
+    struct Case {
+        const char* event;
+        const char* details;
+    };
+    const Case cases[] = {
+        {"complete", "TARGET ELIMINATED (PRACTICE)"},
+        {"OnGameOver", "TARGET LOST (PRACTICE)"},
+        {"heartMissed", "You Missed Heart (PRACTICE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        TestWorld world(LONGSHOT_SCENES_DIR);
+        storeCampaign(world.store);
+        const std::string before = campaignIn(world.store);
+        std::string error;
+        ASSERT_TRUE(world.engine->loadSceneFile(
+            std::string(LONGSHOT_SCENES_DIR) + "/range.json", -1, &error))
+            << error;
+        world.frames(1);
+        SceneObject* holder = world.scene().findWithTag("GameController");
+        ASSERT_NE(holder, nullptr);
+        GameController& gc = *holder->getBehaviour<GameController>();
+        if (std::string(c.event) == "complete")
+            gc.criminalsKilled = gc.criminalsToKill;
+        else
+            world.center().PostNotification(nullptr, c.event);
+        world.seconds(2.5f);
+        ASSERT_TRUE(gc.resultShown());
+        EXPECT_EQ(gc.MissionDetailsText->text, c.details);
+        EXPECT_EQ(campaignIn(world.store), before);
+    }
+}
+
 TEST(GameControllerCompletion, RewardsTheCountedKillsAndHeadshots)
 {
     struct Case {
