@@ -62,6 +62,7 @@ TEST(CommandLine, EachOptionSetsItsOwnFieldOnly)
         {{}, [](CommandLine&) {}},
         {{"--headless"}, [](CommandLine& c) { c.headless = true; }},
         {{"--scene", "0"}, [](CommandLine& c) { c.scene = 0; }},
+        {{"--stage", "0"}, [](CommandLine& c) { c.stage = 0; }},
         {{"--stage", "19"}, [](CommandLine& c) { c.stage = 19; }},
         {{"--scene-file", "a.json"}, [](CommandLine& c) { c.sceneFile = "a.json"; }},
         {{"--seconds", "0"}, [](CommandLine& c) { c.seconds = 0; }},
@@ -112,7 +113,10 @@ TEST(CommandLine, RefusesBadArgumentsWithTheReason)
         {{"--scene", "-1"}, "--scene: \"-1\" is not a valid number"},
         {{"--scene", "1.5"}, "--scene: \"1.5\" is not a valid number"},
         {{"--scene", "99999999999"}, "--scene: \"99999999999\" is not a valid number"},
-        {{"--stage", "-1"}, "--stage: \"-1\" is not a valid number"},
+        {{"--stage", "-1"}, "--stage: \"-1\" is not between 0 and 19"},
+        {{"--stage", "20"}, "--stage: \"20\" is not between 0 and 19"},
+        {{"--stage", "2147483647"}, "--stage: \"2147483647\" is not between 0 and 19"},
+        {{"--stage", "2147483648"}, "--stage: \"2147483648\" is not a valid number"},
         {{"--stage", ""}, "--stage: \"\" is not a valid number"},
         {{"--seconds", "nan"}, "--seconds: \"nan\" is not a valid number"},
         {{"--seconds", "inf"}, "--seconds: \"inf\" is not a valid number"},
@@ -203,6 +207,11 @@ ProcessResult runGame(const std::string& args)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+std::string firstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
 constexpr SaveKeys::IntKey kCampaignKeys[]
     = {SaveKeys::kCoins, SaveKeys::kCurrentStage, SaveKeys::kLevelCleared, SaveKeys::kLives};
 
@@ -256,6 +265,56 @@ TEST(Headless, BadArgumentsAndMissingScenesExitCleanly)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.out.find("scene17.json: cannot open the file"), std::string::npos)
         << missing.out;
+    std::filesystem::remove_all(dir);
+}
+
+// A stage is checked before anything is stored: a refused stage leaves no selection behind
+// that the menu would open next time.
+TEST(Headless, AStageThatCannotBePlayedIsRefusedAndNothingIsStored)
+{
+    const std::string noScenes = storeDir("no-scenes");
+    const std::string broken = storeDir("broken-scenes");
+    std::filesystem::create_directories(noScenes);
+    std::filesystem::create_directories(broken);
+    std::ofstream(broken + "/scene3.json") << "{";
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string firstLine;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"--stage 1 --scenes-dir " + noScenes, 2,
+            "longshot: --stage 1: no scene file " + noScenes + "/scene3.json", "no store"},
+        {"--stage 20", 2, "longshot: --stage: \"20\" is not between 0 and 19", "no store"},
+        {"--stage 25", 2, "longshot: --stage: \"25\" is not between 0 and 19", "no store"},
+        {"--stage 2147483647", 2, "longshot: --stage: \"2147483647\" is not between 0 and 19",
+            "no store"},
+        {"--stage -1", 2, "longshot: --stage: \"-1\" is not between 0 and 19", "no store"},
+        {"--stage x", 2, "longshot: --stage: \"x\" is not a valid number", "no store"},
+        // A scene file that does not load is the file's fault, not the argument's.
+        {"--stage 1 --scenes-dir " + broken, 1, "longshot: " + broken + "/scene3.json", ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.args);
+        const std::string dir = storeDir("stage-" + std::to_string(i));
+        std::filesystem::remove_all(dir);
+        const ProcessResult run = runGame("--headless " + c.args + " --data-dir " + dir);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_TRUE(firstLine(run.out).starts_with(c.firstLine)) << run.out;
+        EXPECT_EQ(storedCampaign(dir), c.stored);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::remove_all(noScenes);
+    std::filesystem::remove_all(broken);
+
+    // A stage that plays is stored as the menu would store it.
+    const std::string dir = storeDir("stage-played");
+    std::filesystem::remove_all(dir);
+    const ProcessResult played = runGame("--headless --stage 0 --frames 1 --data-dir " + dir);
+    EXPECT_EQ(played.exitCode, 0) << played.out;
+    EXPECT_EQ(storedCampaign(dir), "currentStage=0");
     std::filesystem::remove_all(dir);
 }
 
