@@ -336,7 +336,7 @@ TEST(Headless, TheRangeLeavesTheCampaignAsItWas)
         + "/range.json --autoplay win --data-dir " + dir);
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=3 "
-                           "kills=3 coins=250 lives=2"),
+                           "kills=3 coins=250 lives=2 hash="),
         std::string::npos)
         << run.out;
     EXPECT_EQ(storedCampaign(dir), before);
@@ -401,6 +401,26 @@ TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
         }
         std::filesystem::remove_all(dir);
     }
+}
+
+// Same seed and same arguments: the same run, frame for frame; another seed, another run.
+TEST(Autoplay, TheSameSeedPlaysTheSameRun)
+{
+    auto hashOf = [](const std::string& seed) {
+        const std::string dir = storeDir("seed-" + seed);
+        std::filesystem::remove_all(dir);
+        const ProcessResult run
+            = runGame("--headless --stage 0 --autoplay win --seed " + seed + " --data-dir " + dir);
+        std::filesystem::remove_all(dir);
+        std::smatch found;
+        const std::regex line("result: .* lives=[0-9]+ hash=([0-9a-f]{16})\n");
+        EXPECT_TRUE(std::regex_search(run.out, found, line)) << run.out;
+        return found.size() > 1 ? found[1].str() : std::string();
+    };
+    const std::string first = hashOf("1");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(hashOf("1"), first);
+    EXPECT_NE(hashOf("2"), first);
 }
 
 } // namespace
