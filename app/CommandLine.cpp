@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "core/LabelText.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -36,6 +38,7 @@ struct Range {
 
 constexpr Range kNotNegative {};
 constexpr Range kWindowSide {64, 16384};
+constexpr Range kStages {0, LabelText::kStageCount - 1};
 
 struct Option {
     std::string_view name;
@@ -58,7 +61,7 @@ constexpr std::array kOptions {
     Option {"--scene", "N", &CommandLine::scene,
         "start in scene N (0 splash, 1 menu, 2.. the stages)", Group::Selection, kNotNegative},
     Option {"--stage", "S", &CommandLine::stage, "play stage S (0-19) as if chosen in the menu",
-        Group::Selection, kNotNegative},
+        Group::Selection, kStages},
     Option {
         "--scene-file", "PATH", &CommandLine::sceneFile, "run the scene in PATH", Group::Selection},
     Option {"--seconds", "S", &CommandLine::seconds, "stop after S seconds of game time",
@@ -182,8 +185,10 @@ public:
     bool operator()(T CommandLine::*field) const
     {
         T value {};
-        if (!parseNumber(text_, value) || !inRange(value, option_.range))
+        if (!parseNumber(text_, value))
             return refuse(quoted() + " is not a valid number");
+        if (!inRange(value, option_.range))
+            return refuse(quoted() + outOfRange());
         c_.*field = value;
         return true;
     }
@@ -192,6 +197,16 @@ private:
     std::string quoted() const
     {
         return std::string(option_.name) + ": \"" + std::string(text_) + "\"";
+    }
+
+    // The refusal names a range with an upper end; a negative count is not a valid number.
+    std::string outOfRange() const
+    {
+        const Range& range = option_.range;
+        if (std::isinf(range.max))
+            return " is not a valid number";
+        return " is not between " + std::to_string(static_cast<long>(range.min)) + " and "
+            + std::to_string(static_cast<long>(range.max));
     }
 
     bool refuse(std::string reason) const

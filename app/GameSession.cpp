@@ -5,6 +5,7 @@
 #include "core/SaveKeys.h"
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,20 @@ std::string defaultDataDir()
 std::string GameSession::scenesDir(const CommandLine& options)
 {
     return options.scenesDir.empty() ? std::string(LONGSHOT_SCENES_DIR) : options.scenesDir;
+}
+
+bool GameSession::stageHasScene(const CommandLine& options, std::string& error)
+{
+    if (options.stage < 0)
+        return true;
+    // Named as the engine names scene files by index.
+    const std::string file = scenesDir(options) + "/scene"
+        + std::to_string(options.stage + kMissionSceneBase) + ".json";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec))
+        return true;
+    error = "--stage " + std::to_string(options.stage) + ": no scene file " + file;
+    return false;
 }
 
 std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std::string& error)
@@ -73,16 +88,16 @@ bool GameSession::loadFirstScene(const CommandLine& options, std::string& error)
     if (!options.sceneFile.empty()) {
         loaded = engine_->loadSceneFile(options.sceneFile, -1, &error);
     } else {
-        int index = options.scene >= 0 ? options.scene : 0;
-        if (options.stage >= 0) {
-            // As the menu would: the selected stage is stored before its scene loads.
-            SaveKeys::write(*store_, SaveKeys::kCurrentStage, options.stage);
-            index = options.stage + kMissionSceneBase;
-        }
+        const int index
+            = options.stage >= 0 ? options.stage + kMissionSceneBase : std::max(options.scene, 0);
         loaded = engine_->loadSceneFile(engine_->sceneFile(index), index, &error);
     }
     if (!loaded)
         return false;
+    // As the menu would, the selected stage is stored before the mission's first frame; a
+    // stage whose scene does not load leaves the store as it was.
+    if (options.stage >= 0)
+        SaveKeys::write(*store_, SaveKeys::kCurrentStage, options.stage);
     const int index = engine_->scene()->index();
     stage_ = index >= kMissionSceneBase ? index - kMissionSceneBase
                                         : (options.stage >= 0 ? options.stage : storedStage);

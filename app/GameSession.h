@@ -32,6 +32,10 @@ public:
     int stage() const { return stage_; }
 
     static std::string scenesDir(const CommandLine& options);
+    // Whether the stage of `--stage`, if one is asked for, has a scene file; false with the
+    // reason when it has none. Checked before a session starts: a stage that cannot be played
+    // is a bad argument, and nothing is stored for it.
+    static bool stageHasScene(const CommandLine& options, std::string& error);
 
 private:
     GameSession() = default;

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
 #include "app/GameSession.h"
+#include "app/StateHash.h"
 #include "core/GameController.h"
 #include "core/SaveKeys.h"
 #include "engine/Engine.h"
@@ -58,14 +59,29 @@ struct Outcome {
             detail = textOf(gc->MissionDetailsText);
         }
     }
+
+    void addTo(StateHash& hash) const
+    {
+        hash.addText(mission);
+        hash.addText(detail);
+        hash.addInteger(kills);
+    }
 };
 
-std::string format(const Outcome& o, int stage, KeyValueStore& store)
+// What the frame left: its number, the characters' poses and the mission's result.
+void addFrame(StateHash& hash, long frame, const Engine& engine, const Outcome& outcome)
+{
+    hash.addInteger(frame);
+    hash.addCharacters(engine.scene());
+    outcome.addTo(hash);
+}
+
+std::string format(const Outcome& o, int stage, KeyValueStore& store, const StateHash& hash)
 {
     return "result: " + o.mission + " detail=" + o.detail + " stage=" + std::to_string(stage)
         + " kills=" + std::to_string(o.kills)
-        + " coins=" + std::to_string(SaveKeys::read(store, SaveKeys::kCoins))
-        + " lives=" + std::to_string(SaveKeys::read(store, SaveKeys::kLives));
+        + " coins=" + std::to_string(SaveKeys::read(store, SaveKeys::kCoins)) + " lives="
+        + std::to_string(SaveKeys::read(store, SaveKeys::kLives)) + " hash=" + hash.hex();
 }
 
 } // namespace
@@ -79,16 +95,18 @@ int runHeadless(const CommandLine& options)
     const bool untilResult = options.seconds < 0 && options.frames < 0;
     const double seconds = untilResult ? kDefaultSecondsLimit : options.seconds;
     Outcome outcome;
+    StateHash hash;
     for (long frame = 0;; ++frame) {
         if (options.frames >= 0 ? frame >= options.frames : engine.time().unscaledTime() >= seconds)
             break;
         session->runFrame(kFrame);
         outcome.observe(engine);
+        addFrame(hash, frame, engine, outcome);
         if (untilResult && outcome.mission != "NONE")
             break;
     }
     session->store().flush();
-    std::printf("%s\n", format(outcome, session->stage(), session->store()).c_str());
+    std::printf("%s\n", format(outcome, session->stage(), session->store(), hash).c_str());
     return 0;
 }
 

@@ -5,7 +5,8 @@ struct CommandLine;
 // Runs the game without a window: a fixed 1/60 s frame as fast as the CPU allows, until the
 // limit of the command line, or, without one, until the mission has a result (at most
 // kDefaultSecondsLimit of game time), then prints the line
-//   result: <MissionText or NONE> detail=<...> stage=<s> kills=<n> coins=<c> lives=<l>
+//   result: <MissionText or NONE> detail=<...> stage=<s> kills=<n> coins=<c> lives=<l> hash=<h>
+// where h is the run's state hash (see StateHash), 16 hex digits.
 // Returns the process exit code.
 int runHeadless(const CommandLine& options);
 

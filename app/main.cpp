@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/GameSession.h"
 #include "app/HeadlessRun.h"
 #include "app/WindowRun.h"
 
@@ -22,5 +23,9 @@ int main(int argc, char** argv)
     }
     if (options->checkScenes)
         return checkScenes(*options);
+    if (!GameSession::stageHasScene(*options, error)) {
+        std::fprintf(stderr, "longshot: %s\n", error.c_str());
+        return 2;
+    }
     return options->headless ? runHeadless(*options) : runWindow(*options);
 }

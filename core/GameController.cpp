@@ -14,6 +14,9 @@ namespace {
 constexpr int kMenuScene = 1;
 constexpr float kResultDelay = 2.0f;
 constexpr int kRewardPerKill = 500;
+constexpr int kLivesAfterSuccess = 5;
+// The frontier moves on up to one past the last stage of the catalogue.
+constexpr int kLastFrontierThatMoves = 20;
 } // namespace
 
 void GameController::reflect(ClassBuilder<GameController>& c)
@@ -41,7 +44,8 @@ void GameController::reflect(ClassBuilder<GameController>& c)
         .field("titleImageSprites", &GameController::titleImageSprites)
         .field("clickSound", &GameController::clickSound)
         .field("actioncamera", &GameController::actioncamera)
-        .field("nextButtonText", &GameController::nextButtonText);
+        .field("nextButtonText", &GameController::nextButtonText)
+        .field("practice", &GameController::practice);
     c.op("OnGameOver", &GameController::OnGameOver)
         .op("OnDiePlayer", &GameController::OnDiePlayer)
         .op("escaped", &GameController::escaped)
@@ -90,6 +94,8 @@ void GameController::onFrame()
 
 void GameController::OnGameOver()
 {
+    if (targetLostHeardAt < 0)
+        targetLostHeardAt = engine().time().time();
     delayedCall("showGameOverScreen", kResultDelay);
 }
 
@@ -109,12 +115,19 @@ void GameController::CivilianKilled()
 }
 void GameController::youkilled()
 {
+    if (playerKilledHeardAt < 0)
+        playerKilledHeardAt = engine().time().time();
     delayedCall("onYoukilled", kResultDelay);
 }
 
 void GameController::showGameOverScreen()
 {
-    showFailure("TARGET LOST", "Try Again");
+    // Only the first target-lost screen can open, and it runs first of those due with it: a
+    // death of the player heard at the same moment would open after it, unseen. The player is
+    // told why he lost.
+    const bool playerKilledWithIt
+        = targetLostHeardAt >= 0 && playerKilledHeardAt == targetLostHeardAt;
+    showFailure(playerKilledWithIt ? "You Are Killed" : "TARGET LOST", "Try Again");
 }
 void GameController::onYoukilled()
 {
@@ -144,7 +157,7 @@ void GameController::showFailure(const char* details, const char* nextLabel)
     isMenuOn = true;
     post("GameEnd");
     setText(MissionText, "FAILED");
-    setText(MissionDetailsText, details);
+    setText(MissionDetailsText, detailsText(details));
     if (nextLabel)
         setText(nextButtonText, nextLabel);
     const int coins = SaveKeys::read(engine().store(), SaveKeys::kCoins);
@@ -166,31 +179,45 @@ void GameController::showGameComplete()
     post("GameEnd");
 
     KeyValueStore& store = engine().store();
-    const int L = SaveKeys::read(store, SaveKeys::kLevelCleared);
-    const int S = SaveKeys::read(store, SaveKeys::kCurrentStage);
-    if (L != S) {
-        SaveKeys::write(store, SaveKeys::kCurrentStage, S + 1);
-    } else if (L <= 20) {
-        SaveKeys::write(store, SaveKeys::kLevelCleared, L + 1);
-        SaveKeys::write(store, SaveKeys::kCurrentStage, L + 1);
-    }
+    if (!practice)
+        advanceProgress(store);
 
     setText(MissionText, "ACCOMPLISHED");
-    setText(MissionDetailsText, "TARGET ELIMINATED");
-    const int C = SaveKeys::read(store, SaveKeys::kCoins);
-    SaveKeys::write(store, SaveKeys::kLives, 5);
+    setText(MissionDetailsText, detailsText("TARGET ELIMINATED"));
+    const int wallet = SaveKeys::read(store, SaveKeys::kCoins);
+    if (!practice)
+        SaveKeys::write(store, SaveKeys::kLives, kLivesAfterSuccess);
     if (GameCompletePanel)
         GameCompletePanel->setActive(true);
-    const int K = criminalsKilled * kRewardPerKill;
-    const int H = headshots * kRewardPerKill;
-    const int T = (criminalsKilled + headshots) * kRewardPerKill;
-    setText(coinsRewardText, std::to_string(K));
-    setText(coinsHeadRewardText, std::to_string(H));
-    setText(coinsTotalRewardText, std::to_string(T));
-    setText(coinsTotalText, std::to_string(C + T));
-    setText(livesText, "5");
-    SaveKeys::write(store, SaveKeys::kCoins, C + T);
+    const int reward = (criminalsKilled + headshots) * kRewardPerKill;
+    setText(coinsRewardText, std::to_string(criminalsKilled * kRewardPerKill));
+    setText(coinsHeadRewardText, std::to_string(headshots * kRewardPerKill));
+    setText(coinsTotalRewardText, std::to_string(reward));
+    // Practice pays nothing and refills nothing: the wallet and the lives as they are.
+    setText(coinsTotalText, std::to_string(practice ? wallet : wallet + reward));
+    setText(livesText,
+        std::to_string(practice ? SaveKeys::read(store, SaveKeys::kLives) : kLivesAfterSuccess));
+    if (!practice)
+        SaveKeys::write(store, SaveKeys::kCoins, wallet + reward);
     object().callOn("AdsManager", "ShowAd");
+}
+
+void GameController::advanceProgress(KeyValueStore& store)
+{
+    const int frontier = SaveKeys::read(store, SaveKeys::kLevelCleared);
+    const int stage = SaveKeys::read(store, SaveKeys::kCurrentStage);
+    if (frontier != stage) {
+        // A stage below the frontier was replayed.
+        SaveKeys::write(store, SaveKeys::kCurrentStage, stage + 1);
+    } else if (frontier <= kLastFrontierThatMoves) {
+        SaveKeys::write(store, SaveKeys::kLevelCleared, frontier + 1);
+        SaveKeys::write(store, SaveKeys::kCurrentStage, frontier + 1);
+    }
+}
+
+std::string GameController::detailsText(const char* details) const
+{
+    return practice ? std::string(details) + " (PRACTICE)" : std::string(details);
 }
 
 void GameController::pauseGame()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class KeyValueStore;
 class UiImage;
 class UiText;
 
@@ -46,6 +47,9 @@ public:
     // The bullet-time action camera; inactive until one target is left. May be unset.
     Ref<SceneObject> actioncamera;
     Ref<UiText> nextButtonText;
+    // A practice scene (the firing range): the result screen shows the outcome and what the
+    // shots would have paid, marked as practice, and nothing is written to the store.
+    bool practice = false;
 
     // Outcome notifications.
     void OnGameOver();
@@ -81,10 +85,19 @@ protected:
 private:
     // The failure screen with its detail line; nextLabel null leaves the button's label as set.
     void showFailure(const char* details, const char* nextLabel);
+    // The buttons that load the menu end the pause first: the clock outlives the scene.
     void leaveForMenu();
+    // The campaign's step after a success: the next stage selected, the frontier moved on.
+    static void advanceProgress(KeyValueStore& store);
+    std::string detailsText(const char* details) const;
     void post(const std::string& name);
     static void setText(const Ref<UiText>& label, const std::string& text);
 
     bool GameComplete = false;
     bool isMenuOn = false;
+    // Scaled game time at which the first target lost and the first death of the player were
+    // heard; -1: not yet. When the player is shot both arrive in one frame and their screens
+    // fall due together: the target-lost screen then tells him that he was killed.
+    double targetLostHeardAt = -1;
+    double playerKilledHeardAt = -1;
 };

@@ -1,4 +1,6 @@
 #include "app/CommandLine.h"
+#include "core/SaveKeys.h"
+#include "engine/store/KeyValueStore.h"
 
 #include <array>
 #include <cstdio>
@@ -60,6 +62,7 @@ TEST(CommandLine, EachOptionSetsItsOwnFieldOnly)
         {{}, [](CommandLine&) {}},
         {{"--headless"}, [](CommandLine& c) { c.headless = true; }},
         {{"--scene", "0"}, [](CommandLine& c) { c.scene = 0; }},
+        {{"--stage", "0"}, [](CommandLine& c) { c.stage = 0; }},
         {{"--stage", "19"}, [](CommandLine& c) { c.stage = 19; }},
         {{"--scene-file", "a.json"}, [](CommandLine& c) { c.sceneFile = "a.json"; }},
         {{"--seconds", "0"}, [](CommandLine& c) { c.seconds = 0; }},
@@ -110,7 +113,10 @@ TEST(CommandLine, RefusesBadArgumentsWithTheReason)
         {{"--scene", "-1"}, "--scene: \"-1\" is not a valid number"},
         {{"--scene", "1.5"}, "--scene: \"1.5\" is not a valid number"},
         {{"--scene", "99999999999"}, "--scene: \"99999999999\" is not a valid number"},
-        {{"--stage", "-1"}, "--stage: \"-1\" is not a valid number"},
+        {{"--stage", "-1"}, "--stage: \"-1\" is not between 0 and 19"},
+        {{"--stage", "20"}, "--stage: \"20\" is not between 0 and 19"},
+        {{"--stage", "2147483647"}, "--stage: \"2147483647\" is not between 0 and 19"},
+        {{"--stage", "2147483648"}, "--stage: \"2147483648\" is not a valid number"},
         {{"--stage", ""}, "--stage: \"\" is not a valid number"},
         {{"--seconds", "nan"}, "--seconds: \"nan\" is not a valid number"},
         {{"--seconds", "inf"}, "--seconds: \"inf\" is not a valid number"},
@@ -201,6 +207,30 @@ ProcessResult runGame(const std::string& args)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+std::string firstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+constexpr SaveKeys::IntKey kCampaignKeys[]
+    = {SaveKeys::kCoins, SaveKeys::kCurrentStage, SaveKeys::kLevelCleared, SaveKeys::kLives};
+
+// The campaign's keys in the store kept in `dir`, as "key=value" words; "no store" when no run
+// made one there.
+std::string storedCampaign(const std::string& dir)
+{
+    const std::string file = KeyValueStore::fileIn(dir);
+    if (!std::filesystem::exists(file))
+        return "no store";
+    const KeyValueStore store(file);
+    std::string words;
+    for (const SaveKeys::IntKey& key : kCampaignKeys)
+        if (store.hasKey(key.name))
+            words += (words.empty() ? "" : " ") + std::string(key.name) + "="
+                + std::to_string(store.getInt(key.name, 0));
+    return words;
+}
+
 TEST(Headless, AMissionRunsToItsResultAndKeepsTheStore)
 {
     const std::string dir = storeDir("headless");
@@ -238,6 +268,82 @@ TEST(Headless, BadArgumentsAndMissingScenesExitCleanly)
     std::filesystem::remove_all(dir);
 }
 
+// A stage is checked before anything is stored: a refused stage leaves no selection behind
+// that the menu would open next time.
+TEST(Headless, AStageThatCannotBePlayedIsRefusedAndNothingIsStored)
+{
+    const std::string noScenes = storeDir("no-scenes");
+    const std::string broken = storeDir("broken-scenes");
+    std::filesystem::create_directories(noScenes);
+    std::filesystem::create_directories(broken);
+    std::ofstream(broken + "/scene3.json") << "{";
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string firstLine;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"--stage 1 --scenes-dir " + noScenes, 2,
+            "longshot: --stage 1: no scene file " + noScenes + "/scene3.json", "no store"},
+        {"--stage 20", 2, "longshot: --stage: \"20\" is not between 0 and 19", "no store"},
+        {"--stage 25", 2, "longshot: --stage: \"25\" is not between 0 and 19", "no store"},
+        {"--stage 2147483647", 2, "longshot: --stage: \"2147483647\" is not between 0 and 19",
+            "no store"},
+        {"--stage -1", 2, "longshot: --stage: \"-1\" is not between 0 and 19", "no store"},
+        {"--stage x", 2, "longshot: --stage: \"x\" is not a valid number", "no store"},
+        // A scene file that does not load is the file's fault, not the argument's.
+        {"--stage 1 --scenes-dir " + broken, 1, "longshot: " + broken + "/scene3.json", ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.args);
+        const std::string dir = storeDir("stage-" + std::to_string(i));
+        std::filesystem::remove_all(dir);
+        const ProcessResult run = runGame("--headless " + c.args + " --data-dir " + dir);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_TRUE(firstLine(run.out).starts_with(c.firstLine)) << run.out;
+        EXPECT_EQ(storedCampaign(dir), c.stored);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::remove_all(noScenes);
+    std::filesystem::remove_all(broken);
+
+    // A stage that plays is stored as the menu would store it.
+    const std::string dir = storeDir("stage-played");
+    std::filesystem::remove_all(dir);
+    const ProcessResult played = runGame("--headless --stage 0 --frames 1 --data-dir " + dir);
+    EXPECT_EQ(played.exitCode, 0) << played.out;
+    EXPECT_EQ(storedCampaign(dir), "currentStage=0");
+    std::filesystem::remove_all(dir);
+}
+
+// The firing range is practice: a win there shows what it would have paid and stores nothing.
+TEST(Headless, TheRangeLeavesTheCampaignAsItWas)
+{
+    const std::string dir = storeDir("range");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        KeyValueStore store(KeyValueStore::fileIn(dir));
+        store.setInt("coins", 250);
+        store.setInt("currentStage", 3);
+        store.setInt("levelCleared", 3);
+        store.setInt("lives", 2);
+    }
+    const std::string before = storedCampaign(dir);
+    const ProcessResult run = runGame("--headless --scene-file " + std::string(LONGSHOT_SCENES_DIR)
+        + "/range.json --autoplay win --data-dir " + dir);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=3 "
+                           "kills=3 coins=250 lives=2 hash="),
+        std::string::npos)
+        << run.out;
+    EXPECT_EQ(storedCampaign(dir), before);
+    EXPECT_EQ(before, "coins=250 currentStage=3 levelCleared=3 lives=2");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Headless, ShippedScenesPassTheCheck)
 {
     ProcessResult check = runGame("--check-scenes");
@@ -255,16 +361,24 @@ TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
     struct Case {
         const char* args;
         const char* result;
+        // The campaign's keys after the run.
+        const char* stored;
     };
     const std::string scenes = LONGSHOT_SCENES_DIR;
     const Case cases[] = {
         {"--scene-file RANGE --autoplay win",
-            "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=3 coins=1600 lives=5"},
-        {"--scene-file RANGE --autoplay idle --seconds 20", "result: NONE detail= stage=0 kills=0"},
+            "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
+            "lives=5",
+            ""},
+        {"--scene-file RANGE --autoplay idle --seconds 20", "result: NONE detail= stage=0 kills=0",
+            ""},
         {"--stage 0 --autoplay win",
-            "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=1 coins=600 lives=5"},
-        {"--stage 0 --autoplay miss", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0"},
-        {"--stage 0 --autoplay idle", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0"},
+            "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=1 coins=600 lives=5",
+            "coins=600 currentStage=1 levelCleared=1 lives=5"},
+        {"--stage 0 --autoplay miss", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0",
+            "currentStage=0"},
+        {"--stage 0 --autoplay idle", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0",
+            "currentStage=0"},
     };
     for (const Case& c : cases) {
         const std::string dir = storeDir("autoplay");
@@ -277,6 +391,7 @@ TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
         EXPECT_NE(run.out.find(c.result), std::string::npos)
             << c.args << "\n"
             << run.out.substr(run.out.size() > 400 ? run.out.size() - 400 : 0);
+        EXPECT_EQ(storedCampaign(dir), c.stored) << c.args;
         if (std::string(c.args) == "--stage 0 --autoplay win") {
             // Progress is kept: the next start finds stage 1 unlocked.
             ProcessResult next = runGame(
@@ -286,6 +401,26 @@ TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
         }
         std::filesystem::remove_all(dir);
     }
+}
+
+// Same seed and same arguments: the same run, frame for frame; another seed, another run.
+TEST(Autoplay, TheSameSeedPlaysTheSameRun)
+{
+    auto hashOf = [](const std::string& seed) {
+        const std::string dir = storeDir("seed-" + seed);
+        std::filesystem::remove_all(dir);
+        const ProcessResult run
+            = runGame("--headless --stage 0 --autoplay win --seed " + seed + " --data-dir " + dir);
+        std::filesystem::remove_all(dir);
+        std::smatch found;
+        const std::regex line("result: .* lives=[0-9]+ hash=([0-9a-f]{16})\n");
+        EXPECT_TRUE(std::regex_search(run.out, found, line)) << run.out;
+        return found.size() > 1 ? found[1].str() : std::string();
+    };
+    const std::string first = hashOf("1");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(hashOf("1"), first);
+    EXPECT_NE(hashOf("2"), first);
 }
 
 } // namespace

@@ -272,8 +272,6 @@ TEST(GameControllerOutcome, FirstScreenWins)
     const Case cases[] = {
         {"OnGameOver", 1.0f, "escaped", "FAILED", "TARGET LOST", "Try Again"},
         {"escaped", 0.0f, "OnGameOver", "FAILED", "TARGET ESCAPED", "Next Mission"},
-        {"OnDiePlayer", 0.0f, "youkilled", "FAILED", "TARGET LOST", "Try Again"},
-        {"youkilled", 0.0f, "OnDiePlayer", "FAILED", "You Are Killed", "Try Again"},
         {"CivilianKilled", 1.0f, "youkilled", "FAILED", "You Killed Inocent", "Try Again"},
         {"heartMissed", 1.0f, "chipMissed", "FAILED", "You Missed Heart", "Try Again"},
         {"chipMissed", 0.0f, "heartMissed", "FAILED", "TARGET Missed", "Try Again"},
@@ -305,6 +303,152 @@ TEST(GameControllerOutcome, FirstScreenWins)
         const bool paid = std::string(c.title) == "ACCOMPLISHED";
         EXPECT_EQ(m.world.store.hasKey("coins"), paid);
         EXPECT_EQ(m.text(m.gc->coinsTotalText), paid ? "1600" : "100");
+    }
+}
+
+// A shot player hears "OnDiePlayer" and "youkilled" in one frame, and both screens fall due
+// together: he is told that he was killed. Outcomes heard in other frames, and other outcomes,
+// keep the rule that the first screen to open wins.
+TEST(GameControllerOutcome, ThePlayersDeathIsWhatHeIsToldWhenTheTargetIsLostWithIt)
+{
+    struct Case {
+        std::vector<const char*> firstFrame;
+        std::vector<const char*> nextFrame;
+        const char* details;
+    };
+    const Case cases[] = {
+        {{"OnDiePlayer", "youkilled"}, {}, "You Are Killed"},
+        {{"youkilled", "OnDiePlayer"}, {}, "You Are Killed"},
+        {{"OnGameOver", "youkilled"}, {}, "You Are Killed"},
+        {{"OnDiePlayer", "escaped", "youkilled"}, {}, "You Are Killed"},
+        {{"OnDiePlayer", "youkilled", "OnDiePlayer", "youkilled"}, {}, "You Are Killed"},
+        {{"escaped", "OnDiePlayer", "youkilled"}, {}, "TARGET ESCAPED"},
+        {{"CivilianKilled", "OnDiePlayer", "youkilled"}, {}, "You Killed Inocent"},
+        {{"OnDiePlayer", "youkilled", "chipMissed"}, {}, "TARGET Missed"},
+        {{"OnDiePlayer"}, {"youkilled"}, "TARGET LOST"},
+        {{"OnGameOver"}, {"OnDiePlayer", "youkilled"}, "TARGET LOST"},
+        {{"youkilled"}, {"OnDiePlayer"}, "You Are Killed"},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const char* event : c.firstFrame)
+            trace += std::string(event) + " ";
+        trace += "| ";
+        for (const char* event : c.nextFrame)
+            trace += std::string(event) + " ";
+        SCOPED_TRACE(trace);
+        Mission m;
+        m.start();
+        for (const char* event : c.firstFrame)
+            m.trigger(event);
+        m.world.frames(1);
+        for (const char* event : c.nextFrame)
+            m.trigger(event);
+        m.world.seconds(5);
+        EXPECT_EQ(m.text(m.gc->MissionText), "FAILED");
+        EXPECT_EQ(m.text(m.gc->MissionDetailsText), c.details);
+        EXPECT_EQ(m.listener->gameEnd, 1);
+    }
+}
+
+namespace {
+
+// The campaign's keys as "key=value" words, for comparing a store before and after.
+std::string campaignIn(const KeyValueStore& store)
+{
+    std::string words;
+    for (const char* key : {"coins", "currentStage", "levelCleared", "lives"})
+        if (store.hasKey(key))
+            words += (words.empty() ? "" : " ") + std::string(key) + "="
+                + std::to_string(store.getInt(key, 0));
+    return words;
+}
+
+void storeCampaign(KeyValueStore& store)
+{
+    store.setInt("coins", 250);
+    store.setInt("currentStage", 3);
+    store.setInt("levelCleared", 3);
+    store.setInt("lives", 2);
+}
+
+} // namespace
+
+// Practice shows how the mission went and what it would have paid, says that it was practice,
+// and writes nothing; the same mission played for real still pays and moves the campaign on.
+TEST(GameControllerPractice, ShowsTheOutcomeAndStoresNothing)
+{
+    struct Case {
+        bool practice;
+        const char* event;
+        const char* title;
+        const char* details;
+        const char* reward;
+        const char* coins;
+        const char* lives;
+        const char* stored;
+    };
+    const char* kept = "coins=250 currentStage=3 levelCleared=3 lives=2";
+    const Case cases[] = {
+        {false, "complete", "ACCOMPLISHED", "TARGET ELIMINATED", "1500", "1750", "5",
+            "coins=1750 currentStage=4 levelCleared=4 lives=5"},
+        {true, "complete", "ACCOMPLISHED", "TARGET ELIMINATED (PRACTICE)", "1500", "250", "2",
+            kept},
+        {false, "OnGameOver", "FAILED", "TARGET LOST", "0", "250", "5", kept},
+        {true, "OnGameOver", "FAILED", "TARGET LOST (PRACTICE)", "0", "250", "5", kept},
+        {true, "heartMissed", "FAILED", "You Missed Heart (PRACTICE)", "0", "250", "5", kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.practice ? "practice " : "mission ") + c.event);
+        Mission m;
+        storeCampaign(m.world.store);
+        m.gc->practice = c.practice;
+        m.start();
+        m.trigger(c.event);
+        m.world.seconds(2.5f);
+        EXPECT_TRUE(m.shown());
+        EXPECT_EQ(m.text(m.gc->MissionText), c.title);
+        EXPECT_EQ(m.text(m.gc->MissionDetailsText), c.details);
+        EXPECT_EQ(m.text(m.gc->coinsTotalRewardText), c.reward);
+        EXPECT_EQ(m.text(m.gc->coinsTotalText), c.coins);
+        EXPECT_EQ(m.text(m.gc->livesText), c.lives);
+        EXPECT_EQ(campaignIn(m.world.store), c.stored);
+    }
+}
+
+// The shipped firing range, won and lost: the campaign stays as it was.
+TEST(GameControllerPractice, TheFiringRangeLeavesTheCampaignAlone)
+{
+    struct Case {
+        const char* event;
+        const char* details;
+    };
+    const Case cases[] = {
+        {"complete", "TARGET ELIMINATED (PRACTICE)"},
+        {"OnGameOver", "TARGET LOST (PRACTICE)"},
+        {"heartMissed", "You Missed Heart (PRACTICE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        TestWorld world(LONGSHOT_SCENES_DIR);
+        storeCampaign(world.store);
+        const std::string before = campaignIn(world.store);
+        std::string error;
+        ASSERT_TRUE(world.engine->loadSceneFile(
+            std::string(LONGSHOT_SCENES_DIR) + "/range.json", -1, &error))
+            << error;
+        world.frames(1);
+        SceneObject* holder = world.scene().findWithTag("GameController");
+        ASSERT_NE(holder, nullptr);
+        GameController& gc = *holder->getBehaviour<GameController>();
+        if (std::string(c.event) == "complete")
+            gc.criminalsKilled = gc.criminalsToKill;
+        else
+            world.center().PostNotification(nullptr, c.event);
+        world.seconds(2.5f);
+        ASSERT_TRUE(gc.resultShown());
+        EXPECT_EQ(gc.MissionDetailsText->text, c.details);
+        EXPECT_EQ(campaignIn(world.store), before);
     }
 }
 
