@@ -358,9 +358,11 @@ std::string campaignIn(const KeyValueStore& store)
 {
     std::string words;
     for (const char* key : {"coins", "currentStage", "levelCleared", "lives"})
-        if (store.hasKey(key))
-            words += (words.empty() ? "" : " ") + std::string(key) + "="
-                + std::to_string(store.getInt(key, 0));
+        if (store.hasKey(key)) {
+            if (!words.empty())
+                words += ' ';
+            words.append(key).append("=").append(std::to_string(store.getInt(key, 0)));
+        }
     return words;
 }
 
