@@ -2,6 +2,7 @@
 
 #include "engine/scene/Ref.h"
 
+#include <deque>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <optional>
@@ -9,14 +10,62 @@
 #include <unordered_map>
 
 class Engine;
+class FPSController;
+class Gun;
 class SceneObject;
 class ViewCamera;
 
-// A player for tests and demos. It plays through the same inputs a person uses: a finger
-// dragged on the aiming pad, a finger on the zoom slider, a finger held on the breath button
-// and taps on the fire button. It never moves the camera or a bullet itself.
-//   win   finds the mission's counted targets, leads moving ones, holds over for the drop,
-//         zooms in, holds the breath and fires (at the heart or the chip where the mission asks);
+namespace autoplay {
+
+// Where to point the barrel so that a bullet meets a moving point.
+struct Lead {
+    // The point the bullet meets, held over by the drop of its flight.
+    glm::vec3 aimPoint;
+    // Seconds from leaving the muzzle to the meeting.
+    float flightSeconds;
+};
+
+// For a bullet that leaves `muzzle` `delaySeconds` from now at `speed` metres a second and falls
+// at `gravity` metres a second squared, aimed at a point now at `target` and moving at
+// `velocity`: the flight time is solved by iteration, each round from the distance to where the
+// point will be by then.
+Lead leadFor(const glm::vec3& muzzle, const glm::vec3& target, const glm::vec3& velocity,
+    float speed, float gravity, float delaySeconds);
+
+// Where a watched point was over the last moments: its velocity, and whether it keeps one pace
+// and heading (a man who starts to run or turns does not, until the window has seen only the
+// new motion).
+class MotionTrack {
+public:
+    // Samples of the same time as the last one replace it: a paused game adds none.
+    void add(double time, const glm::vec3& position);
+    void clear() { samples_.clear(); }
+    // The least-squares velocity over the window; zero with fewer than two samples.
+    glm::vec3 velocity() const;
+    // The window is full and every sample in it lies within `tolerance` metres of the
+    // straight-line fit.
+    bool steady(float tolerance) const;
+
+    static constexpr double kWindowSeconds = 0.3;
+
+private:
+    struct Sample {
+        double time;
+        glm::vec3 position;
+    };
+    std::deque<Sample> samples_;
+};
+
+} // namespace autoplay
+
+// A player for tests and demos. It plays through the same inputs a person uses, in whole
+// pixels: a finger dragged on the aiming pad, a finger on the zoom slider and taps on the fire
+// button. It never moves the camera or a bullet itself, and never pulls a trigger that the
+// rifle would refuse (a refused pull is still heard by everyone).
+//   win   follows the mission's counted targets one after the other, leading moving ones by the
+//         bullet's flight and holding over for its drop, and fires, as soon as the rifle is
+//         ready, in the frame the sway carries the reticle onto the heart or the chip where the
+//         mission asks, else the head; it stops once the mission has its kills;
 //   miss  fires one shot into the empty sky, then waits;
 //   idle  never fires.
 class Autoplay {
@@ -32,37 +81,49 @@ public:
     void beforeFrame(Engine& engine);
 
 private:
-    enum class Phase { Seek, Aim, Recover, Done };
-    struct Aim {
-        glm::vec3 point;
-        // How far off the aim may be and still hit, in degrees.
-        float toleranceDegrees;
+    enum class Phase { Play, Done };
+    // The target's part to hit, seen this frame.
+    struct Mark {
+        glm::vec3 centre;
+        // How far from the centre a bullet may pass and still hit it, with a margin.
+        float allowedMiss;
+    };
+    // The shot a pull in the coming frame would fire, and the one it should fire.
+    struct ShotPlan {
+        glm::vec3 muzzle;
+        glm::vec3 wanted;
+        glm::vec3 predicted;
+        float distance;
+        float flightSeconds;
     };
 
     void drive(Engine& engine, ViewCamera& camera);
     void playToWin(Engine& engine, ViewCamera& camera);
     void playToMiss(Engine& engine, ViewCamera& camera);
-    std::optional<Aim> aimAtTarget(Engine& engine, const ViewCamera& camera);
-    bool clearShot(Engine& engine, const ViewCamera& camera) const;
+    SceneObject* followTarget(Engine& engine, const ViewCamera& camera);
+    std::optional<ShotPlan> planShot(Engine& engine, const ViewCamera& camera, const Gun& rifle,
+        const FPSController& view, const Mark& mark);
+    bool shouldFire(Engine& engine, const Gun& rifle, const ShotPlan& plan, const Mark& mark) const;
+    bool pathIsClear(Engine& engine, const ShotPlan& plan, const Gun& rifle) const;
     void turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point);
     void zoom(Engine& engine, float fraction);
-    void hold(Engine& engine, const std::string& control, bool down);
     void tap(Engine& engine, const std::string& control);
     void releaseAll(Engine& engine);
 
     Mode mode_;
-    Phase phase_ = Phase::Seek;
+    Phase phase_ = Phase::Play;
+    bool missAimed_ = false;
+    double missSince_ = -1.0;
     Ref<SceneObject> target_;
-    glm::vec3 lastTargetPosition_ {0.0f};
-    double lastTargetTime_ = -1.0;
-    glm::vec3 targetVelocity_ {0.0f};
+    autoplay::MotionTrack targetTrack_;
+    autoplay::MotionTrack eyeTrack_;
+    // A shot at the target is on its way until then: no second one before it lands.
+    double shotLandsAt_ = -1.0;
     bool padDown_ = false;
     // Pad fingers count up from here, one per touch-down.
     long padFingerId_ = 20000;
     glm::vec2 padFinger_ {0.0f};
-    double phaseSince_ = 0.0;
-    int steadyFrames_ = 0;
     int shots_ = 0;
-    // Fingers on buttons, by control name.
+    // Fingers on buttons and the slider, by control name; taps start with "tap:".
     std::unordered_map<std::string, long> held_;
 };

@@ -131,6 +131,11 @@ void Gun::SetActive(bool active)
         camera->fieldOfView = fovTemp;
 }
 
+bool Gun::canFire() const
+{
+    return Active && gunState == Ready && AmmoIn >= 1 && fireRateAllows();
+}
+
 void Gun::Shoot()
 {
     if (!Active)

@@ -98,6 +98,9 @@ public:
     float ZoomValue = 0.1f;
 
     void SetActive(bool active);
+    // Whether a trigger pull now would send a shot off: the rifle is active and ready, a
+    // cartridge is chambered and the fire rate allows it. A pull it refuses is still heard.
+    bool canFire() const;
     void Shoot();
     void Reload();
     void OffsetAdjust(const glm::vec2& adj);
