@@ -107,6 +107,20 @@ TEST_F(FirstBlood, TheCriminalIsInSightFromTheVantagePointUntilHeTurnsTheCorner)
     }
 }
 
+// The player stands on his vantage point: with nothing under him he would fall to the street,
+// where the kiosk hides the target until he is past it.
+TEST_F(FirstBlood, ThePlayerStaysOnHisVantagePoint)
+{
+    SceneObject* player = w.scene().findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    const float vantage = player->position().y;
+    // The level design's vantage points are 15 to 40 m above the street.
+    EXPECT_GE(vantage, 15.0f);
+    EXPECT_LE(vantage, 40.0f);
+    w.seconds(10);
+    EXPECT_NEAR(player->position().y, vantage, 0.03f);
+}
+
 // The player tells the target by his red jacket: no bystander wears anything near it.
 TEST_F(FirstBlood, NoBystanderWearsTheTargetsJacket)
 {
