@@ -2,10 +2,12 @@
 
 #include "characters/Bystander.h"
 #include "characters/CriminalScript.h"
+#include "characters/Woman.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -202,6 +204,31 @@ TEST_F(FirstBlood, TheCriminalWalksRoundEverythingAndWaitsInSight)
     }
     EXPECT_TRUE(waited);
     EXPECT_TRUE(escaped());
+}
+
+// A woman who stands talking has someone to talk to: another bystander close in front of her.
+// One who talks to nobody, or with her back to her group, is a figure standing about.
+TEST_F(FirstBlood, EveryWomanWhoTalksFacesSomeoneClose)
+{
+    constexpr float kTalkingDistance = 2.0f;
+    constexpr float kFacingCosine = 0.7f; // within about 45 degrees of her forward
+    const std::vector<Bystander*> bystanders = w.scene().findAllBehaviours<Bystander>();
+    int talking = 0;
+    for (Woman* woman : w.scene().findAllBehaviours<Woman>()) {
+        if (woman->state != Woman::STATE_TALK)
+            continue;
+        ++talking;
+        const SceneObject& her = woman->object();
+        const bool facesSomeone
+            = std::any_of(bystanders.begin(), bystanders.end(), [&](const Bystander* other) {
+                  const glm::vec3 toOther = other->object().position() - her.position();
+                  const float apart = glm::length(toOther);
+                  return &other->object() != &her && apart < kTalkingDistance
+                      && glm::dot(toOther / apart, her.forward()) > kFacingCosine;
+              });
+        EXPECT_TRUE(facesSomeone) << her.name() << " talks to nobody";
+    }
+    EXPECT_GT(talking, 0);
 }
 
 // The player tells the target by his red jacket: no bystander wears anything near it.
