@@ -1,10 +1,13 @@
 #include "TestWorld.h"
 
 #include "characters/Bystander.h"
+#include "characters/CriminalScript.h"
+#include "characters/Woman.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -13,6 +16,11 @@ namespace {
 constexpr int kStageZeroScene = 2;
 // From a figure's feet to the centre of its head, in metres.
 constexpr float kHeadAboveFeet = 1.67f;
+// A capsule round a man's chest and shoulders, from his waist to his neck: what must not pass
+// through a wall or the kiosk while he walks. Metres above his feet, and its size.
+constexpr float kChestAboveFeet = 1.2f;
+constexpr float kChestRadius = 0.3f;
+constexpr float kChestHeight = 1.0f;
 
 // Stage 0 as shipped: the mission's actors over the city street set.
 struct FirstBlood : ::testing::Test {
@@ -39,6 +47,27 @@ struct FirstBlood : ::testing::Test {
         for (DamageManager* d : world.scene().findAllBehaviours<DamageManager>())
             paths.push_back(pathOf(d->object()));
         return paths;
+    }
+
+    // Figures out of the way, so that rays and sweeps meet only the set and what stands in it.
+    static void clearFigures(TestWorld& world, const std::string& keep = "")
+    {
+        for (const std::string& path : shootable(world))
+            if (path != keep)
+                world.scene().findPath(path)->setActive(false);
+        world.frames(1);
+    }
+
+    // The first collider a man's chest meets walking from `from` to `to` (feet), or null.
+    static SceneObject* chestMeets(TestWorld& world, const glm::vec3& from, const glm::vec3& to,
+        const SceneObject* walker = nullptr)
+    {
+        const glm::vec3 chest(0, kChestAboveFeet, 0);
+        RayHit hit;
+        return world.scene().physics().sweepCapsule(
+                   kChestRadius, kChestHeight, from + chest, to + chest, walker, hit)
+            ? hit.object
+            : nullptr;
     }
 
     static Color shirtOf(SceneObject& figure)
@@ -76,10 +105,7 @@ TEST_F(FirstBlood, KillingTheCriminalWinsAndKillingAnyoneElseFailsTheMission)
 // hide this target's walk from this stage's vantage point, nor open the corner he escapes round.
 TEST_F(FirstBlood, TheCriminalIsInSightFromTheVantagePointUntilHeTurnsTheCorner)
 {
-    // Figures out of the way, so that each ray meets only the set.
-    for (const std::string& path : shootable(w))
-        w.scene().findPath(path)->setActive(false);
-    w.frames(1);
+    clearFigures(w);
     SceneObject* set = w.scene().findPath("/CityStreet");
     ASSERT_NE(set, nullptr);
     const glm::vec3 eye = w.scene().findPath("/Player/FPSmain/FPSCamera")->position();
@@ -105,6 +131,104 @@ TEST_F(FirstBlood, TheCriminalIsInSightFromTheVantagePointUntilHeTurnsTheCorner)
             EXPECT_TRUE(hit.object->isDescendantOf(*set)) << hit.object->name();
         }
     }
+}
+
+// The player stands on his vantage point: with nothing under him he would fall to the street,
+// where the kiosk hides the target until he is past it.
+TEST_F(FirstBlood, ThePlayerStaysOnHisVantagePoint)
+{
+    SceneObject* player = w.scene().findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    const float vantage = player->position().y;
+    // The level design's vantage points are 15 to 40 m above the street.
+    EXPECT_GE(vantage, 15.0f);
+    EXPECT_LE(vantage, 40.0f);
+    w.seconds(10);
+    EXPECT_NEAR(player->position().y, vantage, 0.03f);
+}
+
+// He walks round the kiosk and the buildings, never through them: each leg of his walk, from
+// where he starts to the end of his approach and from there to the escape point, is clear at
+// chest height.
+TEST_F(FirstBlood, TheCriminalsRoutesPassThroughNothing)
+{
+    clearFigures(w);
+    auto at = [&](const std::string& path) { return w.scene().findPath(path)->position(); };
+    const std::vector<std::vector<std::string>> walks = {
+        {"/Criminal", "/ComeRoute/P0", "/ComeRoute/P1", "/ComeRoute/P2"},
+        {"/ComeRoute/P2", "/LeaveRoute/P0", "/LeaveRoute/P1", "/LeaveRoute/P2"},
+    };
+    for (const std::vector<std::string>& walk : walks)
+        for (size_t leg = 1; leg < walk.size(); ++leg) {
+            const SceneObject* met = chestMeets(w, at(walk[leg - 1]), at(walk[leg]));
+            EXPECT_EQ(met, nullptr) << walk[leg - 1] << " to " << walk[leg] << " passes through "
+                                    << (met ? met->name() : "");
+        }
+}
+
+// He turns for his next waypoint a metre before he reaches it, so the path he walks cuts the
+// corners of his routes: a waypoint close to a corner puts him through the wall. On his way he
+// waits where the player sees his head.
+TEST_F(FirstBlood, TheCriminalWalksRoundEverythingAndWaitsInSight)
+{
+    clearFigures(w, "/Criminal");
+    SceneObject& criminal = *w.scene().findPath("/Criminal");
+    const CriminalScript& script = *criminal.getBehaviour<CriminalScript>();
+    const glm::vec3 eye = w.scene().findPath("/Player/FPSmain/FPSCamera")->position();
+    const glm::vec3 escapePoint = w.scene().findPath("/LeaveRoute/P2")->position();
+    auto escaped = [&] {
+        return glm::distance(glm::vec2(criminal.position().x, criminal.position().z),
+                   glm::vec2(escapePoint.x, escapePoint.z))
+            < CriminalScript::kArrivalRadius;
+    };
+    bool waited = false;
+    glm::vec3 last = criminal.position();
+    // His whole walk takes under two minutes; past that he has lost his way.
+    for (int frame = 0; frame < 120 * 60 && !escaped(); ++frame) {
+        w.frames(1);
+        const glm::vec3 now = criminal.position();
+        const SceneObject* met = chestMeets(w, last, now, &criminal);
+        ASSERT_EQ(met, nullptr) << "at " << now.x << ", " << now.z << " he walks through "
+                                << met->name();
+        last = now;
+        if (script.isIdle && !waited) {
+            waited = true;
+            const glm::vec3 head = now + glm::vec3(0, kHeadAboveFeet, 0);
+            RayHit hit;
+            const bool hidden
+                = w.scene().physics().raycast(eye, head - eye, glm::distance(eye, head), hit,
+                      PhysicsWorld::RayTargets::NotMovers)
+                && !hit.object->isDescendantOf(criminal);
+            EXPECT_FALSE(hidden) << "where he waits he is hidden by " << hit.object->name();
+        }
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(escaped());
+}
+
+// A woman who stands talking has someone to talk to: another bystander close in front of her.
+// One who talks to nobody, or with her back to her group, is a figure standing about.
+TEST_F(FirstBlood, EveryWomanWhoTalksFacesSomeoneClose)
+{
+    constexpr float kTalkingDistance = 2.0f;
+    constexpr float kFacingCosine = 0.7f; // within about 45 degrees of her forward
+    const std::vector<Bystander*> bystanders = w.scene().findAllBehaviours<Bystander>();
+    int talking = 0;
+    for (Woman* woman : w.scene().findAllBehaviours<Woman>()) {
+        if (woman->state != Woman::STATE_TALK)
+            continue;
+        ++talking;
+        const SceneObject& her = woman->object();
+        const bool facesSomeone
+            = std::any_of(bystanders.begin(), bystanders.end(), [&](const Bystander* other) {
+                  const glm::vec3 toOther = other->object().position() - her.position();
+                  const float apart = glm::length(toOther);
+                  return &other->object() != &her && apart < kTalkingDistance
+                      && glm::dot(toOther / apart, her.forward()) > kFacingCosine;
+              });
+        EXPECT_TRUE(facesSomeone) << her.name() << " talks to nobody";
+    }
+    EXPECT_GT(talking, 0);
 }
 
 // The player tells the target by his red jacket: no bystander wears anything near it.
