@@ -19,9 +19,8 @@
 #include "weapon/GunHanddle.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
@@ -78,8 +77,7 @@ glm::vec3 MotionTrack::velocity() const
 bool MotionTrack::steady(float tolerance) const
 {
     // Nine tenths: frame times need not fall on the window's ends.
-    if (samples_.size() < 2
-        || samples_.back().time - samples_.front().time < 0.9 * kWindowSeconds)
+    if (samples_.size() < 2 || samples_.back().time - samples_.front().time < 0.9 * kWindowSeconds)
         return false;
     const glm::vec3 v = velocity();
     const Sample& last = samples_.back();
@@ -96,6 +94,13 @@ namespace {
 constexpr long kSliderFinger = 9002;
 constexpr long kFirstButtonFinger = 9003;
 constexpr float kMaxDragPixels = 40.0f;
+constexpr int kPlanFrames = Autoplay::kPlanFrames;
+// The largest drag of a planned shot: a larger one swings the view too fast to time.
+constexpr int kPlanPixels = 2;
+// The plan is followed only from this close, in pixels of drag; farther off the view is turned.
+constexpr float kPlanFromPixels = 3.0f;
+// Of the allowed miss, what each axis of a planned shot may take.
+constexpr float kPlanShareOfMiss = 0.6f;
 // Of a part's own size, how far off its centre a bullet may pass: the rest is for what cannot
 // be foreseen (a limb's swing, a stumble).
 constexpr float kAllowedMissShare = 0.5f;
@@ -231,25 +236,37 @@ Ballistics ballisticsOf(const Gun& rifle)
     return bullet ? Ballistics {std::max(bullet->Speed, 1.0f), bullet->Gravity} : Ballistics {};
 }
 
-// The yaw and pitch the view will turn to in the coming frame, from where it is and what it
-// was told: it covers its share of the way to its goal, which the last drag and the sway move,
-// while the kick dies away. The order of the view's own steps.
-glm::vec2 nextTurn(const FPSController& view, float timeScale)
+// The camera's yaw and pitch after each of the coming frames if no further drag is sent: the
+// view's own steps, from where it is and what it was told. It covers its share of the way to
+// its goal every frame; the drag already sent moves the goal in the first of them, the sway in
+// every one (its next increment guessed as its last, which eases toward a random goal a
+// hundredth of the way a frame), and the kick dies away.
+std::array<glm::vec2, kPlanFrames> coastingTurn(
+    const FPSController& view, const glm::vec2& have, float timeScale)
 {
     const float follow
         = view.delayMouse > 0.0f ? std::clamp(timeScale / view.delayMouse, 0.0f, 1.0f) : 1.0f;
-    // The sway's next increment is its last one, eased toward a random goal a hundredth of the
-    // way: the last one is as good a guess as any.
-    const glm::vec2 sway = glm::vec2(view.noisedeltaX, view.noisedeltaY) * view.breathHolderVal;
-    const glm::vec2 look {view.mouseDirection.x * view.sensitivityX * view.sensitivityXMult,
+    glm::vec2 turn {view.rotationX, view.rotationY};
+    glm::vec2 goal {view.rotationXtemp, view.rotationYtemp};
+    glm::vec2 sway {view.noisedeltaX, view.noisedeltaY};
+    float breath = view.breathHolderVal;
+    float kick = view.stunY;
+    glm::vec2 look {view.mouseDirection.x * view.sensitivityX * view.sensitivityXMult,
         view.mouseDirection.y * view.sensitivityY * view.sensitivityYMult};
-    const float goalX = view.rotationXtemp + sway.x + look.x;
-    const float goalY
-        = std::clamp(view.rotationYtemp + sway.y + look.y, view.minimumY, view.maximumY);
-    const float x = view.rotationX + (goalX - view.rotationX) * follow;
-    const float y = std::clamp(
-        view.rotationY + (goalY - view.rotationY) * follow, view.minimumY, view.maximumY);
-    return {x - view.rotationX, y + view.stunY * 0.95f - view.rotationY - view.stunY};
+    const glm::vec2 from {turn.x, turn.y + kick};
+    std::array<glm::vec2, kPlanFrames> angles {};
+    for (glm::vec2& a : angles) {
+        kick *= 0.95f;
+        sway *= 1.0f - timeScale / 100.0f;
+        goal += sway * breath + look;
+        goal.y = std::clamp(goal.y, view.minimumY, view.maximumY);
+        look = glm::vec2(0.0f);
+        turn += (goal - turn) * follow;
+        turn.y = std::clamp(turn.y, view.minimumY, view.maximumY);
+        breath += (view.breathHolderValtarget - breath) / 10.0f;
+        a = have + glm::vec2(turn.x, turn.y + kick) - from;
+    }
+    return angles;
 }
 
 // How far the view still turns, once it has caught up with every drag sent and the kick is gone.
@@ -259,6 +276,70 @@ glm::vec2 owedTurn(const FPSController& view)
         view.mouseDirection.y * view.sensitivityY * view.sensitivityYMult};
     return {view.rotationXtemp + look.x - view.rotationX,
         view.rotationYtemp + look.y - view.rotationY - view.stunY};
+}
+
+// Degrees of turn a pixel of drag on the aiming pad gives, from the pad's and the view's
+// sensitivities; none without the pad.
+std::optional<glm::vec2> degreesPerPixel(Engine& engine, const FPSController& view)
+{
+    SceneObject* padObject = control(*engine.scene(), "TouchpadGun");
+    if (!padObject)
+        return std::nullopt;
+    const TouchPad& pad = *padObject->getBehaviour<TouchPad>();
+    const float perPixel = pad.sensitivity / UiLayout::scaleOf(*padObject, engine.screenSize());
+    const glm::vec2 degrees {perPixel * view.sensitivityX * view.sensitivityXMult,
+        perPixel * view.sensitivityY * view.sensitivityYMult};
+    if (degrees.x <= 0.0f || degrees.y <= 0.0f)
+        return std::nullopt;
+    return degrees;
+}
+
+// The whole pixels of drag nearest to a turn of `degrees`, as far as one frame's drag goes.
+glm::vec2 wholeDrag(const glm::vec2& degrees, const glm::vec2& perPixel)
+{
+    return glm::clamp(glm::round(glm::vec2(wrapDegrees(degrees.x), degrees.y) / perPixel),
+        glm::vec2(-kMaxDragPixels), glm::vec2(kMaxDragPixels));
+}
+
+// One axis of the aim over the coming frames, in degrees.
+struct AxisCourse {
+    std::array<float, kPlanFrames> coasting;
+    std::array<float, kPlanFrames> wanted;
+    float pixel;
+    // reach[m]: the share of a drag the view has turned m frames after the drag was sent.
+    std::array<float, kPlanFrames + 1> reach;
+};
+
+struct AxisDrags {
+    float miss;
+    // The drag to send now, in pixels.
+    float now;
+};
+
+// The whole-pixel drags, at most two and sent before `frame`, that bring the axis nearest to
+// what is wanted after that frame: the view eases toward a new goal, passing on its way through
+// angles that no whole pixel reaches by itself.
+AxisDrags dragsFor(const AxisCourse& axis, int frame)
+{
+    const float need = axis.wanted[frame] - axis.coasting[frame];
+    AxisDrags best {std::abs(need), 0.0f};
+    const auto consider = [&](float miss, float now) {
+        if (miss < best.miss - 1e-6f)
+            best = {miss, now};
+    };
+    for (int first = 0; first < frame; ++first)
+        for (int a = -kPlanPixels; a <= kPlanPixels; ++a) {
+            if (a == 0)
+                continue;
+            const float left = need - a * axis.pixel * axis.reach[frame - first];
+            const float now = first == 0 ? static_cast<float>(a) : 0.0f;
+            consider(std::abs(left), now);
+            for (int second = first + 1; second < frame; ++second)
+                for (int b = -kPlanPixels; b <= kPlanPixels; ++b)
+                    if (b != 0)
+                        consider(std::abs(left - b * axis.pixel * axis.reach[frame - second]), now);
+        }
+    return best;
 }
 
 } // namespace
@@ -338,21 +419,14 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
         return;
     const ColliderShape shape = part->shape();
     const Mark mark {part->placement(shape).position, kAllowedMissShare * innerRadius(shape)};
-    const std::optional<ShotPlan> plan = planShot(engine, camera, *rifle, *view, mark);
-    if (!plan)
-        return;
-    turnToward(engine, camera, plan->muzzle + plan->wanted * plan->distance);
-    if (!shouldFire(engine, *rifle, *plan, mark))
+    const Aim aim = aimAt(engine, camera, *rifle, *view, mark);
+    movePad(engine, dragFor(engine, *rifle, *view, aim, mark));
+    if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark) || !pathIsClear(engine, aim, *rifle))
         return;
     tap(engine, "ButtonShoot");
     ++shots_;
-    if (std::getenv("AP_DEBUG"))
-        std::fprintf(stderr, "FIRE t=%.3f target=%s dist=%.1f miss=%.4f allowed=%.3f v=(%.2f %.2f %.2f)\n",
-            engine.time().time(), target->name().c_str(), plan->distance,
-            glm::length(plan->predicted - plan->wanted) * plan->distance, mark.allowedMiss,
-            targetTrack_.velocity().x, targetTrack_.velocity().y, targetTrack_.velocity().z);
-    shotLandsAt_ = engine.time().time() + engine.time().deltaTime() + plan->flightSeconds
-        + kLandingMargin;
+    shotLandsAt_
+        = engine.time().time() + engine.time().deltaTime() + aim.flightSeconds + kLandingMargin;
 }
 
 // The target followed: the same one until it is dead or gone, then the counted target nearest
@@ -387,40 +461,43 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
     return nullptr;
 }
 
-std::optional<Autoplay::ShotPlan> Autoplay::planShot(Engine& engine, const ViewCamera& camera,
-    const Gun& rifle, const FPSController& view, const Mark& mark)
+// The coming frames, each a frame long as the last one: a pull in frame k fires with the
+// camera's angles after that frame's turn, from where the eye is then, and the bullet starts
+// its flight in the frame after.
+Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gun& rifle,
+    const FPSController& view, const Mark& mark) const
 {
     const GameTime& time = engine.time();
-    // The pull comes in the coming frame, taken to last as long as the last one.
     const float frame = time.deltaTime();
-    const glm::vec3 muzzle = camera.object().position() + eyeTrack_.velocity() * frame;
+    const glm::vec2 have = anglesOf(camera.object().forward());
     const Ballistics b = ballisticsOf(rifle);
-    const autoplay::Lead lead
-        = autoplay::leadFor(muzzle, mark.centre, targetTrack_.velocity(), b.speed, b.gravity, frame);
-    const glm::vec3 toAim = lead.aimPoint - muzzle;
-    const float distance = glm::length(toAim);
-    if (distance < 1e-3f)
-        return std::nullopt;
-    // The bullet leaves along the view, corrected by the rifle's zeroing in world axes.
-    const glm::vec2 next = anglesOf(camera.object().forward()) + nextTurn(view, time.timeScale());
-    const glm::vec3 predicted = glm::normalize(
-        directionOf(next) + 0.001f * glm::vec3(rifle.Offset.x, rifle.Offset.y, 0.0f));
-    return ShotPlan {muzzle, toAim / distance, predicted, distance, lead.flightSeconds};
-}
-
-bool Autoplay::shouldFire(
-    Engine& engine, const Gun& rifle, const ShotPlan& plan, const Mark& mark) const
-{
-    if (!rifle.canFire() || engine.time().time() < shotLandsAt_
-        || !targetTrack_.steady(kSteadyMotion))
-        return false;
-    const float miss = glm::length(plan.predicted - plan.wanted) * plan.distance;
-    return miss <= mark.allowedMiss && pathIsClear(engine, plan, rifle);
+    // The bullet leaves along the view, corrected by the rifle's zeroing in world axes: the
+    // angles wanted are those of the view that sends it to the lead point.
+    const glm::vec3 zeroing = 0.001f * glm::vec3(rifle.Offset.x, rifle.Offset.y, 0.0f);
+    Aim aim {};
+    aim.have = have;
+    aim.coasting = coastingTurn(view, have, time.timeScale());
+    for (int k = 0; k < kPlanFrames; ++k) {
+        const float ahead = static_cast<float>(k + 1) * frame;
+        const glm::vec3 muzzle = camera.object().position() + eyeTrack_.velocity() * ahead;
+        const autoplay::Lead lead = autoplay::leadFor(
+            muzzle, mark.centre, targetTrack_.velocity(), b.speed, b.gravity, ahead);
+        const glm::vec3 toAim = lead.aimPoint - muzzle;
+        const glm::vec2 wanted = anglesOf(glm::normalize(toAim) - zeroing);
+        aim.wanted[k] = {have.x + wrapDegrees(wanted.x - have.x), wanted.y};
+        if (k == 0) {
+            aim.muzzle = muzzle;
+            aim.direction = glm::normalize(toAim);
+            aim.distance = glm::length(toAim);
+            aim.flightSeconds = lead.flightSeconds;
+        }
+    }
+    return aim;
 }
 
 // Whether the bullet's arc meets the target first, or nothing before it: never fire through a
 // bystander or into a wall. The same steps of flight the bullet will cast.
-bool Autoplay::pathIsClear(Engine& engine, const ShotPlan& plan, const Gun& rifle) const
+bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const
 {
     const SceneObject* target = target_.get();
     if (!target)
@@ -428,14 +505,14 @@ bool Autoplay::pathIsClear(Engine& engine, const ShotPlan& plan, const Gun& rifl
     const Ballistics b = ballisticsOf(rifle);
     const float step = engine.time().fixedDeltaTime();
     const glm::vec3 g(0.0f, -b.gravity, 0.0f);
-    glm::vec3 at = plan.muzzle;
-    glm::vec3 velocity = plan.wanted * b.speed;
-    for (float flown = 0.0f; flown < plan.flightSeconds + step; flown += step) {
+    glm::vec3 at = aim.muzzle;
+    glm::vec3 velocity = aim.direction * b.speed;
+    for (float flown = 0.0f; flown < aim.flightSeconds + step; flown += step) {
         const glm::vec3 next = at + velocity * step + 0.5f * g * step * step;
         const glm::vec3 path = next - at;
         RayHit hit;
-        if (engine.scene()->physics().raycast(at, path, glm::length(path), hit,
-                PhysicsWorld::RayTargets::NotMovers))
+        if (engine.scene()->physics().raycast(
+                at, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
             return hit.object == target || hit.object->isDescendantOf(*target);
         at = next;
         velocity += g * step;
@@ -443,36 +520,79 @@ bool Autoplay::pathIsClear(Engine& engine, const ShotPlan& plan, const Gun& rifl
     return true;
 }
 
+bool Autoplay::readyToFire(Engine& engine, const Gun& rifle) const
+{
+    return rifle.canFire() && engine.time().time() >= shotLandsAt_
+        && targetTrack_.steady(kSteadyMotion);
+}
+
+// Whether a pull in frame k would put the bullet within the part's allowed miss.
+bool Autoplay::onMark(const Aim& aim, int k, const Mark& mark)
+{
+    const glm::vec3 along = directionOf(aim.coasting[k]);
+    const glm::vec3 wanted = directionOf(aim.wanted[k]);
+    return glm::length(along - wanted) * aim.distance <= mark.allowedMiss;
+}
+
+// The drag to send now. Far off the mark, the whole pixels nearest to the view's goal; close to
+// it with the rifle ready, the first drags of the earliest shot the coming frames can time.
+glm::vec2 Autoplay::dragFor(Engine& engine, const Gun& rifle, const FPSController& view,
+    const Aim& aim, const Mark& mark) const
+{
+    const std::optional<glm::vec2> pixel = degreesPerPixel(engine, view);
+    if (!pixel)
+        return glm::vec2(0.0f);
+    const glm::vec2 drag = wholeDrag(aim.wanted[0] - aim.have - owedTurn(view), *pixel);
+    if (std::max(std::abs(drag.x), std::abs(drag.y)) > kPlanFromPixels
+        || !readyToFire(engine, rifle))
+        return drag;
+    const float timeScale = engine.time().timeScale();
+    const float follow
+        = view.delayMouse > 0.0f ? std::clamp(timeScale / view.delayMouse, 0.0f, 1.0f) : 1.0f;
+    AxisCourse yaw {}, pitch {};
+    for (int k = 0; k < kPlanFrames; ++k) {
+        yaw.coasting[k] = aim.coasting[k].x;
+        yaw.wanted[k] = aim.wanted[k].x;
+        pitch.coasting[k] = aim.coasting[k].y;
+        pitch.wanted[k] = aim.wanted[k].y;
+    }
+    for (int m = 0; m <= kPlanFrames; ++m)
+        yaw.reach[m] = pitch.reach[m] = 1.0f - std::pow(1.0f - follow, static_cast<float>(m));
+    yaw.pixel = pixel->x;
+    pitch.pixel = pixel->y;
+    // Each axis within its share of the allowed miss, so that both together are within it.
+    const float allowed = glm::degrees(mark.allowedMiss / aim.distance) * kPlanShareOfMiss;
+    for (int k = 0; k < kPlanFrames; ++k) {
+        const AxisDrags x = dragsFor(yaw, k);
+        const AxisDrags y = dragsFor(pitch, k);
+        if (x.miss <= allowed && y.miss <= allowed)
+            return {x.now, y.now};
+    }
+    return drag;
+}
+
 void Autoplay::turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point)
 {
-    Scene& scene = *engine.scene();
-    SceneObject* padObject = control(scene, "TouchpadGun");
-    const FPSController* view = scene.findBehaviour<FPSController>();
-    if (!padObject || !view)
+    const FPSController* view = engine.scene()->findBehaviour<FPSController>();
+    const std::optional<glm::vec2> pixel = view ? degreesPerPixel(engine, *view) : std::nullopt;
+    if (!pixel)
         return;
-    const TouchPad& pad = *padObject->getBehaviour<TouchPad>();
-    // The view eases toward the goal it was sent to: aim that, not where it is now, or the
-    // drags pile up while it is still on its way.
     const glm::vec2 have = anglesOf(camera.object().forward());
-    const glm::vec2 owed = owedTurn(*view);
     const glm::vec2 want = anglesOf(point - camera.object().position());
-    const glm::vec2 error {wrapDegrees(want.x - have.x - owed.x), want.y - have.y - owed.y};
-    // Degrees of turn a pixel of drag gives, from the pad and the view's sensitivities.
-    const float perPixel = pad.sensitivity / UiLayout::scaleOf(*padObject, engine.screenSize());
-    const glm::vec2 degreesPerPixel {perPixel * view->sensitivityX * view->sensitivityXMult,
-        perPixel * view->sensitivityY * view->sensitivityYMult};
-    if (degreesPerPixel.x <= 0.0f || degreesPerPixel.y <= 0.0f)
-        return;
-    // A finger moves by whole pixels: the nearest goal they reach; the sway does the rest.
-    const glm::vec2 drag = glm::clamp(glm::round(error / degreesPerPixel),
-        glm::vec2(-kMaxDragPixels), glm::vec2(kMaxDragPixels));
+    movePad(engine, wholeDrag(want - have - owedTurn(*view), *pixel));
+}
 
+// `drag` in whole pixels, right and up; a drag off the pad lifts the finger and puts it down
+// again at the centre, as a new finger, since the old one's jump back must not read as a drag.
+void Autoplay::movePad(Engine& engine, const glm::vec2& drag)
+{
+    SceneObject* padObject = control(*engine.scene(), "TouchpadGun");
+    if (!padObject)
+        return;
     const Rect r = UiLayout::rectOf(*padObject, engine.screenSize());
-    // A finger moving right turns right; moving up (toward the top of the screen) looks up.
+    // Up is toward the top of the screen.
     const glm::vec2 next = padFinger_ + glm::vec2(drag.x, -drag.y);
     if (!padDown_ || !r.contains(next.x, next.y)) {
-        // Lifted and put down again at the centre, as a new finger: the old one's jump back
-        // must not read as a drag.
         if (padDown_)
             engine.input().fingerUp(padFingerId_, padFinger_);
         ++padFingerId_;

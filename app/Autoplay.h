@@ -2,6 +2,7 @@
 
 #include "engine/scene/Ref.h"
 
+#include <array>
 #include <deque>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -62,10 +63,15 @@ private:
 // pixels: a finger dragged on the aiming pad, a finger on the zoom slider and taps on the fire
 // button. It never moves the camera or a bullet itself, and never pulls a trigger that the
 // rifle would refuse (a refused pull is still heard by everyone).
-//   win   follows the mission's counted targets one after the other, leading moving ones by the
-//         bullet's flight and holding over for its drop, and fires, as soon as the rifle is
-//         ready, in the frame the sway carries the reticle onto the heart or the chip where the
-//         mission asks, else the head; it stops once the mission has its kills;
+//   win   follows the mission's counted targets one after the other (choosing the next while
+//         the bolt is worked), aims at the heart or the chip where the mission asks, else the
+//         head, leads a moving target by the bullet's flight and holds over for its drop. A
+//         pixel of drag turns the zoomed view by far more than a head 300 m away: it times the
+//         shot instead, reading the view's easing, sway and kick a few frames ahead and sending
+//         the one or two drags whose easing carries the reticle onto the mark, and fires in
+//         that frame, as soon as the rifle is ready and the bullet's arc is clear of everyone
+//         else. It never holds its breath, which would freeze the reticle on the whole pixels.
+//         It stops once the mission has its kills;
 //   miss  fires one shot into the empty sky, then waits;
 //   idle  never fires.
 class Autoplay {
@@ -80,6 +86,9 @@ public:
     // Before every frame: feeds this frame's touches into engine.input().
     void beforeFrame(Engine& engine);
 
+    // Frames ahead that a shot is planned: beyond them the guess of the sway is worth little.
+    static constexpr int kPlanFrames = 12;
+
 private:
     enum class Phase { Play, Done };
     // The target's part to hit, seen this frame.
@@ -88,11 +97,15 @@ private:
         // How far from the centre a bullet may pass and still hit it, with a margin.
         float allowedMiss;
     };
-    // The shot a pull in the coming frame would fire, and the one it should fire.
-    struct ShotPlan {
+    // The aim over the coming frames: where the camera's yaw and pitch go if no further drag
+    // is sent, and where they should be for a shot in each of them.
+    struct Aim {
+        glm::vec2 have;
+        std::array<glm::vec2, kPlanFrames> coasting;
+        std::array<glm::vec2, kPlanFrames> wanted;
+        // Of a shot in the coming frame.
         glm::vec3 muzzle;
-        glm::vec3 wanted;
-        glm::vec3 predicted;
+        glm::vec3 direction;
         float distance;
         float flightSeconds;
     };
@@ -101,11 +114,15 @@ private:
     void playToWin(Engine& engine, ViewCamera& camera);
     void playToMiss(Engine& engine, ViewCamera& camera);
     SceneObject* followTarget(Engine& engine, const ViewCamera& camera);
-    std::optional<ShotPlan> planShot(Engine& engine, const ViewCamera& camera, const Gun& rifle,
-        const FPSController& view, const Mark& mark);
-    bool shouldFire(Engine& engine, const Gun& rifle, const ShotPlan& plan, const Mark& mark) const;
-    bool pathIsClear(Engine& engine, const ShotPlan& plan, const Gun& rifle) const;
+    Aim aimAt(Engine& engine, const ViewCamera& camera, const Gun& rifle, const FPSController& view,
+        const Mark& mark) const;
+    bool readyToFire(Engine& engine, const Gun& rifle) const;
+    static bool onMark(const Aim& aim, int frame, const Mark& mark);
+    bool pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
+    glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,
+        const Mark& mark) const;
     void turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point);
+    void movePad(Engine& engine, const glm::vec2& drag);
     void zoom(Engine& engine, float fraction);
     void tap(Engine& engine, const std::string& control);
     void releaseAll(Engine& engine);
