@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sys/wait.h>
@@ -355,52 +356,93 @@ TEST(Headless, ShippedScenesPassTheCheck)
 
 namespace {
 
-// The autoplay player, through the game binary, on the firing range and on the first stage.
-TEST(Autoplay, PlaysTheRangeAndTheFirstStageToTheExpectedEnd)
+// The autoplay player, through the game binary, on the first stage and on the firing range,
+// seed by seed: every seed is another sway and other bumps among the bystanders, and a player
+// who wins only most of them is not good enough to be the oracle of a stage.
+struct AutoplayCase {
+    const char* name;
+    const char* args;
+    // The result line up to its hash.
+    const char* result;
+    // The campaign's keys after the run.
+    const char* stored;
+};
+
+const AutoplayCase kAutoplayCases[] = {
+    {"StageWin", "--stage 0 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=1 coins=600 lives=5 hash=",
+        "coins=600 currentStage=1 levelCleared=1 lives=5"},
+    {"StageMiss", "--stage 0 --autoplay miss",
+        "result: FAILED detail=TARGET ESCAPED stage=0 kills=0 coins=100 lives=5 hash=",
+        "currentStage=0"},
+    {"StageIdle", "--stage 0 --autoplay idle",
+        "result: FAILED detail=TARGET ESCAPED stage=0 kills=0 coins=100 lives=5 hash=",
+        "currentStage=0"},
+    {"RangeWin", "--scene-file RANGE --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
+        "lives=5 hash=",
+        ""},
+};
+
+// Named in the test's output by its name, not its bytes.
+void PrintTo(const AutoplayCase& c, std::ostream* out)
 {
-    struct Case {
-        const char* args;
-        const char* result;
-        // The campaign's keys after the run.
-        const char* stored;
-    };
+    *out << c.name;
+}
+
+class AutoplayRun : public ::testing::TestWithParam<std::tuple<AutoplayCase, int>> { };
+
+TEST_P(AutoplayRun, EndsAsExpectedAndKeepsTheCampaign)
+{
+    const auto& [c, seed] = GetParam();
     const std::string scenes = LONGSHOT_SCENES_DIR;
-    const Case cases[] = {
-        {"--scene-file RANGE --autoplay win",
-            "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
-            "lives=5",
-            ""},
-        {"--scene-file RANGE --autoplay idle --seconds 20", "result: NONE detail= stage=0 kills=0",
-            ""},
-        {"--stage 0 --autoplay win",
-            "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=0 kills=1 coins=600 lives=5",
-            "coins=600 currentStage=1 levelCleared=1 lives=5"},
-        {"--stage 0 --autoplay miss", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0",
-            "currentStage=0"},
-        {"--stage 0 --autoplay idle", "result: FAILED detail=TARGET ESCAPED stage=0 kills=0",
-            "currentStage=0"},
-    };
-    for (const Case& c : cases) {
-        const std::string dir = storeDir("autoplay");
-        std::filesystem::remove_all(dir);
-        std::string args = c.args;
-        if (const size_t at = args.find("RANGE"); at != std::string::npos)
-            args.replace(at, 5, scenes + "/range.json");
-        ProcessResult run = runGame("--headless " + args + " --data-dir " + dir);
-        EXPECT_EQ(run.exitCode, 0) << run.out;
-        EXPECT_NE(run.out.find(c.result), std::string::npos)
-            << c.args << "\n"
-            << run.out.substr(run.out.size() > 400 ? run.out.size() - 400 : 0);
-        EXPECT_EQ(storedCampaign(dir), c.stored) << c.args;
-        if (std::string(c.args) == "--stage 0 --autoplay win") {
-            // Progress is kept: the next start finds stage 1 unlocked.
-            ProcessResult next = runGame(
-                "--headless --scene-file " + scenes + "/sandbox.json --frames 1 --data-dir " + dir);
-            EXPECT_NE(next.out.find("stage=1 kills=0 coins=600 lives=5"), std::string::npos)
-                << next.out;
-        }
-        std::filesystem::remove_all(dir);
+    std::string name = "autoplay-";
+    name.append(c.name).append("-").append(std::to_string(seed));
+    const std::string dir = storeDir(name);
+    std::filesystem::remove_all(dir);
+    std::string args = "--headless ";
+    args.append(c.args).append(" --seed ").append(std::to_string(seed));
+    args.append(" --data-dir ").append(dir);
+    if (const size_t at = args.find("RANGE"); at != std::string::npos)
+        args.replace(at, 5, scenes + "/range.json");
+    const ProcessResult run = runGame(args);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const size_t line = run.out.rfind("result: ");
+    ASSERT_NE(line, std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.compare(line, std::string(c.result).size(), c.result) == 0)
+        << run.out.substr(line);
+    EXPECT_EQ(storedCampaign(dir), c.stored);
+    if (std::string(c.name) == "StageWin") {
+        // Progress is kept: the next start finds stage 1 unlocked.
+        const ProcessResult next = runGame(
+            "--headless --scene-file " + scenes + "/sandbox.json --frames 1 --data-dir " + dir);
+        EXPECT_NE(next.out.find("stage=1 kills=0 coins=600 lives=5"), std::string::npos)
+            << next.out;
     }
+    std::filesystem::remove_all(dir);
+}
+
+// Seeds 1 to LONGSHOT_AUTOPLAY_SEEDS: all twenty in the optimised builds, one in the slow
+// sanitizer build, which is there for memory faults, not for the player's strength.
+INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayRun,
+    ::testing::Combine(
+        ::testing::ValuesIn(kAutoplayCases), ::testing::Range(1, LONGSHOT_AUTOPLAY_SEEDS + 1)),
+    [](const ::testing::TestParamInfo<AutoplayRun::ParamType>& info) {
+        std::string name = std::get<0>(info.param).name;
+        return name.append("Seed").append(std::to_string(std::get<1>(info.param)));
+    });
+
+// Without a player the range waits: practice has no time limit and nobody escapes.
+TEST(Autoplay, AnIdlePlayerLeavesTheRangeWithoutAResult)
+{
+    const std::string dir = storeDir("autoplay-range-idle");
+    std::filesystem::remove_all(dir);
+    const ProcessResult run = runGame("--headless --scene-file " + std::string(LONGSHOT_SCENES_DIR)
+        + "/range.json --autoplay idle --seconds 20 --data-dir " + dir);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("result: NONE detail= stage=0 kills=0"), std::string::npos) << run.out;
+    EXPECT_EQ(storedCampaign(dir), "");
+    std::filesystem::remove_all(dir);
 }
 
 // Same seed and same arguments: the same run, frame for frame; another seed, another run.

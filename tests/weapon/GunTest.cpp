@@ -364,6 +364,43 @@ TEST(Gun, FiresNoFasterThanItsFireRate)
     }
 }
 
+// The query a player reads before pulling: through whole magazines, their cooldowns, bolts and
+// reloads, it says yes exactly when the pull fires, and no for a rifle put away.
+TEST(Gun, CanFireSaysWhetherAPullWouldFire)
+{
+    struct Case {
+        const char* name;
+        bool semiAuto;
+        // Frames between two pulls: every frame pulls within the fire rate too.
+        int everyFrames;
+    };
+    const Case cases[] = {{"bolt action", false, 1}, {"semi-automatic", true, 1},
+        {"semi-automatic, a pull every 0.1 s", true, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rifle r;
+        r.gun.SemiAuto = c.semiAuto;
+        r.gun.Clip = r.gun.ClipSize = 3;
+        int fired = 0;
+        int refused = 0;
+        for (int frame = 0; frame < 60 * 12; ++frame) {
+            r.w.frames(1);
+            if (frame % c.everyFrames != 0)
+                continue;
+            const bool expected = r.gun.canFire();
+            EXPECT_EQ(r.pull(), expected) << "frame " << frame << ", state " << r.gun.gunState;
+            (expected ? fired : refused) += 1;
+        }
+        // Two magazines and the reload between them, at least.
+        EXPECT_GT(fired, 4);
+        EXPECT_GT(refused, 0);
+        r.gun.SetActive(false);
+        r.w.seconds(1.0f);
+        EXPECT_FALSE(r.gun.canFire());
+        EXPECT_FALSE(r.pull());
+    }
+}
+
 struct ZoomCase {
     float zoomValue;
     float fieldOfView;
