@@ -5,6 +5,7 @@
 #include "engine/ui/UiCanvas.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
