@@ -1,6 +1,7 @@
 #include "frontend/FrontendBehaviours.h"
 
 #include "engine/scene/BehaviourRegistry.h"
+#include "frontend/ClickSound.h"
 #include "frontend/GameCompletePanelAnimController.h"
 #include "frontend/MainPanelController.h"
 #include "frontend/MenuController.h"
@@ -18,4 +19,5 @@ void registerFrontendBehaviours(BehaviourRegistry& registry)
     registry.add<UIController>();
     registry.add<GameCompletePanelAnimController>();
     registry.add<TakeObject>();
+    registry.add<ClickSound>();
 }

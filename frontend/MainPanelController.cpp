@@ -15,17 +15,28 @@ void MainPanelController::reflect(ClassBuilder<MainPanelController>& c)
 {
     c.field("sound", &MainPanelController::sound);
     c.op("showMenus", &MainPanelController::showMenus)
-        .op("showMissionPanel", &MainPanelController::showMissionPanel);
+        .op("showMissionPanel", &MainPanelController::showMissionPanel)
+        .op("soundSwitched", &MainPanelController::soundSwitched);
 }
 
 void MainPanelController::onStarted()
 {
     delayedCall("showMenus", kShowMenusDelay);
-    const bool soundOn = SaveKeys::read(engine().store(), SaveKeys::kSound) == 1;
-    if (sound)
-        sound->setActive(soundOn);
-    if (!soundOn)
+    if (!showSoundSetting())
         return;
     if (auto* music = object().getBehaviour<AudioEmitter>())
         music->play();
+}
+
+void MainPanelController::soundSwitched()
+{
+    showSoundSetting();
+}
+
+bool MainPanelController::showSoundSetting()
+{
+    const bool soundOn = SaveKeys::read(engine().store(), SaveKeys::kSound) == 1;
+    if (sound)
+        sound->setActive(soundOn);
+    return soundOn;
 }

@@ -17,6 +17,14 @@ public:
     void showMenus() { }
     void showMissionPanel() { }
 
+    // Bound after the settings panel's background sound toggle, which starts and stops the
+    // music itself: `sound` follows the new stored setting, so it stays true while the menu runs.
+    void soundSwitched();
+
 protected:
     void onStarted() override;
+
+private:
+    // Shows or hides `sound` for the stored setting; returns whether sound is on.
+    bool showSoundSetting();
 };

@@ -30,21 +30,21 @@ constexpr float kBoostWhileShiftHeld = 1.7f;
 // Space is the fire key, and a hop on every shot would throw the aim.
 constexpr Key kJumpKey = Key::E;
 
-// Keys pressed this frame that go to the rack. They are named rather than listed as Keys so
-// that a key the engine does not read yet (the zeroing keys) is simply never pressed.
+// Keys pressed this frame that go to the rack. An aim correction moves the current rifle's zeroing
+// by one thousandth of the bullet's direction a press: Z and X down and up, C and V left and right.
 enum class RackAction { Reload, NextRifle, CorrectAim };
 struct RackKey {
-    std::string_view key;
+    Key key;
     RackAction action;
     glm::vec2 correction;
 };
-const RackKey kRackKeys[] = {
-    {"R", RackAction::Reload, {0, 0}},
-    {"Q", RackAction::NextRifle, {0, 0}},
-    {"Z", RackAction::CorrectAim, {0, -1}},
-    {"X", RackAction::CorrectAim, {0, 1}},
-    {"C", RackAction::CorrectAim, {-1, 0}},
-    {"V", RackAction::CorrectAim, {1, 0}},
+constexpr RackKey kRackKeys[] = {
+    {Key::R, RackAction::Reload, {0, 0}},
+    {Key::Q, RackAction::NextRifle, {0, 0}},
+    {Key::Z, RackAction::CorrectAim, {0, -1}},
+    {Key::X, RackAction::CorrectAim, {0, 1}},
+    {Key::C, RackAction::CorrectAim, {-1, 0}},
+    {Key::V, RackAction::CorrectAim, {1, 0}},
 };
 
 void act(GunHanddle& rack, const RackKey& k)
@@ -265,6 +265,6 @@ void FPSInputController::rackKeys()
         return;
     const Input& input = engine().input();
     for (const RackKey& k : kRackKeys)
-        if (const auto key = keyFromName(k.key); key && input.keyDown(*key))
+        if (input.keyDown(k.key))
             act(*rack, k);
 }

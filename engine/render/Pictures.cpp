@@ -251,6 +251,14 @@ Picture panel()
     return s.finish();
 }
 
+// Behind dark overlay text, so that it reads over the scope's black surround and the sky alike.
+Picture label()
+{
+    Sketch s(128, 32);
+    s.paint(roundedBox(1, 1, 127, 31, 10), rgb(236, 236, 230, 0.72f));
+    return s.finish();
+}
+
 Picture crosshair()
 {
     Sketch s(64, 64);
@@ -583,6 +591,7 @@ const std::map<std::string, std::function<Picture()>, std::less<>>& makers()
     static const std::map<std::string, std::function<Picture()>, std::less<>> table {
         {"white", plainWhite},
         {"panel", panel},
+        {"label", label},
         {"crosshair", crosshair},
         {"scope", scope},
         {"button", button},

@@ -5,8 +5,10 @@
 
 // The root of a UI: the screen's rectangle, with a reference resolution that the layout's pixel
 // offsets and font sizes are written for. The canvas scales them by the screen height over
-// referenceHeight, so a layout keeps its shape from 800x480 to 2560x1440. Canvases draw in
-// order of sortOrder, over the 3D view and under the overlay.
+// referenceHeight, so a layout keeps its shape from 800x480 to 2560x1440. Canvases draw over the
+// 3D view in order of sortOrder, and the overlay (the scope, the crosshair, the behaviours'
+// texts) after those of kOverlaySortOrder and below: a canvas that must stay over the scope has a
+// higher one (UiDrawOrder).
 class UiCanvas : public Behaviour {
 public:
     static constexpr const char* kClassName = "UiCanvas";
@@ -18,4 +20,6 @@ public:
 
     float referenceHeight = 720.0f;
     int sortOrder = 0;
+
+    static constexpr int kOverlaySortOrder = 0;
 };

@@ -4,49 +4,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiButton.h"
-#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiDrawOrder.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiSlider.h"
 
 #include <algorithm>
 
 namespace {
-
-struct CanvasGroup {
-    int sortOrder;
-    std::vector<SceneObject*> objects;
-};
-
-// Depth first; `group` is the index of the canvas group the object is drawn in, -1 outside any.
-void collect(
-    SceneObject& o, int group, std::vector<SceneObject*>& loose, std::vector<CanvasGroup>& groups)
-{
-    if (o.destroyed() || !o.activeSelf())
-        return;
-    // A disabled canvas is not drawn as one, as in GlUi.
-    if (const UiCanvas* canvas = o.getBehaviour<UiCanvas>(); canvas && canvas->enabled()) {
-        groups.push_back({canvas->sortOrder, {}});
-        group = static_cast<int>(groups.size()) - 1;
-    }
-    (group < 0 ? loose : groups[static_cast<size_t>(group)].objects).push_back(&o);
-    for (size_t i = 0; i < o.childCount(); ++i)
-        collect(o.child(i), group, loose, groups);
-}
-
-// Objects outside any canvas first, then each canvas's by sortOrder.
-std::vector<SceneObject*> inDrawOrder(const Scene& scene, bool withLoose)
-{
-    std::vector<SceneObject*> loose;
-    std::vector<CanvasGroup> groups;
-    for (size_t i = 0; i < scene.rootCount(); ++i)
-        collect(scene.rootObject(i), -1, loose, groups);
-    std::stable_sort(groups.begin(), groups.end(),
-        [](const CanvasGroup& a, const CanvasGroup& b) { return a.sortOrder < b.sortOrder; });
-    std::vector<SceneObject*> all = withLoose ? std::move(loose) : std::vector<SceneObject*> {};
-    for (const CanvasGroup& g : groups)
-        all.insert(all.end(), g.objects.begin(), g.objects.end());
-    return all;
-}
 
 // The topmost active UiButton or UiSlider under the point. A button outside any canvas is not
 // drawn, so it cannot be pressed.
@@ -81,12 +45,16 @@ bool isPresent(const std::vector<Input::Touch>& pointers, long id)
 
 std::vector<SceneObject*> UiInput::screenOrder(const Scene& scene)
 {
-    return inDrawOrder(scene, true);
+    const UiDrawOrder::Screen screen = UiDrawOrder::of(scene);
+    std::vector<SceneObject*> all = screen.outsideCanvases;
+    const std::vector<SceneObject*> drawn = UiDrawOrder::canvasObjects(screen);
+    all.insert(all.end(), drawn.begin(), drawn.end());
+    return all;
 }
 
 std::vector<SceneObject*> UiInput::canvasOrder(const Scene& scene)
 {
-    return inDrawOrder(scene, false);
+    return UiDrawOrder::canvasObjects(UiDrawOrder::of(scene));
 }
 
 bool UiInput::claims(const Scene& scene, const glm::vec2& point, const glm::ivec2& screen)

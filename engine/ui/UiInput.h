@@ -25,10 +25,8 @@ public:
 
     // Whether a pointer going down at `point` is the UI's.
     static bool claims(const Scene& scene, const glm::vec2& point, const glm::ivec2& screen);
-    // The active objects the scene's canvases draw, in the order they are drawn, bottom first:
-    // canvases (those with an enabled UiCanvas) by sortOrder, scene order among equal ones,
-    // each with its objects depth first and a canvas nested in another in its own turn. Of two
-    // overlapping objects the later one is on top.
+    // The active objects the scene's canvases draw, in the order they are drawn, bottom first
+    // (UiDrawOrder). Of two overlapping objects the later one is on top.
     static std::vector<SceneObject*> canvasOrder(const Scene& scene);
     // The same after the active objects outside any canvas (which a touch control may be: it
     // then covers the whole screen, beneath every canvas).

@@ -43,3 +43,10 @@ Rect UiLayout::rectOf(const SceneObject& object, const glm::ivec2& screen)
     const float y1 = parent.y + parent.height * r->anchorMax.y + r->offsetMax.y * scale;
     return {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
 }
+
+Rect UiLayout::safeArea(const glm::ivec2& screen)
+{
+    const float width = std::max(static_cast<float>(screen.x) - 2 * kSafeMargin, 0.0f);
+    const float height = std::max(static_cast<float>(screen.y) - 2 * kSafeMargin, 0.0f);
+    return {kSafeMargin, kSafeMargin, width, height};
+}

@@ -5,12 +5,14 @@
 #include "engine/audio/AudioEmitter.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
+#include "frontend/ClickSound.h"
 #include "frontend/MenuController.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -478,6 +480,120 @@ TEST_F(ShippedMenu, MusicStaysOffWhenSoundIsStoredOff)
     w.store.setInt("sound", 0);
     enter(true);
     EXPECT_FALSE(at("/Menu/MainPanel").getBehaviour<AudioEmitter>()->isPlaying());
+}
+
+TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
+{
+    struct Case {
+        const char* button;
+        const char* panel; // opened first, or null
+        // The effects button's tap sounds as the setting it makes: it is heard turning them on.
+        int fx = 1;
+    };
+    const Case cases[] = {
+        {"/Menu/MainPanel/PlayButton", nullptr},
+        {"/Menu/MainPanel/UpgradesButton", nullptr},
+        {"/Menu/MainPanel/RateButton", nullptr},
+        {"/Menu/MainPanel/SettingsButton", nullptr},
+        {"/Menu/MissionPanel/Frame/PreviousButton", "/Menu/MissionPanel"},
+        {"/Menu/MissionPanel/Frame/NextButton", "/Menu/MissionPanel"},
+        {"/Menu/MissionPanel/Frame/StartButton", "/Menu/MissionPanel"},
+        {"/Menu/MissionPanel/Frame/CloseButton", "/Menu/MissionPanel"},
+        {"/Menu/SettingsPanel/Frame/SoundButton", "/Menu/SettingsPanel"},
+        {"/Menu/SettingsPanel/Frame/FxButton", "/Menu/SettingsPanel", 0},
+        {"/Menu/SettingsPanel/Frame/CloseButton", "/Menu/SettingsPanel"},
+        {"/Menu/UpgradePanel/Frame/CloseButton", "/Menu/UpgradePanel"},
+        {"/Menu/ErrorPanel/Frame/OkButton", "/Menu/ErrorPanel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        w.store.setInt("fx", c.fx);
+        enter(true);
+        if (c.panel)
+            at(c.panel).setActive(true);
+        w.frames(1);
+        // Without lives the start button stays in the menu, where its click can be heard.
+        w.scene().findBehaviour<MenuController>()->lives = 0;
+        const ClickSound* sound = at("/ClickSound").getBehaviour<ClickSound>();
+        ASSERT_NE(sound, nullptr);
+        ASSERT_TRUE(at(c.button).getBehaviour<UiButton>()->click());
+        EXPECT_NE(sound->lastClick(), AudioMixer::kNoVoice);
+        EXPECT_TRUE(w.engine->audio().playing(sound->lastClick()));
+    }
+
+    // The dimmed backdrops are buttons too, bound to nothing, so that taps stop at the panel.
+    enter(true);
+    size_t bound = 0;
+    for (const UiButton* button : at("/Menu").getBehavioursInChildren<UiButton>())
+        bound += button->onClick.empty() ? 0 : 1;
+    EXPECT_EQ(bound, std::size(cases)) << "a bound button of the menu is missing from the table";
+}
+
+TEST_F(ShippedMenu, ClicksAreSilentWhileEffectsAreOff)
+{
+    w.store.setInt("fx", 0);
+    enter(true);
+    EXPECT_FALSE(shown("/ClickSound"));
+    const ClickSound* sound = at("/ClickSound").getBehaviour<ClickSound>();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(click("/Menu/MainPanel/SettingsButton"));
+    EXPECT_EQ(sound->lastClick(), AudioMixer::kNoVoice);
+
+    // The tap that turns effects on is the first one heard.
+    ASSERT_TRUE(at("/Menu/SettingsPanel/Frame/FxButton").getBehaviour<UiButton>()->click());
+    EXPECT_TRUE(shown("/ClickSound"));
+    EXPECT_TRUE(w.engine->audio().playing(sound->lastClick()));
+}
+
+TEST_F(ShippedMenu, TheSoundMarkOnTheSettingsButtonShowsWhetherTheMusicIsOn)
+{
+    const char* mark = "/Menu/MainPanel/SettingsButton/SoundOn";
+    for (int stored : {-1, 0, 5}) {
+        SCOPED_TRACE("sound " + std::to_string(stored));
+        if (stored == -1)
+            w.store.deleteKey("sound");
+        else
+            w.store.setInt("sound", stored);
+        enter(true);
+        ASSERT_NE(w.scene().findPath(mark), nullptr);
+        const auto* music = at("/Menu/MainPanel").getBehaviour<AudioEmitter>();
+        EXPECT_EQ(shown(mark), stored == -1);
+        EXPECT_EQ(music->isPlaying(), stored == -1);
+        ASSERT_TRUE(click("/Menu/MainPanel/SettingsButton"));
+        for (int toggle = 0; toggle < 2; ++toggle) {
+            ASSERT_TRUE(click("/Menu/SettingsPanel/Frame/SoundButton"));
+            const bool on = w.store.getInt("sound", -1) == 1;
+            EXPECT_EQ(shown(mark), on) << "after toggle " << toggle;
+            EXPECT_EQ(music->isPlaying(), on) << "after toggle " << toggle;
+        }
+    }
+}
+
+TEST_F(ShippedMenu, ThePanelSwitcherShowsAndHidesTheMenusPanelsByName)
+{
+    struct Case {
+        const char* op;
+        std::vector<std::string> args;
+        // MainPanel, MissionPanel, SettingsPanel, UpgradePanel, ErrorPanel
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {"showPanel", {"UpgradePanel"}, {true, false, false, true, false}},
+        {"showPanelandHide", {"ErrorPanel", "MainPanel"}, {false, false, false, false, true}},
+        {"showPanelandHideAllOther", {"SettingsPanel"}, {false, false, true, false, false}},
+        {"hidePanel", {"MainPanel"}, {false, false, false, false, false}},
+    };
+    const char* panels[] = {"/Menu/MainPanel", "/Menu/MissionPanel", "/Menu/SettingsPanel",
+        "/Menu/UpgradePanel", "/Menu/ErrorPanel"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op + std::string(" ") + c.args[0]);
+        enter(true);
+        ASSERT_TRUE(at("/Menu").callOn("UIController", c.op, c.args));
+        std::vector<bool> states;
+        for (const char* panel : panels)
+            states.push_back(at(panel).activeSelf());
+        EXPECT_EQ(states, c.shown);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
+#include "frontend/ClickSound.h"
 #include "frontend/GameCompletePanelAnimController.h"
 #include "frontend/MainPanelController.h"
 #include "frontend/SettingsPanel.h"
@@ -15,6 +16,7 @@
 #include "frontend/UIController.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,139 @@ TEST(GameCompletePanelAnimController, SchedulesItsHookWhenThePanelStarts)
     w.seconds(GameCompletePanelAnimController::kDelay + 0.5f);
     EXPECT_EQ(w.scene().pendingDelayedCalls(), 0u);
     EXPECT_FALSE(anyLogLine(w, "DelayedCall:"));
+}
+
+// The mission template alone, as every stage has it.
+struct Mission {
+    // sound: the stored background sound setting, -1 for none.
+    explicit Mission(int sound = -1)
+    {
+        if (sound != -1)
+            w.store.setInt("sound", sound);
+        w.loadText(
+            R"({"name": "mission", "objects": [{"template": "mission", "name": "GameController"}]})");
+        w.frames(1);
+    }
+    SceneObject& at(const std::string& path)
+    {
+        SceneObject* o = w.scene().findPath(path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+
+    TestWorld w {LONGSHOT_SCENES_DIR};
+};
+
+TEST(GameCompletePanelAnimController, TheMissionsResultPanelRunsItsHookTwoSecondsAfterItOpens)
+{
+    Mission m;
+    EXPECT_EQ(m.w.scene().pendingDelayedCalls(), 0u);
+    // The heart rule opens the result panel at once, with no delay of its own.
+    m.w.center().PostNotification(nullptr, "heartMissed");
+    ASSERT_TRUE(m.at("/GameController/Canvas/ResultPanel").activeSelf());
+    m.w.frames(1);
+    EXPECT_EQ(m.w.scene().pendingDelayedCalls(), 1u) << "the panel's hook is scheduled";
+    m.w.seconds(GameCompletePanelAnimController::kDelay - 0.1f);
+    EXPECT_EQ(m.w.scene().pendingDelayedCalls(), 1u);
+    m.w.seconds(0.2f);
+    EXPECT_EQ(m.w.scene().pendingDelayedCalls(), 0u);
+    EXPECT_FALSE(anyLogLine(m.w, "DelayedCall:"));
+}
+
+// Background sound off: neither the mission nor the menu it may lead to starts a sound of its
+// own, so every voice playing is a click.
+struct QuietMission : Mission {
+    QuietMission()
+        : Mission(0)
+    { }
+    size_t voices() { return w.engine->audio().voiceCount(); }
+};
+
+TEST(ClickSound, EveryMissionButtonPlaysTheClickHeardInTheSceneItLeadsTo)
+{
+    struct Case {
+        const char* button;
+        const char* panel; // opened first, or null
+        int scene; // after the tap: -1 the mission, 1 the menu
+    };
+    const Case cases[] = {
+        {"/GameController/Canvas/PauseButton", nullptr, -1},
+        {"/GameController/Canvas/ResultPanel/NextButton", "/GameController/Canvas/ResultPanel", 1},
+        {"/GameController/Canvas/PausePanel/ResumeButton", "/GameController/Canvas/PausePanel", -1},
+        {"/GameController/Canvas/PausePanel/RestartButton", "/GameController/Canvas/PausePanel", 1},
+        {"/GameController/Canvas/PausePanel/QuitButton", "/GameController/Canvas/PausePanel", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QuietMission m;
+        if (c.panel)
+            m.at(c.panel).setActive(true);
+        ASSERT_EQ(m.voices(), 0u);
+        ASSERT_TRUE(m.at(c.button).getBehaviour<UiButton>()->click());
+        m.w.frames(1);
+        EXPECT_EQ(m.w.scene().index(), c.scene);
+        EXPECT_EQ(m.voices(), 1u);
+        m.w.seconds(0.5f);
+        EXPECT_EQ(m.voices(), 0u) << "a click ends by itself";
+    }
+
+    Mission m;
+    size_t bound = 0;
+    for (const UiButton* button : m.at("/GameController").getBehavioursInChildren<UiButton>())
+        bound += button->onClick.empty() ? 0 : 1;
+    EXPECT_EQ(bound, std::size(cases)) << "a bound button of the mission is missing from the table";
+}
+
+TEST(ClickSound, IsHiddenWhenEffectsAreStoredOffAndSilentWhileHidden)
+{
+    struct Case {
+        int fx; // -1: never saved
+        bool shown;
+    };
+    for (const Case& c : {Case {-1, true}, Case {1, true}, Case {0, false}, Case {5, false}}) {
+        SCOPED_TRACE("fx " + std::to_string(c.fx));
+        TestWorld w;
+        if (c.fx != -1)
+            w.store.setInt("fx", c.fx);
+        SceneObject& object = w.scene().createObject("ClickSound");
+        auto& click = object.addBehaviour<ClickSound>();
+        click.clip = SoundClip {"button click"};
+        w.frames(1);
+        EXPECT_EQ(object.activeSelf(), c.shown);
+        click.play();
+        EXPECT_EQ(w.engine->audio().playing(click.lastClick()), c.shown);
+        // Shown again, as the settings panel does when effects are switched on.
+        object.setActive(true);
+        click.play();
+        EXPECT_TRUE(w.engine->audio().playing(click.lastClick()));
+    }
+}
+
+TEST(ClickSound, ASceneWithoutAKnownClickIsRefused)
+{
+    struct Case {
+        const char* component;
+        const char* fault; // null: loads
+    };
+    const Case cases[] = {
+        {R"({"type": "ClickSound"})", "needs the click's sound"},
+        {R"({"type": "ClickSound", "clip": "buton click"})", "no sound named \"buton click\""},
+        {R"({"type": "ClickSound", "clip": "button click"})", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        TestWorld w;
+        const std::string scene
+            = std::string(R"({"name": "click", "objects": [{"name": "Click", "components": [)")
+            + c.component + "]}]}";
+        if (!c.fault) {
+            w.loadText(scene);
+            continue;
+        }
+        const std::string message = w.refusal(scene);
+        EXPECT_NE(message.find("clip"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.fault), std::string::npos) << message;
+    }
 }
 
 TEST(TakeObject, TakeNowSwapsTheTwoObjectsEveryTime)

@@ -1,6 +1,7 @@
 #include "TestWorld.h"
 
 #include "core/GameController.h"
+#include "engine/input/Key.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
 #include "engine/render/ViewCamera.h"
@@ -320,6 +321,41 @@ TEST(FPSInputController, KeysReloadAndChangeRifles)
     EXPECT_EQ(m.rack->CurrentGun.get(), m.rifles[0]) << "round to the first";
 }
 
+// Zeroing: each press moves the current rifle's aim by a thousandth of the bullet's direction.
+TEST(FPSInputController, ZXCVCorrectTheCurrentRiflesAimOneStepAPress)
+{
+    struct Case {
+        std::vector<Key> presses;
+        glm::vec2 offset;
+    };
+    const Case cases[] = {
+        {{Key::Z}, {0, -1}},
+        {{Key::X}, {0, 1}},
+        {{Key::C}, {-1, 0}},
+        {{Key::V}, {1, 0}},
+        {{Key::X, Key::X, Key::V, Key::Z, Key::V}, {2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+            << c.presses.size() << " presses, first " << keyName(c.presses.front()));
+        Mission m;
+        for (Key k : c.presses)
+            m.press(k);
+        EXPECT_EQ(m.rifles[0]->Offset, c.offset);
+        EXPECT_EQ(m.rifles[1]->Offset, glm::vec2(0.0f)) << "only the rifle in hand";
+    }
+
+    Mission m;
+    m.keyDown(Key::X);
+    m.w.seconds(1);
+    EXPECT_EQ(m.rifles[0]->Offset, glm::vec2(0, 1)) << "a held key is one press";
+    m.keyUp(Key::X);
+    m.press(Key::Q);
+    m.press(Key::C);
+    EXPECT_EQ(m.rifles[1]->Offset, glm::vec2(-1, 0)) << "the next rifle has its own";
+    EXPECT_EQ(m.rifles[0]->Offset, glm::vec2(0, 1));
+}
+
 TEST(FPSInputController, TheKeyboardWalksJumpsAndBoosts)
 {
     struct Case {
@@ -370,6 +406,7 @@ struct Held {
     bool holdingBreath;
     glm::vec3 walking;
     int shotsAnnounced;
+    glm::vec2 aimCorrection;
     bool operator==(const Held&) const = default;
 };
 
@@ -380,7 +417,9 @@ std::ostream& operator<<(std::ostream& out, const Held& h)
                << (h.scope ? " scoped" : "") << ", look target " << h.lookTarget.x << " "
                << h.lookTarget.y << ", look " << h.look.x << " " << h.look.y
                << (h.holdingBreath ? ", holding the breath" : "") << ", walking " << h.walking.x
-               << " " << h.walking.z << ", " << h.shotsAnnounced << " shots heard";
+               << " " << h.walking.z << ", " << h.shotsAnnounced
+               << " shots heard, aim corrected by " << h.aimCorrection.x << " "
+               << h.aimCorrection.y;
 }
 
 Held held(const Mission& m)
@@ -389,7 +428,7 @@ Held held(const Mission& m)
     return {m.w.engine->time().time(), rifle, rifle->gunState, rifle->Clip, rifle->AmmoIn,
         rifle->ZoomValue, m.scope->activeSelf(), {m.view->rotationXtemp, m.view->rotationYtemp},
         {m.view->rotationX, m.view->rotationY}, m.input->isStopBreath, m.motor->inputMoveDirection,
-        m.shotsAnnounced()};
+        m.shotsAnnounced(), rifle->Offset};
 }
 
 TEST(FPSInputController, UnderThePausePanelNoInputReachesTheRifleOrTheView)
@@ -417,6 +456,11 @@ TEST(FPSInputController, UnderThePausePanelNoInputReachesTheRifleOrTheView)
             [](Mission& m) { m.press(Key::B); }},
         {"reload", nothing, [](Mission& m) { m.press(Key::R); }},
         {"change rifles", nothing, [](Mission& m) { m.press(Key::Q); }},
+        {"correct the aim", nothing,
+            [](Mission& m) {
+                for (Key k : {Key::Z, Key::X, Key::C, Key::V, Key::V})
+                    m.press(k);
+            }},
         {"walk", nothing, [](Mission& m) { m.keyDown(Key::W); }},
         {"nothing, with the aim swaying",
             [](Mission& m) {

@@ -367,6 +367,23 @@ TEST_F(UiDraw, ChildrenOverParentsCanvasesBySortOrderHiddenThingsNotAtAll)
     EXPECT_TRUE(blue(shot.at(20, 460)));
 }
 
+// The overlay is where the scope is drawn: a HUD on a canvas above its sort order stays over it.
+TEST_F(UiDraw, TheOverlayDrawsOverCanvasesUpToItsSortOrderAndUnderTheOthers)
+{
+    TestWorld w;
+    // Made in the opposite order to how they stack.
+    SceneObject& over = canvas(w, 480, UiCanvas::kOverlaySortOrder + 1);
+    image(w, over, {300, 100}, {500, 300}, kGreen);
+    SceneObject& under = canvas(w, 480, UiCanvas::kOverlaySortOrder);
+    image(w, under, {0, 0}, {800, 480}, kBlue);
+    w.engine->overlay().picture({200, 50, 400, 380}, {"white"}, kRed);
+
+    const Shot shot = draw(w, {800, 480});
+    EXPECT_TRUE(blue(shot.at(100, 240)));
+    EXPECT_TRUE(red(shot.at(250, 240)));
+    EXPECT_TRUE(green(shot.at(400, 200)));
+}
+
 TEST_F(UiDraw, QuadsOfOnePictureShareADrawCall)
 {
     TestWorld w;

@@ -8,7 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiButton.h"
-#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiDrawOrder.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiSlider.h"
@@ -150,35 +150,6 @@ Overlay::Align alignFromName(std::string_view name)
     return Overlay::Align::MiddleCenter;
 }
 
-bool drawsAsCanvas(const SceneObject& o)
-{
-    const UiCanvas* canvas = o.getBehaviour<UiCanvas>();
-    return canvas && canvas->enabled();
-}
-
-// Active canvases in scene order, then stably by sortOrder.
-std::vector<SceneObject*> canvasesOf(const Scene& scene)
-{
-    std::vector<SceneObject*> found;
-    struct Walk {
-        static void visit(SceneObject& o, std::vector<SceneObject*>& found)
-        {
-            if (o.destroyed() || !o.activeSelf())
-                return;
-            if (drawsAsCanvas(o))
-                found.push_back(&o);
-            for (size_t i = 0; i < o.childCount(); ++i)
-                visit(o.child(i), found);
-        }
-    };
-    for (size_t i = 0; i < scene.rootCount(); ++i)
-        Walk::visit(scene.rootObject(i), found);
-    std::stable_sort(found.begin(), found.end(), [](const SceneObject* a, const SceneObject* b) {
-        return a->getBehaviour<UiCanvas>()->sortOrder < b->getBehaviour<UiCanvas>()->sortOrder;
-    });
-    return found;
-}
-
 GLuint makeTexture()
 {
     GLuint texture = 0;
@@ -266,8 +237,8 @@ private:
         const ImageAsset& image, const Rect& rect, const Color& tint, float fill = 1.0f);
     void addSliced(const Texture& t, const Rect& rect, const Color& tint, float right);
 
-    void addCanvas(SceneObject& canvas);
-    void addObject(SceneObject& o, const SceneObject& canvas);
+    void addLayers(const Scene& scene, const Overlay& overlay);
+    void addObject(SceneObject& o);
     void addBehaviour(Behaviour& b, const Rect& rect);
     void addImage(const UiImage& image, const Rect& rect);
     void addButton(const UiButton& button, const Rect& rect);
@@ -401,25 +372,26 @@ void GlUiImpl::draw(Engine& engine, const glm::ivec2& size)
     if (size.x <= 0 || size.y <= 0)
         return;
     if (const Scene* scene = engine.scene())
-        for (SceneObject* canvas : canvasesOf(*scene))
-            addCanvas(*canvas);
-    addOverlay(engine.overlay());
+        addLayers(*scene, engine.overlay());
+    else
+        addOverlay(engine.overlay());
     submit();
     reportErrors();
 }
 
-void GlUiImpl::addCanvas(SceneObject& canvas)
+void GlUiImpl::addLayers(const Scene& scene, const Overlay& overlay)
 {
-    addObject(canvas, canvas);
+    for (const UiDrawOrder::Layer& layer : UiDrawOrder::of(scene).layers) {
+        if (layer.isOverlay())
+            addOverlay(overlay);
+        else
+            for (SceneObject* o : layer.objects)
+                addObject(*o);
+    }
 }
 
-// Parents before children, so children draw over them.
-void GlUiImpl::addObject(SceneObject& o, const SceneObject& canvas)
+void GlUiImpl::addObject(SceneObject& o)
 {
-    if (o.destroyed() || !o.activeSelf())
-        return;
-    if (&o != &canvas && drawsAsCanvas(o))
-        return; // a nested canvas draws in its own turn
     bool placed = false;
     Rect rect;
     for (size_t i = 0; i < o.behaviourCount(); ++i) {
@@ -432,8 +404,6 @@ void GlUiImpl::addObject(SceneObject& o, const SceneObject& canvas)
         }
         addBehaviour(b, rect);
     }
-    for (size_t i = 0; i < o.childCount(); ++i)
-        addObject(o.child(i), canvas);
 }
 
 void GlUiImpl::addBehaviour(Behaviour& b, const Rect& rect)

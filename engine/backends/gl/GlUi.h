@@ -7,9 +7,9 @@
 class Engine;
 class Log;
 
-// Draws the running scene's UI canvases (panels, texts, pictures, buttons, sliders) and then the
-// overlay, over whatever is in the framebuffer. Text uses DejaVu Sans through stb_truetype;
-// pictures are made in code (Pictures.h). Needs a current OpenGL 3.3 core context.
+// Draws the running scene's UI canvases (panels, texts, pictures, buttons, sliders) and the
+// overlay, in UiDrawOrder, over whatever is in the framebuffer. Text uses DejaVu Sans through
+// stb_truetype; pictures are made in code (Pictures.h). Needs a current OpenGL 3.3 core context.
 class GlUi {
 public:
     static std::unique_ptr<GlUi> create(Log& log, std::string& error);

@@ -29,6 +29,8 @@ std::optional<Key> keyOf(SDL_Scancode code)
         return Key::A;
     case SDL_SCANCODE_B:
         return Key::B;
+    case SDL_SCANCODE_C:
+        return Key::C;
     case SDL_SCANCODE_D:
         return Key::D;
     case SDL_SCANCODE_E:
@@ -43,8 +45,14 @@ std::optional<Key> keyOf(SDL_Scancode code)
         return Key::R;
     case SDL_SCANCODE_S:
         return Key::S;
+    case SDL_SCANCODE_V:
+        return Key::V;
     case SDL_SCANCODE_W:
         return Key::W;
+    case SDL_SCANCODE_X:
+        return Key::X;
+    case SDL_SCANCODE_Z:
+        return Key::Z;
     case SDL_SCANCODE_UP:
         return Key::Up;
     case SDL_SCANCODE_DOWN:

@@ -1,0 +1,178 @@
+#include "TestWorld.h"
+
+#include "engine/input/TouchButton.h"
+#include "engine/input/TouchPad.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiDrawOrder.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/ui/UiText.h"
+#include "weapon/WeaponZoom.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A mission screen as the stages build it, from the shipped templates: the player with the
+// scope, the mission with its pause button and panels, the score and the touch controls. The
+// HUD is listed before the mission as well as after it: scene order must not decide what is on
+// top.
+constexpr const char* kHudLast = R"({"name": "Mission", "objects": [
+  {"template": "player", "name": "Player"},
+  {"template": "mission", "name": "GameController"},
+  {"name": "Score", "components": [{"type": "ScoreManager"}]},
+  {"template": "mission_hud", "name": "Hud"}
+]})";
+constexpr const char* kHudFirst = R"({"name": "Mission", "objects": [
+  {"template": "mission_hud", "name": "Hud"},
+  {"name": "Score", "components": [{"type": "ScoreManager"}]},
+  {"template": "player", "name": "Player"},
+  {"template": "mission", "name": "GameController"}
+]})";
+
+// Something on the HUD: a control on a canvas, or a text on the overlay.
+struct Item {
+    std::string name;
+    Rect rect;
+    // Whether it shows, and whether it takes a finger. The aiming pad draws nothing and a text
+    // takes no touches, so a text over the pad is neither hidden nor in the way.
+    bool drawn;
+    bool touched;
+};
+
+std::string describe(const Item& item)
+{
+    const Rect& r = item.rect;
+    return item.name + " at (" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", "
+        + std::to_string(r.width) + " x " + std::to_string(r.height) + ")";
+}
+
+bool takesTouches(const SceneObject& o)
+{
+    return o.getBehaviour<TouchButton>() || o.getBehaviour<TouchPad>() || o.getBehaviour<UiButton>()
+        || o.getBehaviour<UiSlider>();
+}
+
+bool draws(const SceneObject& o)
+{
+    return o.getBehaviour<UiImage>() || o.getBehaviour<UiButton>() || o.getBehaviour<UiSlider>()
+        || o.getBehaviour<UiText>();
+}
+
+// A control, or a text of its own.
+bool onHud(const SceneObject& o)
+{
+    return takesTouches(o) || o.getBehaviour<UiText>();
+}
+
+bool overlap(const Rect& a, const Rect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height
+        && b.y < a.y + a.height;
+}
+
+bool inside(const Rect& r, const Rect& area)
+{
+    constexpr float kRounding = 1e-3f;
+    return r.x >= area.x - kRounding && r.y >= area.y - kRounding
+        && r.x + r.width <= area.x + area.width + kRounding
+        && r.y + r.height <= area.y + area.height + kRounding;
+}
+
+struct MissionScreen {
+    TestWorld w {LONGSHOT_SCENES_DIR};
+
+    // At full zoom on a screen of `size`.
+    MissionScreen(const char* scene, glm::ivec2 size)
+    {
+        w.loadText(scene);
+        w.engine->setScreenSize(size);
+        w.scene().findPath("/Hud/ZoomSlider")->getBehaviour<UiSlider>()->setValue(1.0f);
+        w.frames(3);
+    }
+
+    // The controls of every canvas and the texts of the overlay, as they are this frame.
+    std::vector<Item> hud() const
+    {
+        std::vector<Item> items;
+        const glm::ivec2 screen = w.engine->screenSize();
+        for (const SceneObject* o : UiDrawOrder::canvasObjects(UiDrawOrder::of(*w.engine->scene())))
+            if (onHud(*o))
+                items.push_back(
+                    {o->name(), UiLayout::rectOf(*o, screen), draws(*o), takesTouches(*o)});
+        for (const Overlay::Label& label : w.engine->overlay().labels())
+            items.push_back({"text '" + label.text + "'", label.rect, true, false});
+        return items;
+    }
+};
+
+TEST(MissionHud, AtFullZoomEveryControlAndTextIsInTheSafeAreaClearOfTheOthersAndOverTheScope)
+{
+    const glm::ivec2 screens[] = {{800, 480}, {1024, 768}, {1280, 590}, {1280, 720}, {1920, 1080},
+        {2340, 1080}, {2560, 1440}};
+    for (const char* scene : {kHudLast, kHudFirst})
+        for (const glm::ivec2 size : screens) {
+            SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y)
+                + (scene == kHudLast ? ", HUD last" : ", HUD first"));
+            MissionScreen m(scene, size);
+            ASSERT_TRUE(m.w.scene().findBehaviour<WeaponZoom>()->IsZoom);
+            const std::vector<Item> hud = m.hud();
+            ASSERT_GE(hud.size(), 8u) << "pad, pause, slider, breath, fire, score, best, range";
+
+            const Rect safe = UiLayout::safeArea(size);
+            for (const Item& item : hud)
+                EXPECT_TRUE(inside(item.rect, safe)) << describe(item);
+
+            for (size_t i = 0; i < hud.size(); ++i)
+                for (size_t j = i + 1; j < hud.size(); ++j) {
+                    const Item &a = hud[i], &b = hud[j];
+                    if ((a.drawn && b.drawn) || (a.touched && b.touched)) {
+                        EXPECT_FALSE(overlap(a.rect, b.rect))
+                            << describe(a) << " and " << describe(b);
+                    }
+                }
+        }
+}
+
+// The scope is drawn on the overlay (and the HUD has a picture of its own for it, scopeImage):
+// every control must come after both, and the pause and result panels after the controls.
+TEST(MissionHud, ControlsDrawOverTheScopeAndPanelsOverTheControls)
+{
+    for (const char* scene : {kHudLast, kHudFirst}) {
+        SCOPED_TRACE(scene == kHudLast ? "HUD last" : "HUD first");
+        MissionScreen m(scene, {1280, 720});
+        const std::vector<Overlay::Picture>& pictures = m.w.engine->overlay().pictures();
+        ASSERT_TRUE(std::any_of(pictures.begin(), pictures.end(), [](const Overlay::Picture& p) {
+            return p.image.name == "scope";
+        })) << "the scope is an overlay picture";
+
+        Scene& s = m.w.scene();
+        for (const char* panel :
+            {"/GameController/Canvas/PausePanel", "/GameController/Canvas/ResultPanel"})
+            s.findPath(panel)->setActive(true);
+        const UiDrawOrder::Screen order = UiDrawOrder::of(s);
+        bool overScope = false;
+        for (const UiDrawOrder::Layer& layer : order.layers) {
+            overScope = overScope || layer.isOverlay();
+            for (const SceneObject* o : layer.objects)
+                EXPECT_TRUE(overScope || !onHud(*o)) << o->name() << " is drawn under the scope";
+        }
+        const std::vector<SceneObject*> drawn = UiDrawOrder::canvasObjects(order);
+        const auto place = [&](const char* path) {
+            return std::find(drawn.begin(), drawn.end(), s.findPath(path)) - drawn.begin();
+        };
+        for (const char* control : {"/Hud/TouchpadGun", "/Hud/ZoomSlider", "/Hud/HoldBreathButton",
+                 "/Hud/ButtonShoot", "/GameController/Canvas/PauseButton"}) {
+            EXPECT_GT(place(control), place("/Hud/scopeImage")) << control;
+            for (const char* panel :
+                {"/GameController/Canvas/PausePanel", "/GameController/Canvas/ResultPanel"})
+                EXPECT_LT(place(control), place(panel)) << control << " over " << panel;
+        }
+    }
+}
+
+} // namespace
