@@ -106,9 +106,12 @@ const float kLedge = 0.9;
 const float kStorey = 3.3;
 const float kBay = 3.2;
 
+// 0 to 1 from a cell's number, without sin: llvmpipe pays for every instruction of every pixel.
 float hash(vec2 p)
 {
-    return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453);
+    vec2 q = fract(p * vec2(0.1031, 0.1030));
+    q += dot(q, q.yx + 33.33);
+    return fract((q.x + q.y) * q.x);
 }
 
 // 1 inside [lo, hi] of a cell coordinate in 0..1, softened over `blur`.
@@ -158,17 +161,19 @@ vec3 facadeColor(vec3 wall)
     float upper = top - kLedge - kGroundFloor;
     float storey = partOf(upper, kStorey);
     float v = (height - kGroundFloor) / storey;
-    float cellV = fract(v);
     float blurV = fwidth(v);
+    // A window's frame and glass cover about a third of its cell.
+    vec3 average = mix(wall, glass * 1.2, 0.3);
+    float detail = clamp(1.0 - 1.5 * max(blurU, blurV), 0.0, 1.0);
+    if (detail == 0.0)
+        return average;
+    float cellV = fract(v);
     float frameMask = band(cellU, 0.24, 0.76, blurU) * band(cellV, 0.22, 0.84, blurV);
     float paneMask = band(cellU, 0.28, 0.72, blurU) * band(cellV, 0.26, 0.8, blurV);
     // Some panes catch the sky, some show a lit room.
     float shade = hash(floor(vec2(u, v)) + vec2(vFace.x * 3.0 + vFace.z * 5.0, 0.0));
     vec3 pane = glass * (0.8 + 0.9 * shade);
     vec3 detailed = mix(mix(wall, frame, frameMask), pane, paneMask);
-    // A window's frame and glass cover about a third of its cell.
-    vec3 average = mix(wall, glass * 1.2, 0.3);
-    float detail = clamp(1.0 - 1.5 * max(blurU, blurV), 0.0, 1.0);
     return mix(average, detailed, detail);
 }
 
