@@ -192,6 +192,8 @@ std::string_view meshKindName(MeshKind kind)
         return "sphere";
     case MeshKind::Capsule:
         return "capsule";
+    case MeshKind::Facade:
+        return "facade";
     }
     return "";
 }
@@ -200,6 +202,7 @@ MeshData makeMesh(MeshKind kind, MeshDetail detail)
 {
     switch (kind) {
     case MeshKind::Box:
+    case MeshKind::Facade:
         return makeBox();
     case MeshKind::Plane:
         return makePlane();
@@ -217,6 +220,7 @@ float meshBoundingRadius(MeshKind kind)
 {
     switch (kind) {
     case MeshKind::Box:
+    case MeshKind::Facade:
         return std::sqrt(3.0f) * 0.5f;
     case MeshKind::Plane:
     case MeshKind::Cylinder:

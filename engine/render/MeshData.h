@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
-// The meshes a MeshRenderer can name, made in code (MeshRenderer.h gives their sizes).
-enum class MeshKind { Box, Plane, Cylinder, Sphere, Capsule };
+// The meshes a MeshRenderer can name, made in code (MeshRenderer.h gives their sizes). A facade is
+// a box whose sides the renderer paints as a building's front.
+enum class MeshKind { Box, Plane, Cylinder, Sphere, Capsule, Facade };
 
-inline constexpr std::array<MeshKind, 5> kMeshKinds {
-    MeshKind::Box, MeshKind::Plane, MeshKind::Cylinder, MeshKind::Sphere, MeshKind::Capsule};
+inline constexpr std::array<MeshKind, 6> kMeshKinds {MeshKind::Box, MeshKind::Plane,
+    MeshKind::Cylinder, MeshKind::Sphere, MeshKind::Capsule, MeshKind::Facade};
 
 // How finely round meshes are cut: software OpenGL pays for every vertex of every instance, so
 // what covers few pixels is drawn coarse. Boxes and planes are the same in both.

@@ -13,6 +13,9 @@
 //   "cylinder"  radius 0.5, height 1 along Y
 //   "sphere"    radius 0.5
 //   "capsule"   radius 0.5, height 2 along Y (hemispherical ends)
+//   "facade"    a box drawn as a building of `color`: rows of windows on its sides sized to its
+//               scale in metres, shop fronts and doors on the ground floor, a ledge at the top
+//               and a flat roof (a collider on it is the plain box)
 // Bigger models (figures, cars, the train, the helicopter) are templates built of these.
 class MeshRenderer : public Behaviour {
 public:

@@ -480,6 +480,39 @@ TEST_F(Render, DrawCallsStayTheSameAsObjectsMultiply)
     EXPECT_EQ(draws[0], draws[1]);
 }
 
+// Windows are laid out in metres: a front twice as wide has twice as many, and a plain box of
+// the same colour has none. The camera looks level at the middle of a window row.
+TEST_F(Render, FacadesHaveAWindowEveryFewMetresOfTheirWidth)
+{
+    const struct {
+        const char* kind;
+        float width;
+        int windows;
+    } cases[] = {{"facade", 9.6f, 3}, {"facade", 19.2f, 6}, {"box", 19.2f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.width) + " m wide");
+        TestWorld w;
+        lighting(w);
+        const ViewCamera& cam = camera(w, {0, 10, -25}, {0, 0, 0});
+        mesh(w, c.kind, {0, 10, 5}, {c.width, 20, 10}, {0.8f, 0.8f, 0.8f, 1});
+        const Picture p = frame(w);
+        const int left = static_cast<int>(cam.worldToScreen({-c.width / 2, 10, 0}, kScreen).x) + 2;
+        const int right = static_cast<int>(cam.worldToScreen({c.width / 2, 10, 0}, kScreen).x) - 2;
+        const int row = static_cast<int>(cam.worldToScreen({0, 10, 0}, kScreen).y);
+        float brightest = 0;
+        for (int x = left; x <= right; ++x)
+            brightest = std::max(brightest, brightness(p.at(x, row)));
+        int runs = 0;
+        bool inGlass = false;
+        for (int x = left; x <= right; ++x) {
+            const bool glass = brightness(p.at(x, row)) < 0.6f * brightest;
+            runs += glass && !inGlass ? 1 : 0;
+            inGlass = glass;
+        }
+        EXPECT_EQ(runs, c.windows);
+    }
+}
+
 TEST_F(Render, WithoutACameraTheScreenIsDarkGrey)
 {
     TestWorld w;

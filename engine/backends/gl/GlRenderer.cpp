@@ -64,7 +64,7 @@ InstanceRange rangeOf(size_t bucket, size_t first)
 // Boxes and planes have one detail only: no second draw for them.
 MeshDetail detailFor(const SceneDrawList::Mesh& m, float distance, float pixelsPerUnitAtOne)
 {
-    if (m.kind == MeshKind::Box || m.kind == MeshKind::Plane)
+    if (m.kind == MeshKind::Box || m.kind == MeshKind::Plane || m.kind == MeshKind::Facade)
         return MeshDetail::Fine;
     const bool small = m.radius * pixelsPerUnitAtOne < kCoarseBelowPixels * distance;
     return small ? MeshDetail::Coarse : MeshDetail::Fine;
@@ -450,6 +450,7 @@ void GlRenderer::drawMeshes(
         // The view mirrors the engine's axes into OpenGL's, which turns every triangle over; a
         // mirroring model matrix turns it back.
         glFrontFace(r.mirrored ? GL_CCW : GL_CW);
+        glUniform1i(mesh_.uniform("uFacade"), r.kind == MeshKind::Facade ? 1 : 0);
         meshes_.draw(r.kind, r.detail, r.first, r.count);
         ++stats_.draws;
     }
@@ -572,7 +573,7 @@ void GlRenderer::reportUnknown(const std::vector<std::string>& meshes, const std
     for (const std::string& m : meshes)
         once("mesh:" + m,
             "no mesh named \"" + m
-                + "\"; MeshRenderer knows box, plane, cylinder, sphere, capsule");
+                + "\"; MeshRenderer knows box, plane, cylinder, sphere, capsule, facade");
     if (lookNumber(look) < 0)
         once("look:" + look,
             "no full-screen look named \"" + look + "\"; drawing the plain picture");

@@ -44,11 +44,19 @@ layout(location = 7) in vec4 iEmissiveHeat;
 uniform mat4 uViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
+// For facades: the point in the box's own axes in metres from its centre, and the face it is on.
+out vec3 vLocal;
+flat out vec3 vHalfSize;
+flat out vec3 vFace;
 flat out vec3 vColor;
 flat out vec4 vEmissiveHeat;
 void main()
 {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec3 size = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
+    vLocal = aPosition * size;
+    vHalfSize = 0.5 * size;
+    vFace = aNormal;
     vec4 world = model * vec4(aPosition, 1.0);
     // The cofactor matrix is the inverse transpose up to the determinant: the right normals
     // under any scale for three cross products, without an inverse per vertex.
@@ -65,11 +73,20 @@ void main()
 
 // Sun with a little wrap, ambient a touch brighter from above, point lights, emissive, then
 // linear fog by distance capped so far targets still read. Alpha is heat.
+// A facade (uFacade 1) paints its sides from the box's size in metres, so that every building
+// has storeys of a real height whatever its scale: a ground floor of shop windows and doors under
+// a cornice, rows of framed windows, a ledge along the top, and a dark flat roof. Where a window
+// covers less than a pixel or two the pattern gives way to its average colour, so that far
+// streets do not shimmer.
 inline constexpr const char* kMeshFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
+in vec3 vLocal;
+flat in vec3 vHalfSize;
+flat in vec3 vFace;
 flat in vec3 vColor;
 flat in vec4 vEmissiveHeat;
+uniform int uFacade;
 uniform vec3 uTowardSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -83,6 +100,83 @@ uniform vec4 uLightPlace[8];
 uniform vec3 uLightColor[8];
 out vec4 outColor;
 const float kWrap = 0.2;
+const float kGroundFloor = 4.4;
+const float kCornice = 0.45;
+const float kLedge = 0.9;
+const float kStorey = 3.3;
+const float kBay = 3.2;
+
+// 0 to 1 from a cell's number, without sin: llvmpipe pays for every instruction of every pixel.
+float hash(vec2 p)
+{
+    vec2 q = fract(p * vec2(0.1031, 0.1030));
+    q += dot(q, q.yx + 33.33);
+    return fract((q.x + q.y) * q.x);
+}
+
+// 1 inside [lo, hi] of a cell coordinate in 0..1, softened over `blur`.
+float band(float x, float lo, float hi, float blur)
+{
+    return smoothstep(lo - blur, lo + blur, x) * (1.0 - smoothstep(hi - blur, hi + blur, x));
+}
+
+// `count` equal parts of `length`, at least one.
+float partOf(float length, float part)
+{
+    return length / max(floor(length / part + 0.5), 1.0);
+}
+
+vec3 facadeColor(vec3 wall)
+{
+    if (abs(vFace.y) > 0.5)
+        return wall * 0.45;
+    bool alongZ = abs(vFace.x) > 0.5;
+    float across = (alongZ ? vLocal.z : vLocal.x);
+    float halfWidth = alongZ ? vHalfSize.z : vHalfSize.x;
+    float height = vLocal.y + vHalfSize.y;
+    float top = 2.0 * vHalfSize.y;
+    vec3 glass = vec3(0.16, 0.2, 0.26);
+    vec3 frame = min(wall * 1.35 + 0.08, vec3(1.0));
+    vec3 trim = min(wall * 1.2 + 0.05, vec3(1.0));
+    if (height > top - kLedge)
+        return height > top - 0.2 ? trim * 0.8 : trim;
+    float bay = partOf(2.0 * halfWidth, kBay);
+    float u = (across + halfWidth) / bay;
+    float cellU = fract(u);
+    float blurU = fwidth(u);
+    if (height < kGroundFloor) {
+        if (height > kGroundFloor - kCornice)
+            return trim;
+        float v = height / kGroundFloor;
+        float blurV = fwidth(v);
+        float column = floor(u);
+        bool door = mod(column, 3.0) == 1.0;
+        float pane = door ? band(cellU, 0.3, 0.7, blurU) * band(v, 0.0, 0.62, blurV)
+                          : band(cellU, 0.08, 0.92, blurU) * band(v, 0.14, 0.8, blurV);
+        float detail = clamp(1.0 - 1.5 * max(blurU, blurV), 0.0, 1.0);
+        vec3 shop = door ? vec3(0.22, 0.15, 0.1) : glass * (1.1 + 0.5 * hash(vec2(column, 7.0)));
+        vec3 plinth = wall * 0.7;
+        return mix(mix(plinth, shop, 0.45), mix(plinth, shop, pane), detail);
+    }
+    float upper = top - kLedge - kGroundFloor;
+    float storey = partOf(upper, kStorey);
+    float v = (height - kGroundFloor) / storey;
+    float blurV = fwidth(v);
+    // A window's frame and glass cover about a third of its cell.
+    vec3 average = mix(wall, glass * 1.2, 0.3);
+    float detail = clamp(1.0 - 1.5 * max(blurU, blurV), 0.0, 1.0);
+    if (detail == 0.0)
+        return average;
+    float cellV = fract(v);
+    float frameMask = band(cellU, 0.24, 0.76, blurU) * band(cellV, 0.22, 0.84, blurV);
+    float paneMask = band(cellU, 0.28, 0.72, blurU) * band(cellV, 0.26, 0.8, blurV);
+    // Some panes catch the sky, some show a lit room.
+    float shade = hash(floor(vec2(u, v)) + vec2(vFace.x * 3.0 + vFace.z * 5.0, 0.0));
+    vec3 pane = glass * (0.8 + 0.9 * shade);
+    vec3 detailed = mix(mix(wall, frame, frameMask), pane, paneMask);
+    return mix(average, detailed, detail);
+}
+
 void main()
 {
     vec3 n = normalize(vNormal);
@@ -95,7 +189,8 @@ void main()
         float facing = max(dot(n, toLight / max(distance, 1e-4)), 0.0);
         light += uLightColor[i] * (reach * reach * (0.25 + 0.75 * facing));
     }
-    vec3 lit = vColor * light + vEmissiveHeat.rgb;
+    vec3 albedo = uFacade == 1 ? facadeColor(vColor) : vColor;
+    vec3 lit = albedo * light + vEmissiveHeat.rgb;
     float fog = min(clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, 1.0), uFog.z);
     outColor = vec4(mix(lit, uFogColor, fog), vEmissiveHeat.a);
 }

@@ -28,6 +28,7 @@ const Expected kMeshes[] = {
     {MeshKind::Cylinder, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, kPi * 0.25f},
     {MeshKind::Sphere, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, kPi / 6.0f},
     {MeshKind::Capsule, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, kPi * 0.25f + kPi / 6.0f},
+    {MeshKind::Facade, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 1.0f},
 };
 
 std::string nameOf(MeshKind kind, MeshDetail detail)
@@ -102,7 +103,7 @@ TEST(MeshData, SizesAreTheDocumentedOnes)
             EXPECT_NEAR(hi[axis], e.max[axis], 1e-5f) << "axis " << axis;
         }
         // Round meshes keep their radius of 0.5 about the Y axis, caps included.
-        if (e.kind != MeshKind::Box && e.kind != MeshKind::Plane) {
+        if (e.kind != MeshKind::Box && e.kind != MeshKind::Plane && e.kind != MeshKind::Facade) {
             for (const glm::vec3& p : m.positions)
                 EXPECT_LE(std::hypot(p.x, p.z), 0.5f + 1e-5f);
         }
@@ -151,7 +152,7 @@ TEST(MeshData, CoarseRoundMeshesHaveFewerVertices)
     for (const Expected& e : kMeshes) {
         const size_t fine = makeMesh(e.kind, MeshDetail::Fine).positions.size();
         const size_t coarse = makeMesh(e.kind, MeshDetail::Coarse).positions.size();
-        if (e.kind == MeshKind::Box || e.kind == MeshKind::Plane)
+        if (e.kind == MeshKind::Box || e.kind == MeshKind::Plane || e.kind == MeshKind::Facade)
             EXPECT_EQ(coarse, fine) << nameOf(e.kind, MeshDetail::Coarse);
         else
             EXPECT_LT(coarse, fine) << nameOf(e.kind, MeshDetail::Coarse);
@@ -166,6 +167,7 @@ TEST(MeshData, KindsAreFoundByTheirRendererNames)
         {"cylinder", MeshKind::Cylinder},
         {"sphere", MeshKind::Sphere},
         {"capsule", MeshKind::Capsule},
+        {"facade", MeshKind::Facade},
         {"Box", std::nullopt},
         {"cone", std::nullopt},
         {"", std::nullopt},
