@@ -229,7 +229,8 @@ void AudioMixer::limit(float* stereo, int frames)
             limiterGain_ = needed;
         else
             limiterGain_ += (needed - limiterGain_) * kReleaseStep;
-        left *= limiterGain_;
-        right *= limiterGain_;
+        // The gain holds the ceiling up to the last bit of rounding, which the clamp takes.
+        left = std::clamp(left * limiterGain_, -kCeiling, kCeiling);
+        right = std::clamp(right * limiterGain_, -kCeiling, kCeiling);
     }
 }
