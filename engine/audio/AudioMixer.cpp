@@ -50,7 +50,7 @@ AudioMixer::Voice AudioMixer::play(const SoundClip& clip, bool loop, float pitch
         return kNoVoice;
     const std::optional<ClipLibrary::Kind> kind = ClipLibrary::kindOf(clip.name);
     assert(kind && "every clip of ClipLibrary needs a row in its kKinds table");
-    return start(std::move(samples), loop, pitch, volume, levelOf(*kind));
+    return start(std::move(samples), loop, pitch, volume, kind ? levelOf(*kind) : 1.0f);
 }
 
 AudioMixer::Voice AudioMixer::play(
