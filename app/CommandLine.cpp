@@ -85,6 +85,8 @@ constexpr std::array kOptions {
         "(window) window size in pixels (default 1280x720)", Group::None, kWindowSide},
     Option {"--fullscreen", "", &CommandLine::fullscreen,
         "(window) start in full screen (F11 toggles)"},
+    Option {"--verbose", "", &CommandLine::verbose,
+        "also print the log's debug lines (for chasing a fault)"},
     Option {"--check-scenes", "", &CommandLine::checkScenes,
         "load and run every shipped scene headless, report, and exit"},
     Option {

@@ -27,6 +27,8 @@ struct CommandLine {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // The log's debug lines too.
+    bool verbose = false;
     bool help = false;
     bool version = false;
 

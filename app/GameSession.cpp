@@ -47,6 +47,7 @@ bool GameSession::stageHasScene(const CommandLine& options, std::string& error)
 std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std::string& error)
 {
     std::unique_ptr<GameSession> s(new GameSession());
+    s->log_.setVerbose(options.verbose);
     const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);

@@ -70,7 +70,9 @@ void NotificationCenter::PostNotification(const Notification& aNotification)
     }
     auto entry = notifications.find(aNotification.name);
     if (entry == notifications.end()) {
-        engine().log().write("Notify list not found in PostNotification: " + aNotification.name);
+        // Posts nobody observes are part of play (an escape with no one to tell): worth a line
+        // only when chasing why a handler never ran.
+        engine().log().debug("Notify list not found in PostNotification: " + aNotification.name);
         return;
     }
     // A handler may post again (nested delivery) and so grow the table; the walk works on a

@@ -3,6 +3,7 @@
 #include "engine/audio/ClipLibrary.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace {
@@ -19,23 +20,63 @@ float validVolume(float volume)
     return std::max(volume, 0.0f);
 }
 
+struct KindLevel {
+    ClipLibrary::Kind kind;
+    float level;
+};
+
+// The shot, the loudest clip, peaks at -6.5 dBFS on its own; the ambience stays some 18 dB
+// under the shot, as it sounded before levels, and the music under the menu's clicks.
+constexpr KindLevel kKindLevels[] = {
+    {ClipLibrary::Kind::Shot, 0.5f},
+    {ClipLibrary::Kind::Impact, 0.45f},
+    {ClipLibrary::Kind::Voice, 0.4f},
+    {ClipLibrary::Kind::Handling, 0.4f},
+    {ClipLibrary::Kind::Interface, 0.4f},
+    {ClipLibrary::Kind::Ambience, 0.5f},
+    {ClipLibrary::Kind::Music, 0.35f},
+};
+
+// The share of the way back to full gain the limiter goes each frame.
+const float kReleaseStep = static_cast<float>(
+    1.0 - std::exp(-1.0 / (AudioMixer::kLimiterRelease * AudioMixer::kSampleRate)));
+
 } // namespace
 
 AudioMixer::Voice AudioMixer::play(const SoundClip& clip, bool loop, float pitch, float volume)
 {
-    return play(clips_.find(clip.name), loop, pitch, volume);
+    std::shared_ptr<const Samples> samples = clips_.find(clip.name);
+    if (!samples)
+        return kNoVoice;
+    const std::optional<ClipLibrary::Kind> kind = ClipLibrary::kindOf(clip.name);
+    assert(kind && "every clip of ClipLibrary needs a row in its kKinds table");
+    return start(std::move(samples), loop, pitch, volume, kind ? levelOf(*kind) : 1.0f);
 }
 
 AudioMixer::Voice AudioMixer::play(
     std::shared_ptr<const Samples> samples, bool loop, float pitch, float volume)
+{
+    return start(std::move(samples), loop, pitch, volume, 1.0f);
+}
+
+AudioMixer::Voice AudioMixer::start(
+    std::shared_ptr<const Samples> samples, bool loop, float pitch, float volume, float level)
 {
     if (!samples || samples->empty())
         return kNoVoice;
     std::lock_guard lock(mutex_);
     const Voice id = nextId();
     voices_.push_back(
-        {id, std::move(samples), 0.0, validPitch(pitch), validVolume(volume), loop, false});
+        {id, std::move(samples), 0.0, validPitch(pitch), validVolume(volume), level, loop, false});
     return id;
+}
+
+float AudioMixer::levelOf(ClipLibrary::Kind kind)
+{
+    const auto it = std::find_if(std::begin(kKindLevels), std::end(kKindLevels),
+        [kind](const KindLevel& k) { return k.kind == kind; });
+    assert(it != std::end(kKindLevels) && "every clip kind needs a level in kKindLevels");
+    return it->level;
 }
 
 void AudioMixer::stop(Voice voice)
@@ -91,8 +132,7 @@ void AudioMixer::mix(float* stereoInterleaved, int frames)
     for (VoiceState& v : voices_)
         addVoice(v, stereoInterleaved, frames, gain);
     dropFinished();
-    for (int i = 0; i < values; ++i)
-        stereoInterleaved[i] = std::clamp(stereoInterleaved[i], -1.0f, 1.0f);
+    limit(stereoInterleaved, frames);
 }
 
 void AudioMixer::advance(double seconds)
@@ -161,7 +201,7 @@ void AudioMixer::moveOn(VoiceState& v, double samples)
 
 void AudioMixer::addVoice(VoiceState& v, float* stereo, int frames, float gain)
 {
-    const float level = v.volume * gain;
+    const float level = v.volume * v.level * gain;
     for (int f = 0; f < frames && !v.finished; ++f) {
         const float s = sampleAt(v) * level;
         stereo[2 * f] += s;
@@ -173,4 +213,24 @@ void AudioMixer::addVoice(VoiceState& v, float* stereo, int frames, float gain)
 void AudioMixer::dropFinished()
 {
     std::erase_if(voices_, [](const VoiceState& v) { return v.finished; });
+}
+
+// A peak limiter without look-ahead, one gain for both channels so the image stays put. The
+// gain drops at once to what keeps the frame at kCeiling, so nothing ever goes over, and comes
+// back smoothly; a mix that stays under the ceiling passes untouched.
+void AudioMixer::limit(float* stereo, int frames)
+{
+    for (int f = 0; f < frames; ++f) {
+        float& left = stereo[2 * f];
+        float& right = stereo[2 * f + 1];
+        const float peak = std::max(std::abs(left), std::abs(right));
+        const float needed = peak > kCeiling ? kCeiling / peak : 1.0f;
+        if (needed < limiterGain_)
+            limiterGain_ = needed;
+        else
+            limiterGain_ += (needed - limiterGain_) * kReleaseStep;
+        // The gain holds the ceiling up to the last bit of rounding, which the clamp takes.
+        left = std::clamp(left * limiterGain_, -kCeiling, kCeiling);
+        right = std::clamp(right * limiterGain_, -kCeiling, kCeiling);
+    }
 }

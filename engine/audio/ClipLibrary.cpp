@@ -510,6 +510,27 @@ constexpr Recipe kRecipes[] = {
     {"distant shot", distantShot},
 };
 
+struct KindOfClip {
+    const char* name;
+    ClipLibrary::Kind kind;
+};
+
+// Apart from the recipes, so that a new clip and a change of levels do not touch one table.
+constexpr KindOfClip kKinds[] = {
+    {"rifle shot", ClipLibrary::Kind::Shot},
+    {"distant shot", ClipLibrary::Kind::Shot},
+    {"bullet impact", ClipLibrary::Kind::Impact},
+    {"bolt open", ClipLibrary::Kind::Handling},
+    {"bolt close", ClipLibrary::Kind::Handling},
+    {"reload", ClipLibrary::Kind::Handling},
+    {"button click", ClipLibrary::Kind::Interface},
+    {"city ambience", ClipLibrary::Kind::Ambience},
+    {"night ambience", ClipLibrary::Kind::Ambience},
+    {"train horn", ClipLibrary::Kind::Ambience},
+    {"helicopter", ClipLibrary::Kind::Ambience},
+    {"menu music", ClipLibrary::Kind::Music},
+};
+
 const Recipe* recipe(std::string_view name)
 {
     for (const Recipe& r : kRecipes)
@@ -540,6 +561,14 @@ ClipLibrary::Samples ClipLibrary::make(std::string_view name)
 {
     const Recipe* r = recipe(name);
     return r ? r->make() : Samples {};
+}
+
+std::optional<ClipLibrary::Kind> ClipLibrary::kindOf(std::string_view name)
+{
+    for (const KindOfClip& k : kKinds)
+        if (name == k.name)
+            return k.kind;
+    return std::nullopt;
 }
 
 std::shared_ptr<const ClipLibrary::Samples> ClipLibrary::find(std::string_view name)

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +14,16 @@
 class ClipLibrary {
 public:
     using Samples = std::vector<float>;
+    // What a clip is to the mix: the mixer sets its level by kind (AudioMixer::levelOf).
+    enum class Kind { Shot, Impact, Voice, Handling, Interface, Ambience, Music };
 
     // Every name the library makes, in a fixed order.
     static const std::vector<std::string>& names();
     static bool knows(std::string_view name);
     // A fresh copy of the clip, or empty samples for an unknown name.
     static Samples make(std::string_view name);
+    // Every name the library makes has one; empty for an unknown name.
+    static std::optional<Kind> kindOf(std::string_view name);
 
     // The clip made once by this library, or null for an empty or unknown name.
     std::shared_ptr<const Samples> find(std::string_view name);

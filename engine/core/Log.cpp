@@ -12,3 +12,9 @@ void Log::write(std::string_view line)
     if (echo_)
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
+
+void Log::debug(std::string_view line)
+{
+    if (verbose_)
+        write(line);
+}

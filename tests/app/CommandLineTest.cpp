@@ -82,6 +82,7 @@ TEST(CommandLine, EachOptionSetsItsOwnFieldOnly)
         {{"--size", "64x16384"}, [](CommandLine& c) { c.width = 64, c.height = 16384; }},
         {{"--fullscreen"}, [](CommandLine& c) { c.fullscreen = true; }},
         {{"--check-scenes"}, [](CommandLine& c) { c.checkScenes = true; }},
+        {{"--verbose"}, [](CommandLine& c) { c.verbose = true; }},
         {{"--help"}, [](CommandLine& c) { c.help = true; }},
         {{"-h"}, [](CommandLine& c) { c.help = true; }},
         {{"--version"}, [](CommandLine& c) { c.version = true; }},
@@ -343,6 +344,29 @@ TEST(Headless, TheRangeLeavesTheCampaignAsItWas)
     EXPECT_EQ(storedCampaign(dir), before);
     EXPECT_EQ(before, "coins=250 currentStage=3 levelCleared=3 lives=2");
     std::filesystem::remove_all(dir);
+}
+
+// A post nobody observes is part of a normal run (stage 0's shot has no camera to tell): its
+// line is for chasing a fault, printed only with --verbose.
+TEST(Headless, DebugLinesOnlyWithVerbose)
+{
+    struct Case {
+        const char* flag;
+        bool printed;
+    };
+    const Case cases[] = {{"", false}, {" --verbose", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        const std::string dir = storeDir("verbose");
+        std::filesystem::remove_all(dir);
+        const ProcessResult run
+            = runGame("--headless --stage 0 --autoplay win --data-dir " + dir + c.flag);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(run.out.find("Notify list not found in PostNotification: ") != std::string::npos,
+            c.printed)
+            << run.out;
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(Headless, ShippedScenesPassTheCheck)

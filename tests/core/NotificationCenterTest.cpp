@@ -105,16 +105,33 @@ TEST_F(Bus, DestroyedObserversAreSkippedAndPrunedByTheNextPost)
     EXPECT_TRUE(w.log.lines().empty());
 }
 
+// Empty names are a scene's mistake and always said; a post nobody observes happens in
+// normal play (an escape with nobody listening), so it is said only to a verbose log.
 TEST_F(Bus, DiagnosticsForEmptyAndUnknownNames)
 {
+    struct Case {
+        bool verbose;
+        Events logged;
+    };
+    const Case cases[] = {
+        {false,
+            {"Null name specified for notification in AddObserver.",
+                "Null name sent to PostNotification."}},
+        {true,
+            {"Null name specified for notification in AddObserver.",
+                "Null name sent to PostNotification.",
+                "Notify list not found in PostNotification: OnCriminalEscaped"}},
+    };
     Probe& a = observer("a");
-    w.center().AddObserver(a, "");
-    post("");
-    post("OnCriminalEscaped");
-    EXPECT_EQ(w.log.lines(),
-        (Events {"Null name specified for notification in AddObserver.",
-            "Null name sent to PostNotification.",
-            "Notify list not found in PostNotification: OnCriminalEscaped"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verbose ? "verbose" : "normal");
+        w.log.clear();
+        w.log.setVerbose(c.verbose);
+        w.center().AddObserver(a, "");
+        post("");
+        post("OnCriminalEscaped");
+        EXPECT_EQ(w.log.lines(), c.logged);
+    }
 }
 
 TEST_F(Bus, ASubscriberWithoutTheHandlerIsSkippedSilently)

@@ -109,6 +109,7 @@ TEST(ClipLibrary, EveryClipSoundsForAPlausibleLength)
         EXPECT_GT(peak, 0.2f);
         EXPECT_LE(peak, 1.0f);
         EXPECT_GT(rms(*clip), 0.01f);
+        EXPECT_TRUE(ClipLibrary::kindOf(c.name)) << "the mixer sets its level by kind";
         if (c.loops) {
             // Seamless: the step from the last sample round to the first is no bigger than
             // steps the clip takes anyway.
@@ -137,10 +138,11 @@ TEST(ClipLibrary, ClipsAreSharedAndTheSameEveryTime)
         EXPECT_EQ(library.find(unknown), nullptr);
         EXPECT_FALSE(ClipLibrary::knows(unknown));
         EXPECT_TRUE(ClipLibrary::make(unknown).empty());
+        EXPECT_FALSE(ClipLibrary::kindOf(unknown));
     }
 }
 
-TEST(AudioMixer, SumsVoicesWithTheirVolumesAndTheMasterAndClamps)
+TEST(AudioMixer, SumsVoicesWithTheirVolumesAndTheMasterAndLimits)
 {
     struct Case {
         const char* what;
@@ -153,7 +155,8 @@ TEST(AudioMixer, SumsVoicesWithTheirVolumesAndTheMasterAndClamps)
         {"one voice", {1.0f}, 1.0f, false, 0.5f},
         {"half volume", {0.5f}, 1.0f, false, 0.25f},
         {"two voices add", {1.0f, 0.5f}, 1.0f, false, 0.75f},
-        {"too loud clamps", {1.0f, 1.0f, 1.0f}, 1.0f, false, 1.0f},
+        {"too loud is held under full scale", {1.0f, 1.0f, 1.0f}, 1.0f, false,
+            AudioMixer::kCeiling},
         {"master volume", {1.0f, 1.0f}, 0.25f, false, 0.25f},
         {"muted", {1.0f}, 1.0f, true, 0.0f},
         {"nothing playing", {}, 1.0f, false, 0.0f},
@@ -262,6 +265,102 @@ TEST(AudioMixer, NothingToPlayGivesNoVoice)
     EXPECT_EQ(mixer.play(nullptr, true, 1.0f, 1.0f), AudioMixer::kNoVoice);
     EXPECT_EQ(mixer.voiceCount(), 0u);
     EXPECT_NE(mixer.play(SoundClip {"button click"}, false, 1.0f, 1.0f), AudioMixer::kNoVoice);
+}
+
+// As the device pulls: its buffers are 1024 frames.
+std::vector<float> mixInBlocks(AudioMixer& mixer, size_t frames)
+{
+    constexpr size_t kBlock = 1024;
+    std::vector<float> out(2 * frames);
+    for (size_t at = 0; at < frames; at += kBlock)
+        mixer.mix(out.data() + 2 * at, static_cast<int>(std::min(kBlock, frames - at)));
+    return out;
+}
+
+float peakOf(const std::vector<float>& s)
+{
+    float peak = 0.0f;
+    for (float v : s)
+        peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+// A mission's loudest moment: the shot, its echoes, hits and the handling of the rifle, several
+// of each at once, over the ambience and a helicopter.
+TEST(AudioMixer, TheLoudestMomentStaysUnderFullScale)
+{
+    struct Sound {
+        const char* name;
+        int copies;
+        bool loop;
+    };
+    const Sound moment[] = {
+        {"rifle shot", 3, false},
+        {"distant shot", 4, false},
+        {"bullet impact", 4, false},
+        {"bolt open", 2, false},
+        {"train horn", 2, false},
+        {"city ambience", 1, true},
+        {"helicopter", 1, true},
+    };
+    constexpr size_t kFrames = AudioMixer::kSampleRate * 3 / 2;
+    AudioMixer mixer;
+    ClipLibrary library;
+    // What the voices add up to before the limiter: the moment must be loud enough to need it.
+    std::vector<float> summed(kFrames, 0.0f);
+    for (const Sound& sound : moment) {
+        const auto clip = library.find(sound.name);
+        const float level = AudioMixer::levelOf(*ClipLibrary::kindOf(sound.name));
+        for (int i = 0; i < sound.copies; ++i) {
+            mixer.play(SoundClip {sound.name}, sound.loop, 1.0f, 1.0f);
+            for (size_t f = 0; f < std::min(kFrames, clip->size()); ++f)
+                summed[f] += (*clip)[f] * level;
+        }
+    }
+    ASSERT_GT(peakOf(summed), 1.0f) << "the moment would not clip anyway";
+    const std::vector<float> mixed = mixInBlocks(mixer, kFrames);
+    const float minus1dBFS = std::pow(10.0f, -1.0f / 20.0f);
+    EXPECT_LE(peakOf(mixed), minus1dBFS);
+    EXPECT_GT(peakOf(mixed), 0.8f * minus1dBFS) << "turned down more than it needed";
+}
+
+// The limiter only acts on what would go over: quiet sound, as an ambience alone, passes
+// sample for sample at its kind's level, with no gain riding on it.
+TEST(AudioMixer, AQuietLoopPassesUnchanged)
+{
+    ClipLibrary library;
+    for (const char* name : {"city ambience", "night ambience", "menu music"}) {
+        SCOPED_TRACE(name);
+        const auto clip = library.find(name);
+        const float level = AudioMixer::levelOf(*ClipLibrary::kindOf(name));
+        AudioMixer mixer;
+        mixer.play(SoundClip {name}, true, 1.0f, 1.0f);
+        const std::vector<float> mixed = mixInBlocks(mixer, clip->size());
+        float worst = 0.0f;
+        for (size_t f = 0; f < clip->size(); ++f)
+            worst = std::max(worst, std::abs(mixed[2 * f] - (*clip)[f] * level));
+        EXPECT_LT(worst, 1e-6f);
+    }
+}
+
+// After a moment over the ceiling the quiet sound under it comes back smoothly, and in time.
+TEST(AudioMixer, ALoudMomentDucksTheMixOnlyForAMoment)
+{
+    constexpr float kQuiet = 0.1f;
+    constexpr size_t kLoudFrames = AudioMixer::kSampleRate / 20;
+    AudioMixer mixer;
+    mixer.play(clipOf(Samples(1000, kQuiet)), true, 1.0f, 1.0f);
+    mixer.play(clipOf(Samples(kLoudFrames, 2.0f)), false, 1.0f, 1.0f);
+    const std::vector<float> loud = mixInBlocks(mixer, kLoudFrames);
+    for (float v : loud)
+        ASSERT_NEAR(v, AudioMixer::kCeiling, 1e-6f);
+    const std::vector<float> after = mixInBlocks(mixer, AudioMixer::kSampleRate);
+    Samples left;
+    for (size_t f = 0; f < after.size(); f += 2)
+        left.push_back(after[f]);
+    EXPECT_LT(left.front(), 0.5f * kQuiet) << "the gain came back at once: the mix pumps";
+    EXPECT_LT(largestStep(left), 1e-3f * kQuiet) << "the gain came back with a jump";
+    EXPECT_NEAR(left.back(), kQuiet, 0.01f * kQuiet) << "the gain did not come back";
 }
 
 AudioEmitter& emitter(TestWorld& w, const char* clip, bool loop, SceneObject** object = nullptr)
