@@ -2,6 +2,7 @@
 
 #include "core/DamageManager.h"
 #include "core/GameController.h"
+#include "core/HitMarker.h"
 #include "core/HitZone.h"
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
@@ -17,4 +18,5 @@ void registerCoreBehaviours(BehaviourRegistry& registry)
     registry.add<Hit_Heart>();
     registry.add<Hit_Chip>();
     registry.add<ScoreManager>();
+    registry.add<HitMarker>();
 }

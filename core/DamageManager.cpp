@@ -1,6 +1,7 @@
 #include "core/DamageManager.h"
 
 #include "core/GameController.h"
+#include "core/HitMarker.h"
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
 #include "engine/Engine.h"
@@ -117,7 +118,10 @@ void DamageManager::ApplyDamage(int damage, const glm::vec3&, float distance, in
         return;
     hp -= damage;
     distancedamage = distance;
-    if (hp > 0)
+    const bool killed = hp <= 0;
+    if (HitMarker* marker = scene().service<HitMarker>())
+        marker->show(killed ? HitMarker::Kind::Kill : HitMarker::Kind::Hit);
+    if (!killed)
         return;
     Dead(suffix);
     dispatchDeath(damage);
