@@ -6,6 +6,7 @@
 #include "core/HitZone.h"
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
+#include "core/Shrinking.h"
 #include "engine/scene/BehaviourRegistry.h"
 
 void registerCoreBehaviours(BehaviourRegistry& registry)
@@ -19,4 +20,5 @@ void registerCoreBehaviours(BehaviourRegistry& registry)
     registry.add<Hit_Chip>();
     registry.add<ScoreManager>();
     registry.add<HitMarker>();
+    registry.add<Shrinking>();
 }
