@@ -2,9 +2,11 @@
 
 #include "core/DamageManager.h"
 #include "core/GameController.h"
+#include "core/HitMarker.h"
 #include "core/HitZone.h"
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
+#include "core/Shrinking.h"
 #include "engine/scene/BehaviourRegistry.h"
 
 void registerCoreBehaviours(BehaviourRegistry& registry)
@@ -17,4 +19,6 @@ void registerCoreBehaviours(BehaviourRegistry& registry)
     registry.add<Hit_Heart>();
     registry.add<Hit_Chip>();
     registry.add<ScoreManager>();
+    registry.add<HitMarker>();
+    registry.add<Shrinking>();
 }

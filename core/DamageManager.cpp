@@ -1,16 +1,17 @@
 #include "core/DamageManager.h"
 
 #include "core/GameController.h"
+#include "core/HitMarker.h"
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
 #include "engine/Engine.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
 namespace {
 
-constexpr float kDeadBodyLifetime = 5.0f;
 constexpr float kLivingModelLifetime = 1.0f;
 
 constexpr bool kCounted = true;
@@ -107,7 +108,8 @@ void DamageManager::reflect(ClassBuilder<DamageManager>& c)
     c.field("deadbody", &DamageManager::deadbody)
         .field("hitsound", &DamageManager::hitsound)
         .field("hp", &DamageManager::hp)
-        .field("Score", &DamageManager::Score);
+        .field("Score", &DamageManager::Score)
+        .field("DeadBodyLifetime", &DamageManager::DeadBodyLifetime);
 }
 
 void DamageManager::ApplyDamage(int damage, const glm::vec3&, float distance, int suffix)
@@ -117,7 +119,10 @@ void DamageManager::ApplyDamage(int damage, const glm::vec3&, float distance, in
         return;
     hp -= damage;
     distancedamage = distance;
-    if (hp > 0)
+    const bool killed = hp <= 0;
+    if (HitMarker* marker = scene().service<HitMarker>())
+        marker->show(killed ? HitMarker::Kind::Kill : HitMarker::Kind::Hit);
+    if (!killed)
         return;
     Dead(suffix);
     dispatchDeath(damage);
@@ -136,7 +141,9 @@ void DamageManager::swapForDeadBody(const SceneObject& body)
     SceneObject& character = object();
     SceneObject& copy = scene().instantiate(body, character.position(), character.rotation());
     CopyTransformsRecurse(character, copy);
-    copy.destroy(kDeadBodyLifetime);
+    CopyColoursRecurse(character, copy);
+    if (DeadBodyLifetime > 0.0f)
+        copy.destroy(DeadBodyLifetime);
     character.destroy(kLivingModelLifetime);
     // Its handlers are still called below; only its every-frame steps stop.
     character.setActive(false);
@@ -150,6 +157,18 @@ void DamageManager::CopyTransformsRecurse(const SceneObject& src, SceneObject& d
         SceneObject& c = dst.child(i);
         if (const SceneObject* namesake = src.findChild(c.name()))
             CopyTransformsRecurse(*namesake, c);
+    }
+}
+
+void DamageManager::CopyColoursRecurse(const SceneObject& src, SceneObject& dst)
+{
+    const MeshRenderer* look = src.getBehaviour<MeshRenderer>();
+    if (MeshRenderer* dressed = look ? dst.getBehaviour<MeshRenderer>() : nullptr)
+        dressed->color = look->color;
+    for (size_t i = 0; i < dst.childCount(); ++i) {
+        SceneObject& c = dst.child(i);
+        if (const SceneObject* namesake = src.findChild(c.name()))
+            CopyColoursRecurse(*namesake, c);
     }
 }
 

@@ -28,12 +28,18 @@ public:
     std::vector<SoundClip> hitsound;
     int hp = 100;
     int Score = 10;
+    // Seconds the dead body lies before it is removed; 0 or less keeps it for the rest of the
+    // mission.
+    float DeadBodyLifetime = 5.0f;
 
     // velosity is the bullet's push; the death handling does not use it.
     void ApplyDamage(int damage, const glm::vec3& velosity, float distance, int suffix);
     void Dead(int suffix);
     void AfterDead(int suffix);
     static void CopyTransformsRecurse(const SceneObject& src, SceneObject& dst);
+    // Dresses `dst` and its descendants in the colours of their namesakes under `src`: a scene
+    // dresses a character by its parts' colours, which its dead-body template cannot know.
+    static void CopyColoursRecurse(const SceneObject& src, SceneObject& dst);
 
     // Shot distance of the last hit taken, in world units.
     float lastShotDistance() const { return distancedamage; }

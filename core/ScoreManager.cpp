@@ -5,17 +5,33 @@
 #include "engine/core/Rect.h"
 #include "engine/ui/Overlay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <glm/vec2.hpp>
 #include <string>
 
 namespace {
 
 constexpr float kLastKillShownFor = 3.0f;
+constexpr glm::vec2 kLastKillFromCentre {60.0f, 70.0f};
+constexpr glm::vec2 kLastKillSize {300.0f, 100.0f};
+constexpr float kScreenMargin = 10.0f;
 
 // Whole metres, rounded down, as the overlay prints distances.
 std::string wholeMetres(float distance)
 {
     return std::to_string(static_cast<long long>(std::floor(distance)));
+}
+
+Rect lastKillRect(int screenWidth, int screenHeight)
+{
+    // Beside the crosshair, below and right of it, so that it never hides the next target; and
+    // below the range readout there. Pulled in at the edges of a small screen.
+    const float w = static_cast<float>(screenWidth);
+    const float h = static_cast<float>(screenHeight);
+    const float x = std::min(w * 0.5f + kLastKillFromCentre.x, w - kLastKillSize.x - kScreenMargin);
+    const float y = std::min(h * 0.5f + kLastKillFromCentre.y, h - kLastKillSize.y - kScreenMargin);
+    return {x, y, kLastKillSize.x, kLastKillSize.y};
 }
 
 } // namespace
@@ -69,8 +85,6 @@ void ScoreManager::onOverlay(Overlay& overlay)
         return;
     style.fontSize = 35;
     style.align = Overlay::Align::MiddleCenter;
-    const float x = static_cast<float>(overlay.screenWidth()) * 0.5f - 150.0f;
-    const float y = static_cast<float>(overlay.screenHeight()) * 0.5f - 50.0f;
-    overlay.label(Rect {x, y, 300, 100},
+    overlay.label(lastKillRect(overlay.screenWidth(), overlay.screenHeight()),
         wholeMetres(lastestDistance) + " M.\n+" + std::to_string(scorePlus), style);
 }

@@ -267,6 +267,23 @@ Samples bulletImpact()
     return finishOneShot(std::move(s), 0.9f);
 }
 
+// A bullet into a body: a dull, low slap with no ring and no crack, short enough to sit under
+// the shot's own echo.
+Samples fleshHit()
+{
+    Samples s(framesOf(0.22f));
+    Noise noise(141);
+    LowPass meat(600.0f), meat2(600.0f);
+    Sweep thud;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = timeOf(i);
+        const float slap = meat2(meat(noise())) * attack(t, 0.002f) * decay(t, 0.025f);
+        const float body = thud(70.0f + 90.0f * decay(t, 0.015f)) * decay(t, 0.045f);
+        s[i] = 6.0f * slap + body;
+    }
+    return finishOneShot(std::move(s), 0.85f);
+}
+
 Samples boltOpen()
 {
     return sequence(0.35f,
@@ -501,6 +518,7 @@ constexpr Recipe kRecipes[] = {
     {"bolt close", boltClose},
     {"reload", reload},
     {"bullet impact", bulletImpact},
+    {"flesh hit", fleshHit},
     {"city ambience", cityAmbience},
     {"night ambience", nightAmbience},
     {"menu music", menuMusic},

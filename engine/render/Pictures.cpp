@@ -274,6 +274,21 @@ Picture crosshair()
     return s.finish();
 }
 
+// Four strokes between the crosshair's arms, white so that a tint gives its colour; the dark
+// rim keeps it visible on a bright sky whatever the tint.
+Picture hitMarker()
+{
+    Sketch s(64, 64);
+    const float c = 32, from = 9, to = 21;
+    for (const float hw : {2.6f, 1.6f}) {
+        const Paint p = hw > 2.0f ? black(0.6f) : white();
+        for (const float sx : {-1.0f, 1.0f})
+            for (const float sy : {-1.0f, 1.0f})
+                s.paint(segment(c + sx * from, c + sy * from, c + sx * to, c + sy * to, hw), p);
+    }
+    return s.finish();
+}
+
 Picture scope()
 {
     const float size = 512, c = size / 2, r = 250;
@@ -593,6 +608,7 @@ const std::map<std::string, std::function<Picture()>, std::less<>>& makers()
         {"panel", panel},
         {"label", label},
         {"crosshair", crosshair},
+        {"hit_marker", hitMarker},
         {"scope", scope},
         {"button", button},
         {"button_fire", [] { return icon(reticleSign); }},

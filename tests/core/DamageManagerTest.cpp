@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineBehaviours.h"
 #include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -322,6 +323,60 @@ TEST(DamageManager, TheDeadBodyOfTheSuffixReplacesTheCharacterInItsPose)
     EXPECT_EQ(m.scores->Score, 90) << "a swapped character is scored once";
     m.frames(240);
     EXPECT_FALSE(dead) << "the dead body goes after 5 s";
+}
+
+TEST(DamageManager, TheDeadBodyLiesForItsLifetimeOrForTheMission)
+{
+    struct Case {
+        float lifetime;
+        float after;
+        bool lying;
+    };
+    for (const Case c : {Case {5.0f, 4.5f, true}, Case {5.0f, 5.5f, false},
+             Case {0.0f, 20.0f, true}, Case {-1.0f, 20.0f, true}}) {
+        SCOPED_TRACE(std::to_string(c.lifetime) + " s, after " + std::to_string(c.after) + " s");
+        Mission m;
+        m.giveDeadBodies(1);
+        m.damage->DeadBodyLifetime = c.lifetime;
+        m.damage->ApplyDamage(kBodyDamage, kPush, 80.0f, 0);
+        const Ref<SceneObject> dead(m.deadBodyCopy("Body0"));
+        ASSERT_TRUE(dead);
+        m.frames(static_cast<int>(c.after * 60.0f));
+        EXPECT_EQ(static_cast<bool>(dead), c.lying);
+    }
+}
+
+// A scene dresses a character by overriding its parts' colours; its dead body must wear them,
+// and only the copy: the template dresses the next character's body.
+TEST(DamageManager, TheDeadBodyWearsTheLivingModelsColoursPartByPart)
+{
+    constexpr Color kJacket {0.85f, 0.08f, 0.08f, 1.0f};
+    constexpr Color kBadge {0.1f, 0.2f, 0.9f, 1.0f};
+    Mission m;
+    m.giveDeadBodies(1);
+    auto dress = [&](SceneObject& parent, const char* name, Color color) -> SceneObject& {
+        SceneObject& part = m.scene().createObject(name, &parent);
+        part.addBehaviour<MeshRenderer>().color = color;
+        return part;
+    };
+    SceneObject& torso = m.scene().createObject("Torso", m.character);
+    dress(torso, "Mesh", kJacket);
+    dress(*m.character, "Hat", kBadge);
+    SceneObject& body = *m.damage->deadbody[0].get();
+    SceneObject& bodyTorso = m.scene().createObject("Torso", &body);
+    dress(bodyTorso, "Mesh", Color::white());
+    dress(bodyTorso, "Badge", kBadge);
+
+    m.damage->ApplyDamage(kBodyDamage, kPush, 80.0f, 0);
+
+    SceneObject* copy = m.deadBodyCopy("Body0");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, &body);
+    EXPECT_EQ(copy->findPath("Torso/Mesh")->getBehaviour<MeshRenderer>()->color, kJacket);
+    EXPECT_EQ(copy->findPath("Torso/Badge")->getBehaviour<MeshRenderer>()->color, kBadge)
+        << "a part without a namesake keeps the template's colour";
+    EXPECT_EQ(body.findPath("Torso/Mesh")->getBehaviour<MeshRenderer>()->color, Color::white())
+        << "the template stays undressed";
 }
 
 TEST(DamageManager, CopyTransformsRecursePosesChildrenByName)

@@ -107,8 +107,37 @@ TEST(ScoreManager, DrawsTheScoreTheBestDistanceAndTheLastKill)
         o.labels()[0], {20, 20, 300, 40}, "SCORE 130", 35, Overlay::Align::MiddleLeft, "hud");
     expectLabel(
         o.labels()[1], {20, 60, 300, 40}, "BEST 120 M.", 20, Overlay::Align::MiddleLeft, "hud");
-    expectLabel(o.labels()[2], {350, 250, 300, 100}, "120 M.\n+130", 35,
+    expectLabel(o.labels()[2], {560, 370, 300, 100}, "120 M.\n+130", 35,
         Overlay::Align::MiddleCenter, "hud");
+}
+
+// The last kill must not cover the aim point and the next target near it, nor leave the screen,
+// on the smallest and the largest screens the game runs on.
+TEST(ScoreManager, TheLastKillShowsBesideTheCrosshairAndOnTheScreen)
+{
+    // The crosshair and the hit marker over it, 64 pixels a side, and a margin round them.
+    constexpr float kAimClear = 40.0f;
+    struct Screen {
+        int width, height;
+    };
+    for (const Screen s : {Screen {800, 480}, Screen {1024, 768}, Screen {1280, 720},
+             Screen {1920, 1080}, Screen {2560, 1440}}) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        Overlayed o;
+        o.world.engine->setScreenSize({s.width, s.height});
+        o.scores->AddScore(10, 338.0f);
+        o.world.frames(1);
+        ASSERT_TRUE(o.lastKillShown());
+        const Rect r = o.labels()[2].rect;
+        EXPECT_GE(r.x, 0.0f);
+        EXPECT_GE(r.y, 0.0f);
+        EXPECT_LE(r.x + r.width, static_cast<float>(s.width));
+        EXPECT_LE(r.y + r.height, static_cast<float>(s.height));
+        const float cx = static_cast<float>(s.width) / 2, cy = static_cast<float>(s.height) / 2;
+        const bool clearOfAim = r.x >= cx + kAimClear || r.x + r.width <= cx - kAimClear
+            || r.y >= cy + kAimClear || r.y + r.height <= cy - kAimClear;
+        EXPECT_TRUE(clearOfAim) << r.x << "," << r.y;
+    }
 }
 
 TEST(ScoreManager, TheLastKillShowsForThreeSecondsOfGameTimeFromTheLatestKill)

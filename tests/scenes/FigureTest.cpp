@@ -3,6 +3,7 @@
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "core/HitZone.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/render/MeshRenderer.h"
@@ -27,13 +28,13 @@ struct Figure : ::testing::Test {
     }
 
     // A bullet fired level from 300 m in front of the man at the height of `y`.
-    void fireAt(float y)
+    void fireAt(float y, float x = 0.0f, float waitSeconds = 1.0f)
     {
         SceneObject& shot = w.scene().createObject("Bullet");
-        shot.setPosition({0, y, 0});
+        shot.setPosition({x, y, 0});
         Bullet& b = shot.addBehaviour<Bullet>();
         b.Gravity = 0; // aimed straight: the drop has its own test
-        w.seconds(1.0f);
+        w.seconds(waitSeconds);
     }
 
     TestWorld w {LONGSHOT_SCENES_DIR};
@@ -69,6 +70,28 @@ TEST_F(Figure, ABulletToTheHeadKillsAndSwapsInTheDeadBody)
     SceneObject* dead = w.scene().findByName("figure_dead");
     ASSERT_NE(dead, nullptr);
     EXPECT_NEAR(dead->position().z, 300, 1.0);
+}
+
+// The player must see and hear that the bullet went in, even when the man lives on.
+TEST_F(Figure, ABulletIntoALegThudsAndLeavesAPuffOfBlood)
+{
+    fireAt(0.3f, -0.1f, 0.45f); // 300 m at the bullet's 850 m/s: in after 0.35 s
+    ASSERT_NE(man, nullptr);
+    EXPECT_EQ(man->getBehaviour<DamageManager>()->hp, 40) << "a bullet's 60 in the leg";
+
+    SceneObject* puff = w.scene().findByName("blood_puff");
+    ASSERT_NE(puff, nullptr);
+    EXPECT_NEAR(puff->position().z, 300, 0.5);
+    int drops = 0;
+    for (size_t i = 0; i < puff->childCount(); ++i)
+        drops += puff->child(i).activeSelf() && puff->child(i).getBehaviour<MeshRenderer>();
+    EXPECT_GE(drops, 3);
+    SceneObject* sound = w.scene().findByName("Hit Sound");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->getBehaviour<AudioEmitter>()->clip.name, "flesh hit");
+
+    w.seconds(1.0f);
+    EXPECT_EQ(w.scene().findByName("blood_puff"), nullptr) << "gone within its second";
 }
 
 TEST_F(Figure, TheDeadBodyFallsAndComesToRestOnTheGround)

@@ -249,4 +249,21 @@ TEST_F(FirstBlood, NoBystanderWearsTheTargetsJacket)
     EXPECT_GT(bystanders, 0);
 }
 
+// The player sees whom he shot by the clothes: the target falls in his red jacket, and lies
+// there for the rest of the mission.
+TEST_F(FirstBlood, TheCriminalFallsInHisJacketAndLiesThere)
+{
+    SceneObject& criminal = *w.scene().findPath("/Criminal");
+    const Color jacket = shirtOf(criminal);
+    const Color trousers = criminal.findPath("Hips/Mesh")->getBehaviour<MeshRenderer>()->color;
+    criminal.getBehaviour<DamageManager>()->ApplyDamage(1000, glm::vec3(0, 0, 1), 300, 0);
+
+    const Ref<SceneObject> body(w.scene().findByName("figure_dead"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(shirtOf(*body), jacket);
+    EXPECT_EQ(body->findPath("Hips/Mesh")->getBehaviour<MeshRenderer>()->color, trousers);
+    w.seconds(8.0f);
+    EXPECT_TRUE(body);
+}
+
 } // namespace

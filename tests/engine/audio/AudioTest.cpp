@@ -86,6 +86,7 @@ TEST(ClipLibrary, EveryClipSoundsForAPlausibleLength)
         {"bolt close", 0.1, 0.6, false},
         {"reload", 1.2, 2.0, false},
         {"bullet impact", 0.1, 0.6, false},
+        {"flesh hit", 0.1, 0.4, false},
         {"city ambience", 5.0, 8.0, true},
         {"night ambience", 3.0, 8.0, true},
         {"menu music", 7.0, 10.0, true},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -20,9 +21,9 @@ Pixel at(const Picture& p, int x, int y)
 
 std::vector<std::string> gameNames()
 {
-    std::vector<std::string> names {"white", "panel", "crosshair", "scope", "button", "button_fire",
-        "button_breath", "button_pause", "button_vision", "button_reload", "button_next_rifle",
-        "pad", "title", "sound_on", "sound_off", "fx_on", "fx_off"};
+    std::vector<std::string> names {"white", "panel", "crosshair", "hit_marker", "scope", "button",
+        "button_fire", "button_breath", "button_pause", "button_vision", "button_reload",
+        "button_next_rifle", "pad", "title", "sound_on", "sound_off", "fx_on", "fx_off"};
     for (int i = 0; i < 20; ++i)
         names.push_back("stage" + std::to_string(i));
     return names;
@@ -82,6 +83,29 @@ TEST(Pictures, CrosshairHasAGapInTheMiddleAndArmsAround)
         EXPECT_GT(at(p, c + dx, c + dy).a, 200) << dx << "," << dy;
     // Away from the arms nothing is drawn.
     EXPECT_EQ(at(p, c + 12, c + 12).a, 0);
+}
+
+// The marker is drawn over the crosshair at the same size: it must leave the aim point and the
+// crosshair's arms clear, and be white where it is drawn, so that its tint is its colour.
+TEST(Pictures, HitMarkerLeavesTheCrosshairClearAndTakesItsTint)
+{
+    const Picture marker = Pictures::make("hit_marker");
+    const Picture crosshair = Pictures::make("crosshair");
+    ASSERT_EQ(marker.width, crosshair.width);
+    ASSERT_EQ(marker.height, crosshair.height);
+    for (int y = 0; y < marker.height; ++y)
+        for (int x = 0; x < marker.width; ++x)
+            if (at(crosshair, x, y).a > 0) {
+                ASSERT_EQ(at(marker, x, y).a, 0) << x << "," << y;
+            }
+    const int c = marker.width / 2;
+    EXPECT_EQ(at(marker, c, c).a, 0);
+    for (const auto& [dx, dy] :
+        std::array<std::array<int, 2>, 4> {{{14, 14}, {-15, 14}, {14, -15}, {-15, -15}}}) {
+        const Pixel px = at(marker, c + dx, c + dy);
+        EXPECT_GT(px.a, 200) << dx << "," << dy;
+        EXPECT_GT(std::min({px.r, px.g, px.b}), 200) << dx << "," << dy;
+    }
 }
 
 TEST(Pictures, StagesDifferFromEachOther)
