@@ -538,6 +538,7 @@ constexpr KindOfClip kKinds[] = {
     {"rifle shot", ClipLibrary::Kind::Shot},
     {"distant shot", ClipLibrary::Kind::Shot},
     {"bullet impact", ClipLibrary::Kind::Impact},
+    {"flesh hit", ClipLibrary::Kind::Impact},
     {"bolt open", ClipLibrary::Kind::Handling},
     {"bolt close", ClipLibrary::Kind::Handling},
     {"reload", ClipLibrary::Kind::Handling},
