@@ -1,5 +1,6 @@
 #include "engine/ui/UiInput.h"
 
+#include "engine/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -65,22 +66,24 @@ bool UiInput::claims(const Scene& scene, const glm::vec2& point, const glm::ivec
 void UiInput::update(Scene& scene, const Input& input, const glm::ivec2& screen)
 {
     pressKeys(scene, input);
+    const double now = scene.engine().time().unscaledTime();
     const std::vector<Input::Touch> pointers = input.pointers();
     std::erase_if(presses_, [&](const Press& p) { return !isPresent(pointers, p.pointer); });
     for (const Input::Touch& t : pointers) {
         const bool began = !find(t.id);
         if (began)
-            presses_.push_back({t.id, Ref<Behaviour>(hit(scene, t.position - t.delta, screen))});
+            presses_.push_back(pressAt(scene, t.id, t.position - t.delta, screen, now));
         // A copy: forget() below lets go of the press it came from.
-        const Ref<Behaviour> target = find(t.id)->target;
+        const Press press = *find(t.id);
+        const Ref<Behaviour>& target = press.target;
         Behaviour* b = target && target->isActiveAndEnabled() ? target.get() : nullptr;
         if (auto* slider = dynamic_cast<UiSlider*>(b); slider && (began || t.delta != glm::vec2(0)))
             slide(*slider, t.position, screen);
         if (t.phase != Input::Phase::Ended)
             continue;
         forget(t.id);
-        if (auto* button = dynamic_cast<UiButton*>(b))
-            release(*button, t.position, screen);
+        if (auto* button = dynamic_cast<UiButton*>(b); button && press.armed)
+            release(scene, *button, t.position, screen);
     }
 }
 
@@ -101,10 +104,20 @@ void UiInput::pressKeys(Scene& scene, const Input& input)
         button->click();
 }
 
-void UiInput::release(UiButton& button, const glm::vec2& point, const glm::ivec2& screen)
+UiInput::Press UiInput::pressAt(
+    const Scene& scene, long pointer, const glm::vec2& point, const glm::ivec2& screen, double now)
 {
-    // Sliding off a button before lifting is how a player takes a press back.
-    if (UiLayout::rectOf(button.object(), screen).contains(point.x, point.y))
+    Behaviour* target = hit(scene, point, screen);
+    const auto* button = dynamic_cast<const UiButton*>(target);
+    return {pointer, Ref<Behaviour>(target), !button || button->takesPressAt(now)};
+}
+
+void UiInput::release(
+    const Scene& scene, UiButton& button, const glm::vec2& point, const glm::ivec2& screen)
+{
+    // Sliding off a button before lifting is how a player takes a press back; a panel that
+    // opened over it since takes it back too.
+    if (hit(scene, point, screen) == &button)
         button.click();
 }
 
