@@ -29,11 +29,29 @@ Behaviour* hit(const Scene& scene, const glm::vec2& point, const glm::ivec2& scr
     return nullptr;
 }
 
+// A key taps only a button a finger could: on screen and not under something that takes
+// touches (a panel over the pause button).
+bool reachable(const Scene& scene, const UiButton& button, const glm::ivec2& screen)
+{
+    if (!button.isActiveAndEnabled())
+        return false;
+    const Rect r = UiLayout::rectOf(button.object(), screen);
+    return hit(scene, {r.x + r.width / 2, r.y + r.height / 2}, screen) == &button;
+}
+
 void slide(UiSlider& slider, const glm::vec2& point, const glm::ivec2& screen)
 {
     const float t
         = UiSlider::fractionAt(UiLayout::rectOf(slider.object(), screen), point.x, point.y);
     slider.setValue(slider.minValue + t * (slider.maxValue - slider.minValue));
+}
+
+bool hasKeyDown(const UiButton& button, const Input& input)
+{
+    for (const std::string& name : button.keys)
+        if (const std::optional<Key> key = keyFromName(name); key && input.keyDown(*key))
+            return true;
+    return false;
 }
 
 bool isPresent(const std::vector<Input::Touch>& pointers, long id)
@@ -65,7 +83,7 @@ bool UiInput::claims(const Scene& scene, const glm::vec2& point, const glm::ivec
 
 void UiInput::update(Scene& scene, const Input& input, const glm::ivec2& screen)
 {
-    pressKeys(scene, input);
+    pressKeys(scene, input, screen);
     const double now = scene.engine().time().unscaledTime();
     const std::vector<Input::Touch> pointers = input.pointers();
     std::erase_if(presses_, [&](const Press& p) { return !isPresent(pointers, p.pointer); });
@@ -87,19 +105,17 @@ void UiInput::update(Scene& scene, const Input& input, const glm::ivec2& screen)
     }
 }
 
-void UiInput::pressKeys(Scene& scene, const Input& input)
+void UiInput::pressKeys(Scene& scene, const Input& input, const glm::ivec2& screen)
 {
     // Most frames press no key: no walk of the scene for them.
     if (!input.anyKeyDown())
         return;
     std::vector<UiButton*> pressed;
     for (UiButton* button : scene.findAllBehaviours<UiButton>())
-        for (const std::string& name : button->keys)
-            if (const std::optional<Key> key = keyFromName(name); key && input.keyDown(*key)) {
-                pressed.push_back(button);
-                break;
-            }
-    // Clicked after the walk: a click may change the scene's buttons.
+        if (reachable(scene, *button, screen) && hasKeyDown(*button, input))
+            pressed.push_back(button);
+    // Clicked after the walk: a click may change the scene's buttons. One that it brings on
+    // screen was not there when the key went down, and is not tapped by it.
     for (UiButton* button : pressed)
         button->click();
 }

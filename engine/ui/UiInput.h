@@ -48,7 +48,7 @@ private:
     };
 
     // Buttons whose keys went down this frame are tapped.
-    static void pressKeys(Scene& scene, const Input& input);
+    static void pressKeys(Scene& scene, const Input& input, const glm::ivec2& screen);
     // A pointer `pointer` that went down at `point` at real time `now`.
     static Press pressAt(const Scene& scene, long pointer, const glm::vec2& point,
         const glm::ivec2& screen, double now);
