@@ -26,7 +26,8 @@ public:
     bool interactable = true;
     ImageAsset picture;
     std::string label;
-    // Keys that tap it on a desktop ("Escape" for the pause button).
+    // Keys that tap it on a desktop ("Escape" for the pause button), while a finger could: not
+    // while a panel covers it.
     std::vector<std::string> keys;
     // Seconds of real time after it comes on screen during which a finger going down on it is
     // not a press: a screen that opens under a finger busy with something else (aiming) is

@@ -47,7 +47,8 @@ private:
         bool armed;
     };
 
-    // Buttons whose keys went down this frame are tapped.
+    // Buttons whose keys went down this frame are tapped if a finger could tap them: on a
+    // canvas, on screen and on top at their centre (not under a panel).
     static void pressKeys(Scene& scene, const Input& input, const glm::ivec2& screen);
     // A pointer `pointer` that went down at `point` at real time `now`.
     static Press pressAt(const Scene& scene, long pointer, const glm::vec2& point,
