@@ -4,6 +4,7 @@
 #include "core/NotificationCenter.h"
 #include "engine/Engine.h"
 #include "engine/render/ViewCamera.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "weapon/Bullet.h"
 
@@ -38,8 +39,16 @@ void ActionCamera::follow(Bullet& bullet)
     NotificationCenter::DefaultCenter(scene()).PostNotification(this, "BulletFireForCameraPlay");
 }
 
+bool ActionCamera::followingIn(const Scene& scene)
+{
+    const ActionCamera* camera = scene.service<ActionCamera>();
+    return camera && camera->following();
+}
+
 void ActionCamera::onEnabled()
 {
+    // A service from the moment it can follow: inactive, it follows nothing.
+    scene().setService(*this);
     showView(following_);
 }
 

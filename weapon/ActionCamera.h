@@ -5,6 +5,8 @@
 #include "engine/scene/Ref.h"
 #include "weapon/BulletListener.h"
 
+class Scene;
+
 // The bullet-time camera. While its object is active, a shot whose path is going to hit a
 // HitReceiver is followed from behind in slow motion until the bullet is gone, and the scene
 // hears "BulletFireForCameraPlay". Between followed shots its view camera, if any, is off,
@@ -26,6 +28,9 @@ public:
     // Bullet time on this bullet, whatever it will hit; a bullet already followed keeps it.
     void follow(Bullet& bullet);
     bool following() const { return following_; }
+    // Whether the action camera of `scene` is following a shot: its view covers the player's,
+    // and nothing drawn for the player's view (the scope, its readout) belongs on screen.
+    static bool followingIn(const Scene& scene);
 
 protected:
     void onEnabled() override;

@@ -1,21 +1,41 @@
 #include "weapon/RangeReadout.h"
 
+#include "core/GameController.h"
+#include "engine/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Overlay.h"
+#include "weapon/ActionCamera.h"
 
 #include <cmath>
 
 namespace {
 constexpr float kMaxRange = 3000.0f;
+constexpr const char* kControllerTag = "GameController";
 } // namespace
 
-void RangeReadout::onOverlay(Overlay& overlay)
+void RangeReadout::onStarted()
+{
+    if (const SceneObject* found = scene().findWithTag(kControllerTag))
+        controller_ = Ref<GameController>(found->getBehaviour<GameController>());
+}
+
+bool RangeReadout::shown() const
 {
     const ViewCamera* camera = FPSCamera.get();
     if (!camera || !camera->isActiveAndEnabled() || camera->fieldOfView > ThresholdFOV)
+        return false;
+    const GameController* controller = controller_.get();
+    return !engine().time().paused() && !(controller && controller->resultShown())
+        && !ActionCamera::followingIn(scene());
+}
+
+void RangeReadout::onOverlay(Overlay& overlay)
+{
+    if (!shown())
         return;
+    const ViewCamera* camera = FPSCamera.get();
     const SceneObject& eye = camera->object();
     RayHit hit;
     const bool found = scene().physics().raycast(

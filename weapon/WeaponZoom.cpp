@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Overlay.h"
+#include "weapon/ActionCamera.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ bool WeaponZoom::zoomedIn(const ViewCamera& camera) const
 
 void WeaponZoom::onOverlay(Overlay& overlay)
 {
+    if (ActionCamera::followingIn(scene()))
+        return;
     if (!IsZoom && !CrosshairImg.empty())
         drawCrosshair(overlay);
     else if (IsZoom && !CrosshairZoom.empty())
@@ -100,7 +103,21 @@ void WeaponZoom::drawScope(Overlay& overlay) const
     const float w = static_cast<float>(overlay.screenWidth());
     const float h = static_cast<float>(overlay.screenHeight());
     const float size = kScopeScale * h;
-    overlay.picture({w / 2 - size / 2, h / 2 - size / 2, size, size}, CrosshairZoom);
+    const Rect square {w / 2 - size / 2, h / 2 - size / 2, size, size};
+    overlay.picture(square, CrosshairZoom);
+    drawBars(overlay, square);
+}
+
+void WeaponZoom::drawBars(Overlay& overlay, const Rect& square)
+{
+    const float w = static_cast<float>(overlay.screenWidth());
+    const float h = static_cast<float>(overlay.screenHeight());
+    if (square.x <= 0.0f)
+        return;
+    const ImageAsset plain {"white"};
+    overlay.picture({0.0f, 0.0f, square.x, h}, plain, Color::black());
+    overlay.picture(
+        {square.x + square.width, 0.0f, w - square.x - square.width, h}, plain, Color::black());
 }
 
 glm::vec2 WeaponZoom::crosshairSize()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Rect.h"
 #include "engine/render/ImageAsset.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
@@ -14,7 +15,8 @@ class ViewCamera;
 // The aiming picture over the view. While the view camera's field of view is at or below
 // ThresholdFOV the view counts as zoomed: the drawable objects under this object are hidden
 // and the scope picture covers the screen; otherwise they show and the crosshair is drawn at
-// its own size in the centre.
+// its own size in the centre. Beside a screen wider than the scope's square, black bars close the
+// view; while the action camera follows a shot, its view covers the player's and nothing is drawn.
 class WeaponZoom : public Behaviour {
 public:
     static constexpr const char* kClassName = "WeaponZoom";
@@ -47,6 +49,7 @@ private:
     bool zoomedIn(const ViewCamera& camera) const;
     void drawCrosshair(Overlay& overlay);
     void drawScope(Overlay& overlay) const;
+    static void drawBars(Overlay& overlay, const Rect& square);
     glm::vec2 crosshairSize();
 
     // The crosshair's own size, measured once per picture.

@@ -1,5 +1,7 @@
 #include "engine/ui/UiButton.h"
 
+#include "engine/Engine.h"
+
 bool UiButton::click()
 {
     if (!interactable || !isActiveAndEnabled())
@@ -9,4 +11,14 @@ bool UiButton::click()
     for (const BoundCall& call : calls)
         call.run();
     return true;
+}
+
+bool UiButton::takesPressAt(double unscaledTime) const
+{
+    return unscaledTime >= shownAt_ + ignoreFor;
+}
+
+void UiButton::onEnabled()
+{
+    shownAt_ = engine().time().unscaledTime();
 }

@@ -1,5 +1,6 @@
 #include "engine/ui/UiInput.h"
 
+#include "engine/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -28,11 +29,29 @@ Behaviour* hit(const Scene& scene, const glm::vec2& point, const glm::ivec2& scr
     return nullptr;
 }
 
+// A key taps only a button a finger could: on screen and not under something that takes
+// touches (a panel over the pause button).
+bool reachable(const Scene& scene, const UiButton& button, const glm::ivec2& screen)
+{
+    if (!button.isActiveAndEnabled())
+        return false;
+    const Rect r = UiLayout::rectOf(button.object(), screen);
+    return hit(scene, {r.x + r.width / 2, r.y + r.height / 2}, screen) == &button;
+}
+
 void slide(UiSlider& slider, const glm::vec2& point, const glm::ivec2& screen)
 {
     const float t
         = UiSlider::fractionAt(UiLayout::rectOf(slider.object(), screen), point.x, point.y);
     slider.setValue(slider.minValue + t * (slider.maxValue - slider.minValue));
+}
+
+bool hasKeyDown(const UiButton& button, const Input& input)
+{
+    for (const std::string& name : button.keys)
+        if (const std::optional<Key> key = keyFromName(name); key && input.keyDown(*key))
+            return true;
+    return false;
 }
 
 bool isPresent(const std::vector<Input::Touch>& pointers, long id)
@@ -64,47 +83,57 @@ bool UiInput::claims(const Scene& scene, const glm::vec2& point, const glm::ivec
 
 void UiInput::update(Scene& scene, const Input& input, const glm::ivec2& screen)
 {
-    pressKeys(scene, input);
+    pressKeys(scene, input, screen);
+    const double now = scene.engine().time().unscaledTime();
     const std::vector<Input::Touch> pointers = input.pointers();
     std::erase_if(presses_, [&](const Press& p) { return !isPresent(pointers, p.pointer); });
     for (const Input::Touch& t : pointers) {
         const bool began = !find(t.id);
         if (began)
-            presses_.push_back({t.id, Ref<Behaviour>(hit(scene, t.position - t.delta, screen))});
+            presses_.push_back(pressAt(scene, t.id, t.position - t.delta, screen, now));
         // A copy: forget() below lets go of the press it came from.
-        const Ref<Behaviour> target = find(t.id)->target;
+        const Press press = *find(t.id);
+        const Ref<Behaviour>& target = press.target;
         Behaviour* b = target && target->isActiveAndEnabled() ? target.get() : nullptr;
         if (auto* slider = dynamic_cast<UiSlider*>(b); slider && (began || t.delta != glm::vec2(0)))
             slide(*slider, t.position, screen);
         if (t.phase != Input::Phase::Ended)
             continue;
         forget(t.id);
-        if (auto* button = dynamic_cast<UiButton*>(b))
-            release(*button, t.position, screen);
+        if (auto* button = dynamic_cast<UiButton*>(b); button && press.armed)
+            release(scene, *button, t.position, screen);
     }
 }
 
-void UiInput::pressKeys(Scene& scene, const Input& input)
+void UiInput::pressKeys(Scene& scene, const Input& input, const glm::ivec2& screen)
 {
     // Most frames press no key: no walk of the scene for them.
     if (!input.anyKeyDown())
         return;
     std::vector<UiButton*> pressed;
     for (UiButton* button : scene.findAllBehaviours<UiButton>())
-        for (const std::string& name : button->keys)
-            if (const std::optional<Key> key = keyFromName(name); key && input.keyDown(*key)) {
-                pressed.push_back(button);
-                break;
-            }
-    // Clicked after the walk: a click may change the scene's buttons.
+        if (reachable(scene, *button, screen) && hasKeyDown(*button, input))
+            pressed.push_back(button);
+    // Clicked after the walk: a click may change the scene's buttons. One that it brings on
+    // screen was not there when the key went down, and is not tapped by it.
     for (UiButton* button : pressed)
         button->click();
 }
 
-void UiInput::release(UiButton& button, const glm::vec2& point, const glm::ivec2& screen)
+UiInput::Press UiInput::pressAt(
+    const Scene& scene, long pointer, const glm::vec2& point, const glm::ivec2& screen, double now)
 {
-    // Sliding off a button before lifting is how a player takes a press back.
-    if (UiLayout::rectOf(button.object(), screen).contains(point.x, point.y))
+    Behaviour* target = hit(scene, point, screen);
+    const auto* button = dynamic_cast<const UiButton*>(target);
+    return {pointer, Ref<Behaviour>(target), !button || button->takesPressAt(now)};
+}
+
+void UiInput::release(
+    const Scene& scene, UiButton& button, const glm::vec2& point, const glm::ivec2& screen)
+{
+    // Sliding off a button before lifting is how a player takes a press back; a panel that
+    // opened over it since takes it back too.
+    if (hit(scene, point, screen) == &button)
         button.click();
 }
 

@@ -1,10 +1,13 @@
 #include "TestWorld.h"
 
+#include "core/GameController.h"
+
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiDrawOrder.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiInput.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
@@ -172,6 +175,117 @@ TEST(MissionHud, ControlsDrawOverTheScopeAndPanelsOverTheControls)
                 {"/GameController/Canvas/PausePanel", "/GameController/Canvas/ResultPanel"})
                 EXPECT_LT(place(control), place(panel)) << control << " over " << panel;
         }
+    }
+}
+
+const glm::ivec2 kPanelScreens[]
+    = {{800, 480}, {1024, 768}, {1280, 590}, {1280, 720}, {1920, 1080}, {2340, 1080}, {2560, 1440}};
+
+// The panel up as the game opens it: the pause by its button, the result by a failure.
+void open(MissionScreen& m, const std::string& panel)
+{
+    GameController& controller = *m.w.scene().findBehaviour<GameController>();
+    if (panel == "PausePanel")
+        controller.pauseGame();
+    else
+        controller.heartMissed();
+    m.w.frames(1);
+}
+
+bool within(const SceneObject& o, const SceneObject& ancestor)
+{
+    for (const SceneObject* up = o.parent(); up; up = up->parent())
+        if (up == &ancestor)
+            return true;
+    return false;
+}
+
+// Every text, picture and button of a panel lies in its frame and in the safe area; no two
+// buttons and no two texts share a pixel (a button's own label aside).
+TEST(MissionHud, ThePanelsLayOutTheirTextsAndButtonsInTheirFrameInTheSafeAreaApart)
+{
+    for (const char* panel : {"PausePanel", "ResultPanel"})
+        for (const glm::ivec2 size : kPanelScreens) {
+            SCOPED_TRACE(std::string(panel) + " at " + std::to_string(size.x) + "x"
+                + std::to_string(size.y));
+            MissionScreen m(kHudLast, size);
+            open(m, panel);
+            const SceneObject& root
+                = *m.w.scene().findPath(std::string("/GameController/Canvas/") + panel);
+            ASSERT_TRUE(root.activeInHierarchy());
+            const SceneObject* frame = root.findChild("Frame");
+            ASSERT_NE(frame, nullptr);
+            const Rect box = UiLayout::rectOf(*frame, size);
+            const Rect safe = UiLayout::safeArea(size);
+            EXPECT_TRUE(inside(box, safe)) << "frame at " << describe({"", box, true, false});
+
+            std::vector<Item> buttons, texts;
+            std::vector<const SceneObject*> textObjects;
+            for (const SceneObject* o : UiDrawOrder::canvasObjects(UiDrawOrder::of(m.w.scene()))) {
+                if (!within(*o, root) || o == frame)
+                    continue;
+                const Item item {o->name(), UiLayout::rectOf(*o, size), true, true};
+                EXPECT_TRUE(inside(item.rect, box)) << describe(item);
+                if (o->getBehaviour<UiButton>())
+                    buttons.push_back(item);
+                if (o->getBehaviour<UiText>() && !o->parent()->getBehaviour<UiButton>())
+                    texts.push_back(item);
+            }
+            EXPECT_EQ(buttons.size(), std::string(panel) == "PausePanel" ? 3u : 1u);
+            for (const std::vector<Item>* group : {&buttons, &texts})
+                for (size_t i = 0; i < group->size(); ++i)
+                    for (size_t j = i + 1; j < group->size(); ++j)
+                        EXPECT_FALSE(overlap((*group)[i].rect, (*group)[j].rect))
+                            << describe((*group)[i]) << " and " << describe((*group)[j]);
+        }
+}
+
+// With a panel up, a finger anywhere on the screen is the panel's: the HUD's controls and the
+// pause button beneath it get nothing.
+TEST(MissionHud, APanelTakesEveryTouchWhileItIsUp)
+{
+    for (const char* panel : {"PausePanel", "ResultPanel"}) {
+        SCOPED_TRACE(panel);
+        MissionScreen m(kHudLast, {1280, 720});
+        open(m, panel);
+        Scene& s = m.w.scene();
+        const glm::ivec2 size = m.w.engine->screenSize();
+        for (const char* control : {"/Hud/ButtonShoot", "/Hud/HoldBreathButton", "/Hud/ZoomSlider",
+                 "/Hud/TouchpadGun", "/GameController/Canvas/PauseButton"}) {
+            const Rect r = UiLayout::rectOf(*s.findPath(control), size);
+            const glm::vec2 centre {r.x + r.width / 2, r.y + r.height / 2};
+            const SceneObject* top = nullptr;
+            const std::vector<SceneObject*> drawn = UiInput::canvasOrder(s);
+            for (auto it = drawn.rbegin(); it != drawn.rend() && !top; ++it)
+                if (takesTouches(**it) && UiLayout::rectOf(**it, size).contains(centre.x, centre.y))
+                    top = *it;
+            ASSERT_NE(top, nullptr) << control;
+            EXPECT_TRUE(top->name() == panel
+                || within(*top, *s.findPath(std::string("/GameController/Canvas/") + panel)))
+                << control << " under " << top->name();
+        }
+        m.w.engine->input().fingerDown(1, {1190, 620});
+        m.w.frames(1);
+        EXPECT_FALSE(m.w.engine->touch().buttonHeld("ButtonShoot"));
+        m.w.engine->input().fingerUp(1, {1190, 620});
+        m.w.frames(1);
+    }
+}
+
+// Escape is the pause button's key in play and the resume button's on the pause panel: one
+// press pauses, the next resumes, and neither does both.
+TEST(MissionHud, EscapePausesAndEscapeAgainResumes)
+{
+    MissionScreen m(kHudLast, {1280, 720});
+    const SceneObject& pause = *m.w.scene().findPath("/GameController/Canvas/PausePanel");
+    Input& input = m.w.engine->input();
+    for (const bool paused : {true, false, true}) {
+        input.keyEvent(Key::Escape, true);
+        m.w.frames(1);
+        input.keyEvent(Key::Escape, false);
+        m.w.frames(1);
+        EXPECT_EQ(pause.activeSelf(), paused);
+        EXPECT_EQ(m.w.engine->time().paused(), paused);
     }
 }
 

@@ -4,7 +4,11 @@
 #include "engine/render/Pictures.h"
 #include "engine/render/ViewCamera.h"
 #include "engine/ui/Overlay.h"
+#include "weapon/ActionCamera.h"
+#include "weapon/Bullet.h"
 #include "weapon/WeaponZoom.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -118,18 +122,54 @@ struct ScreenCase {
     Rect square;
 };
 
-TEST(WeaponZoom, DrawsTheScopeInASquareOfOnePointEightScreenHeights)
+// The square as the scope is drawn on every screen; beside it, where the screen is wider than
+// the square, black bars close the view to the edges.
+TEST(WeaponZoom, DrawsTheScopeInASquareOfOnePointEightScreenHeightsAndClosesTheSidesBeyondIt)
 {
     const ScreenCase cases[] = {{1920, 1080, {-12.0f, -432.0f, 1944.0f, 1944.0f}},
-        {1280, 720, {-8.0f, -288.0f, 1296.0f, 1296.0f}}};
+        {1280, 720, {-8.0f, -288.0f, 1296.0f, 1296.0f}},
+        {2340, 1080, {198.0f, -432.0f, 1944.0f, 1944.0f}},
+        {1280, 590, {109.0f, -236.0f, 1062.0f, 1062.0f}}};
     for (const ScreenCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         Scope s;
         s.w.engine->setScreenSize({c.width, c.height});
         s.view(4.0f);
-        ASSERT_EQ(s.pictures().size(), 1u);
+        ASSERT_GE(s.pictures().size(), 1u);
         EXPECT_EQ(s.pictures()[0].rect, c.square);
         EXPECT_EQ(s.pictures()[0].tint, Color::white());
+        // Every column of the screen is under the square or under an opaque black bar, top to
+        // bottom.
+        float covered = std::max(c.square.width + std::min(c.square.x, 0.0f) * 2, 0.0f);
+        for (size_t i = 1; i < s.pictures().size(); ++i) {
+            const Overlay::Picture& bar = s.pictures()[i];
+            EXPECT_EQ(bar.tint, Color::black());
+            EXPECT_EQ(bar.rect.y, 0.0f);
+            EXPECT_EQ(bar.rect.height, static_cast<float>(c.height));
+            EXPECT_FALSE(bar.rect.x < c.square.x + c.square.width
+                && c.square.x < bar.rect.x + bar.rect.width)
+                << "a bar over the lens";
+            covered += bar.rect.width;
+        }
+        EXPECT_FLOAT_EQ(covered, static_cast<float>(c.width));
+    }
+}
+
+TEST(WeaponZoom, DrawsNothingWhileTheActionCameraFollowsAShot)
+{
+    for (const float fieldOfView : {4.0f, 60.0f}) {
+        SCOPED_TRACE(fieldOfView);
+        Scope s;
+        SceneObject& action = s.w.scene().createObject("ActionCamera");
+        action.addBehaviour<ViewCamera>();
+        auto& camera = action.addBehaviour<ActionCamera>();
+        SceneObject& bullet = s.w.scene().createObject("Bullet");
+        Bullet& flying = bullet.addBehaviour<Bullet>();
+        s.view(fieldOfView);
+        ASSERT_EQ(s.pictures().size(), 1u);
+        camera.follow(flying);
+        s.w.frames(1);
+        EXPECT_TRUE(s.pictures().empty());
     }
 }
 

@@ -126,6 +126,80 @@ TEST(UiInput, ButtonThatIsNotInteractableOrActiveDoesNotRun)
     EXPECT_EQ(said(w), (std::vector<std::string> {"player:say ok"}));
 }
 
+// A result panel that opens while a finger is busy elsewhere on the screen (aiming): its button
+// on the spot of the finger, taking presses 0.5 s after it opens, over a button already there.
+TEST(UiInput, AButtonRunsOnlyForAPressThatBeganOnItOnceItTookPresses)
+{
+    struct Case {
+        const char* what;
+        float downAfter; // seconds after the panel opens; negative: before
+        float upAfter;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"a finger down before it opened", -0.3f, 1.0f, {}},
+        {"a tap in its first half second", 0.2f, 0.3f, {}},
+        {"a press begun in its first half second, lifted after", 0.3f, 0.8f, {}},
+        {"a fresh tap after half a second", 0.6f, 0.7f, {"player:say next"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld w;
+        w.loadText(R"({"name": "ui", "objects": [
+          {"name": "Player", "components": [{"type": "Probe", "label": "player"}]},
+          {"name": "Canvas", "components": [{"type": "UiCanvas"}], "children": [)"
+            + button("Under", rect(100, 100, 300, 200), "under") + R"(,
+            {"name": "Panel", "active": false, "children": [
+              {"name": "Next", "components": [)"
+            + rect(100, 100, 300, 200) + R"(, {"type": "UiButton", "ignoreFor": 0.5,
+                "onClick": [{"target": "/Player", "call": "Probe.say", "args": ["next"]}]}]}
+            ]}
+          ]}
+        ]})");
+        Input& input = w.engine->input();
+        float now = std::min(c.downAfter, 0.0f);
+        const auto wait = [&](float until) {
+            w.seconds(until - now);
+            now = until;
+        };
+        const auto open = [&] { w.scene().findPath("/Canvas/Panel")->setActive(true); };
+        if (c.downAfter < 0) {
+            input.fingerDown(1, {200, 150});
+            wait(0);
+            open();
+        } else {
+            open();
+            wait(c.downAfter);
+            input.fingerDown(1, {200, 150});
+        }
+        w.frames(1);
+        wait(c.upAfter);
+        input.fingerUp(1, {200, 150});
+        w.frames(2);
+        EXPECT_EQ(said(w), c.said);
+    }
+}
+
+TEST(UiInput, AButtonAPanelOpenedOverDuringThePressDoesNotRun)
+{
+    TestWorld w;
+    w.loadText(uiScene());
+    Input& input = w.engine->input();
+    input.fingerDown(1, {1000, 150});
+    w.frames(1);
+    // "Hidden" lies under "Popup", on a canvas of a higher sortOrder.
+    w.scene().findPath("/Top/Popup")->setActive(false);
+    input.fingerDown(2, {1000, 150});
+    w.frames(1);
+    w.scene().findPath("/Top/Popup")->setActive(true);
+    w.frames(1);
+    input.fingerUp(1, {1000, 150});
+    input.fingerUp(2, {1000, 150});
+    w.frames(2);
+    EXPECT_EQ(said(w), (std::vector<std::string> {"player:say popup"}))
+        << "the finger on Hidden lifted on Popup, which came over it";
+}
+
 TEST(UiInput, DragOnASliderSetsItsValueFromThePointer)
 {
     for (const Pointer pointer : {Pointer {true}, Pointer {false}}) {
