@@ -44,11 +44,14 @@ struct Mission {
     std::vector<Gun*> rifles;
 
     // heldAtStart: keys already down in the mission's first frame.
-    explicit Mission(
-        std::optional<float> breathTimer = std::nullopt, const std::vector<Key>& heldAtStart = {})
+    explicit Mission(std::optional<float> breathTimer = std::nullopt,
+        const std::vector<Key>& heldAtStart = {},
+        std::optional<float> lookSensitivity = std::nullopt)
     {
         if (breathTimer)
             w.store.setFloat("BreathTimer", *breathTimer);
+        if (lookSensitivity)
+            w.store.setFloat("lookSensitivity", *lookSensitivity);
         buildScreen();
         buildPlayer();
         w.center().AddObserver(
@@ -262,31 +265,35 @@ TEST(FPSInputController, TheSliderZoomsTheRifleAndShowsTheScope)
 
 TEST(FPSInputController, DraggingOnTheTouchPadTurnsTheView)
 {
+    // The pad is 640 pixels wide; the camera's 60 degree field is 91.49 degrees wide on the
+    // 16:9 screen, and a drag across the pad turns that far, times the stored look sensitivity.
+    constexpr float kDegreesPerPixel = 91.49f / 640.0f;
     struct Case {
         glm::vec2 drag;
-        glm::vec2 look;
+        float stored;
+        // What the stored value gives: an out-of-range one is brought within 0.25 to 4.
+        float lookSensitivity;
     };
-    // Canvas pixels of drag (screen y down) times the pad's 0.01; up is positive.
-    const Case cases[] = {{{30, -10}, {0.3f, 0.1f}}, {{-20, 40}, {-0.2f, -0.4f}}};
+    const Case cases[] = {{{30, -10}, 1.0f, 1.0f}, {{-20, 40}, 1.0f, 1.0f}, {{30, -10}, 2.5f, 2.5f},
+        {{30, -10}, 0.25f, 0.25f}, {{30, -10}, 100.0f, 4.0f}, {{30, -10}, 0.0f, 0.25f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.drag.x << ", " << c.drag.y);
-        Mission m;
+        SCOPED_TRACE(testing::Message() << c.drag.x << ", " << c.drag.y << " stored " << c.stored);
+        Mission m(std::nullopt, {}, c.stored);
         Input& input = m.w.engine->input();
         const glm::vec2 onPad {300, 400};
         input.fingerDown(1, onPad);
         m.w.frames(1);
         input.fingerMoved(1, onPad + c.drag);
-        m.w.frames(1);
-        EXPECT_NEAR(m.view->mouseDirection.x, c.look.x, 1e-4f);
-        EXPECT_NEAR(m.view->mouseDirection.y, c.look.y, 1e-4f);
-        // 15 degrees a unit, taken once whichever of the two runs first in a frame.
-        m.w.frames(1);
-        EXPECT_NEAR(m.view->rotationXtemp, c.look.x * 15, 1e-3f);
-        EXPECT_NEAR(m.view->rotationYtemp, c.look.y * 15, 1e-3f);
+        m.w.frames(2);
+        // Up is positive; taken once whichever of the two runs first in a frame.
+        const glm::vec2 turn
+            = glm::vec2(c.drag.x, -c.drag.y) * kDegreesPerPixel * c.lookSensitivity;
+        EXPECT_NEAR(m.view->rotationXtemp, turn.x, 1e-2f);
+        EXPECT_NEAR(m.view->rotationYtemp, turn.y, 1e-2f);
         m.w.frames(60);
         EXPECT_EQ(m.view->mouseDirection, glm::vec2(0.0f)) << "a finger at rest does not turn";
-        EXPECT_NEAR(m.view->rotationX, c.look.x * 15, 1e-3f);
-        EXPECT_NEAR(m.view->rotationY, c.look.y * 15, 1e-3f);
+        EXPECT_NEAR(m.view->rotationX, turn.x, 1e-2f);
+        EXPECT_NEAR(m.view->rotationY, turn.y, 1e-2f);
     }
 }
 
