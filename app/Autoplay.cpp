@@ -15,6 +15,7 @@
 #include "engine/ui/UiSlider.h"
 #include "weapon/Bullet.h"
 #include "weapon/FPSController.h"
+#include "weapon/FPSInputController.h"
 #include "weapon/Gun.h"
 #include "weapon/GunHanddle.h"
 
@@ -278,15 +279,17 @@ glm::vec2 owedTurn(const FPSController& view)
         view.rotationYtemp + look.y - view.rotationY - view.stunY};
 }
 
-// Degrees of turn a pixel of drag on the aiming pad gives, from the pad's and the view's
-// sensitivities; none without the pad.
+// Degrees of turn a pixel of drag on the aiming pad gives, from the pad's, the input mapping's
+// and the view's sensitivities; none without the pad.
 std::optional<glm::vec2> degreesPerPixel(Engine& engine, const FPSController& view)
 {
     SceneObject* padObject = control(*engine.scene(), "TouchpadGun");
-    if (!padObject)
+    const FPSInputController* input = view.object().getBehaviour<FPSInputController>();
+    if (!padObject || !input)
         return std::nullopt;
     const TouchPad& pad = *padObject->getBehaviour<TouchPad>();
-    const float perPixel = pad.sensitivity / UiLayout::scaleOf(*padObject, engine.screenSize());
+    const float perPixel = pad.sensitivity / UiLayout::scaleOf(*padObject, engine.screenSize())
+        * input->lookPerPadUnit();
     const glm::vec2 degrees {perPixel * view.sensitivityX * view.sensitivityXMult,
         perPixel * view.sensitivityY * view.sensitivityYMult};
     if (degrees.x <= 0.0f || degrees.y <= 0.0f)

@@ -65,13 +65,12 @@ private:
 // rifle would refuse (a refused pull is still heard by everyone).
 //   win   follows the mission's counted targets one after the other (choosing the next while
 //         the bolt is worked), aims at the heart or the chip where the mission asks, else the
-//         head, leads a moving target by the bullet's flight and holds over for its drop. A
-//         pixel of drag turns the zoomed view by far more than a head 300 m away: it times the
-//         shot instead, reading the view's easing, sway and kick a few frames ahead and sending
-//         the one or two drags whose easing carries the reticle onto the mark, and fires in
-//         that frame, as soon as the rifle is ready and the bullet's arc is clear of everyone
-//         else. It never holds its breath, which would freeze the reticle on the whole pixels.
-//         It stops once the mission has its kills;
+//         head, leads a moving target by the bullet's flight and holds over for its drop. The
+//         view eases after each drag and sways: it times the shot, reading the view's easing,
+//         sway and kick a few frames ahead and sending the one or two drags whose easing
+//         carries the reticle onto the mark, and fires in that frame, as soon as the rifle is ready
+//         and the bullet's arc is clear of everyone else. It never holds its breath, which would
+//         freeze the reticle on the whole pixels. It stops once the mission has its kills;
 //   miss  fires one shot into the empty sky, then waits;
 //   idle  never fires.
 class Autoplay {

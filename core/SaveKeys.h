@@ -2,6 +2,8 @@
 
 #include "engine/store/KeyValueStore.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 // Every key the game keeps in the save store, each with the value a read gets while the key is
@@ -40,6 +42,13 @@ inline constexpr IntKey kGun {"gun", 0};
 // Settings, 1 on and 0 off: the background sound and the sound effects.
 inline constexpr IntKey kSound {"sound", 1};
 inline constexpr IntKey kFx {"fx", 1};
+// A multiplier on how far a drag on the aiming pad turns the view, within kLookSensitivityRange.
+inline constexpr FloatKey kLookSensitivity {"lookSensitivity", 1.0f};
+struct FloatRange {
+    float min;
+    float max;
+};
+inline constexpr FloatRange kLookSensitivityRange {0.25f, 4.0f};
 
 inline int read(const KeyValueStore& store, IntKey key)
 {
@@ -49,6 +58,16 @@ inline int read(const KeyValueStore& store, IntKey key)
 inline float read(const KeyValueStore& store, FloatKey key)
 {
     return store.getFloat(key.name, key.defaultValue);
+}
+
+// A stored value out of range (an old or damaged store) is brought within it; one that is not a
+// number reads as the default.
+inline float readLookSensitivity(const KeyValueStore& store)
+{
+    const float v = read(store, kLookSensitivity);
+    if (std::isnan(v))
+        return kLookSensitivity.defaultValue;
+    return std::clamp(v, kLookSensitivityRange.min, kLookSensitivityRange.max);
 }
 
 inline void write(KeyValueStore& store, IntKey key, int value)

@@ -6,6 +6,10 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiSlider.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 // A stored value other than 1 (an old or damaged store) counts as off; a toggle from it turns on.
@@ -19,6 +23,7 @@ void SettingsPanel::reflect(ClassBuilder<SettingsPanel>& c)
 {
     c.field("soundsButton", &SettingsPanel::soundsButton)
         .field("fxButton", &SettingsPanel::fxButton)
+        .field("lookSlider", &SettingsPanel::lookSlider)
         .field("soundOFFSprite", &SettingsPanel::soundOFFSprite)
         .field("soundONSprite", &SettingsPanel::soundONSprite)
         .field("fxOFFSprite", &SettingsPanel::fxOFFSprite)
@@ -36,6 +41,31 @@ void SettingsPanel::onStarted()
     isfxON = SaveKeys::read(engine().store(), SaveKeys::kFx);
     isSoundON = SaveKeys::read(engine().store(), SaveKeys::kSound);
     updateSprites();
+    if (lookSlider) {
+        lookSlider->setValue(sliderPositionOf(SaveKeys::readLookSensitivity(engine().store())));
+        shownLook_ = lookSlider->value();
+    }
+}
+
+void SettingsPanel::onFrame()
+{
+    if (!lookSlider || lookSlider->value() == shownLook_)
+        return;
+    shownLook_ = lookSlider->value();
+    SaveKeys::write(engine().store(), SaveKeys::kLookSensitivity, lookSensitivityAt(shownLook_));
+}
+
+float SettingsPanel::sliderPositionOf(float lookSensitivity)
+{
+    const auto [low, high] = SaveKeys::kLookSensitivityRange;
+    const float v = std::clamp(lookSensitivity, low, high);
+    return std::log(v / low) / std::log(high / low);
+}
+
+float SettingsPanel::lookSensitivityAt(float sliderPosition)
+{
+    const auto [low, high] = SaveKeys::kLookSensitivityRange;
+    return low * std::pow(high / low, std::clamp(sliderPosition, 0.0f, 1.0f));
 }
 
 void SettingsPanel::updateSprites()

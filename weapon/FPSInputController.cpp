@@ -3,14 +3,19 @@
 #include "core/SaveKeys.h"
 #include "engine/Engine.h"
 #include "engine/input/Key.h"
+#include "engine/input/TouchPad.h"
+#include "engine/render/ViewCamera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiLayout.h"
 #include "engine/ui/UiSlider.h"
 #include "weapon/FPSController.h"
 #include "weapon/GunHanddle.h"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/trigonometric.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string_view>
@@ -98,6 +103,22 @@ SceneObject* findNamed(const Scene& scene, std::string_view name)
     return nullptr;
 }
 
+SceneObject* findPad(const Scene& scene, std::string_view controlName)
+{
+    for (TouchPad* pad : scene.findAllBehaviours<TouchPad>())
+        if (pad->controlName == controlName)
+            return &pad->object();
+    return nullptr;
+}
+
+// The camera's field of view is its height; the width follows from the screen's shape.
+float horizontalFieldOfView(float verticalDegrees, const glm::ivec2& screen)
+{
+    const float aspect
+        = screen.y > 0 ? static_cast<float>(screen.x) / static_cast<float>(screen.y) : 1.0f;
+    return glm::degrees(2.0f * std::atan(std::tan(glm::radians(verticalDegrees) / 2.0f) * aspect));
+}
+
 } // namespace
 
 void FPSInputController::reflect(ClassBuilder<FPSInputController>&) { }
@@ -115,7 +136,9 @@ void FPSInputController::onStarted()
     breathButton = findNamed(scene(), kBreathButtonName);
     scopeImage = findNamed(scene(), kScopeImageName);
     zoomSlider = scene().findBehaviour<UiSlider>();
+    aimPad = findPad(scene(), kAimPad);
     breathTimerConst = SaveKeys::read(engine().store(), SaveKeys::kBreathTimer);
+    lookSensitivity = SaveKeys::readLookSensitivity(engine().store());
     // breathTimer is left at 0: every mission starts with an empty gauge. The picture is made
     // to say so at once, or a press in the first frame would spend the fill it was drawn with.
     showGauge();
@@ -233,7 +256,30 @@ void FPSInputController::aim()
     if (!view)
         return;
     const TouchControls& touch = engine().touch();
-    view->mouseDirection = {touch.axis(kAimPad, "Horizontal"), touch.axis(kAimPad, "Vertical")};
+    const glm::vec2 pad {touch.axis(kAimPad, "Horizontal"), touch.axis(kAimPad, "Vertical")};
+    view->mouseDirection = pad * lookPerPadUnit();
+}
+
+float FPSInputController::lookPerPadUnit() const
+{
+    const FPSController* view = FPSmotor.get();
+    const ViewCamera* camera = view ? view->FPSCamera.get() : nullptr;
+    const float width = padWidthUnits();
+    if (!camera || width <= 0.0f || view->sensitivityX <= 0.0f)
+        return 0.0f;
+    const float visible = horizontalFieldOfView(camera->fieldOfView, engine().screenSize());
+    return visible / width / view->sensitivityX * lookSensitivity;
+}
+
+float FPSInputController::padWidthUnits() const
+{
+    SceneObject* padObject = aimPad.get();
+    const TouchPad* pad = padObject ? padObject->getBehaviour<TouchPad>() : nullptr;
+    if (!pad)
+        return 0.0f;
+    const glm::ivec2 screen = engine().screenSize();
+    return UiLayout::rectOf(*padObject, screen).width / UiLayout::scaleOf(*padObject, screen)
+        * pad->sensitivity;
 }
 
 void FPSInputController::walkJumpAndBoost()

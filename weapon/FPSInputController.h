@@ -6,16 +6,18 @@
 
 class FPSController;
 class GunHanddle;
+class SceneObject;
 class UiImage;
 class UiSlider;
 
 // Turns the mission screen's controls into play, every frame: the touch pad "TouchpadGun"
 // aims, the zoom slider zooms, "ButtonShoot" pulls the trigger and "HoldBreathButton" holds
-// the breath. It owns the breath gauge: the button's picture fills over "BreathTimer" seconds,
-// a press spends what it holds to steady the aim, and an empty gauge locks the button for
-// kLockoutSeconds before it starts filling again. On a desktop the keyboard also walks, jumps,
-// boosts, reloads, changes rifles and corrects the aim. While the game is paused it passes on
-// nothing at all.
+// the breath. A drag across the whole pad turns the view by the width of what it shows, at any
+// zoom, times the stored look sensitivity and the rifle's own multipliers. It owns the breath
+// gauge: the button's picture fills over "BreathTimer" seconds, a press spends what it holds to
+// steady the aim, and an empty gauge locks the button for kLockoutSeconds before it starts filling
+// again. On a desktop the keyboard also walks, jumps, boosts, reloads, changes rifles and corrects
+// the aim. While the game is paused it passes on nothing at all.
 //
 // It sits on the player object beside the view controller and the rifle rack.
 class FPSInputController : public Behaviour {
@@ -38,6 +40,16 @@ public:
     Ref<SceneObject> scopeImage;
     // The first slider of the scene.
     Ref<UiSlider> zoomSlider;
+    // The aiming pad's object, found when it starts.
+    Ref<SceneObject> aimPad;
+
+    // The stored look sensitivity, read when it starts.
+    float lookSensitivity = 1.0f;
+
+    // The view's look input that one unit of the aiming pad's axes gives now: the view turns
+    // sensitivityX (times the rifle's multiplier) degrees a unit of look input, and the pad's
+    // width is to turn its visible width. 0 without the pad or the view's camera.
+    float lookPerPadUnit() const;
 
     // How long past empty the held breath keeps the button locked.
     static constexpr float kLockoutSeconds = 3.0f;
@@ -57,6 +69,9 @@ private:
     float gaugeShare() const;
     void showGauge();
     UiImage* gaugeImage() const;
+
+    // The aiming pad's width in its axis units; 0 without the pad.
+    float padWidthUnits() const;
 
     // The rest of the frame, step by step.
     void zoom();

@@ -6,7 +6,9 @@
 #include "engine/audio/AudioEmitter.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiLayout.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiSlider.h"
 #include "frontend/ClickSound.h"
 #include "frontend/GameCompletePanelAnimController.h"
 #include "frontend/MainPanelController.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -293,14 +296,17 @@ TEST(SplashManager, ShippedSplashShowsTheTitleThenTheMenuMainPage)
     EXPECT_FALSE(w.scene().findPath("/Menu/MissionPanel")->activeSelf());
 }
 
-// The settings panel with its two buttons, the menu's music and the click sound it hides.
+// The settings panel with its two buttons and its look slider, the menu's music and the click
+// sound it hides.
 struct Settings {
-    explicit Settings(int sound = -1, int fx = -1)
+    explicit Settings(int sound = -1, int fx = -1, std::optional<float> look = std::nullopt)
     {
         if (sound != -1)
             world.store.setInt("sound", sound);
         if (fx != -1)
             world.store.setInt("fx", fx);
+        if (look)
+            world.store.setFloat("lookSensitivity", *look);
         Scene& scene = world.scene();
         SceneObject& mainMenu = scene.createObject("MainPanel");
         menuMusic = &music(mainMenu);
@@ -309,6 +315,7 @@ struct Settings {
         panel = &object->addBehaviour<SettingsPanel>();
         panel->soundsButton = &scene.createObject("SoundButton", object).addBehaviour<UiButton>();
         panel->fxButton = &scene.createObject("FxButton", object).addBehaviour<UiButton>();
+        panel->lookSlider = &scene.createObject("LookSlider", object).addBehaviour<UiSlider>();
         panel->soundONSprite = ImageAsset {"sound_on"};
         panel->soundOFFSprite = ImageAsset {"sound_off"};
         panel->fxONSprite = ImageAsset {"fx_on"};
@@ -389,6 +396,57 @@ TEST(SettingsPanel, SoundTogglePausesAndPlaysTheMenuMusic)
             EXPECT_EQ(s.soundPicture(), expected == 1 ? "sound_on" : "sound_off");
         }
     }
+}
+
+TEST(SettingsPanel, TheLookSliderShowsTheStoredSensitivityAndStoresItsMoves)
+{
+    struct Case {
+        std::optional<float> stored;
+        float shown;
+    };
+    // Evenly in ratios from a quarter to four: 1 is the middle; a damaged value shows as the
+    // nearest end.
+    const Case cases[]
+        = {{std::nullopt, 0.5f}, {0.25f, 0.0f}, {4.0f, 1.0f}, {2.0f, 0.75f}, {50.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "never saved");
+        Settings s {-1, -1, c.stored};
+        EXPECT_NEAR(s.panel->lookSlider->value(), c.shown, 1e-5f);
+        s.world.frames(2);
+        EXPECT_EQ(s.world.store.getFloat("lookSensitivity", -1.0f), c.stored.value_or(-1.0f))
+            << "showing writes nothing";
+    }
+    struct Move {
+        float slider;
+        float stored;
+    };
+    const Move moves[] = {{0.0f, 0.25f}, {0.25f, 0.5f}, {1.0f, 4.0f}, {0.5f, 1.0f}};
+    Settings s;
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.slider);
+        s.panel->lookSlider->setValue(m.slider);
+        s.world.frames(1);
+        EXPECT_NEAR(s.world.store.getFloat("lookSensitivity", -1.0f), m.stored, 1e-5f);
+    }
+}
+
+// The shipped menu's slider, moved by a finger: its three-quarter mark stores 2.
+TEST(SettingsPanel, TheMenusLookSliderStoresWhereTheFingerPutsIt)
+{
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    std::string error;
+    ASSERT_TRUE(w.engine->loadSceneFile(w.engine->sceneFile(1), 1, &error)) << error;
+    w.frames(1);
+    w.scene().findPath("/Menu/SettingsPanel")->setActive(true);
+    w.frames(1);
+    SceneObject* slider = w.scene().findPath("/Menu/SettingsPanel/Frame/LookSlider");
+    ASSERT_NE(slider, nullptr);
+    const Rect r = UiLayout::rectOf(*slider, w.engine->screenSize());
+    w.engine->input().fingerDown(1, {r.x + 0.75f * r.width, r.y + r.height / 2});
+    w.frames(2);
+    w.engine->input().fingerUp(1, {r.x + 0.75f * r.width, r.y + r.height / 2});
+    w.frames(1);
+    EXPECT_NEAR(w.store.getFloat("lookSensitivity", -1.0f), 2.0f, 0.02f);
 }
 
 TEST(SettingsPanel, CloseHidesThePanelItself)

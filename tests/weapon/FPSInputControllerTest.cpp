@@ -7,6 +7,7 @@
 #include "engine/render/ViewCamera.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiLayout.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSlider.h"
 #include "weapon/FPSController.h"
@@ -16,6 +17,7 @@
 #include "weapon/WalkingMotor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -44,11 +46,14 @@ struct Mission {
     std::vector<Gun*> rifles;
 
     // heldAtStart: keys already down in the mission's first frame.
-    explicit Mission(
-        std::optional<float> breathTimer = std::nullopt, const std::vector<Key>& heldAtStart = {})
+    explicit Mission(std::optional<float> breathTimer = std::nullopt,
+        const std::vector<Key>& heldAtStart = {},
+        std::optional<float> lookSensitivity = std::nullopt)
     {
         if (breathTimer)
             w.store.setFloat("BreathTimer", *breathTimer);
+        if (lookSensitivity)
+            w.store.setFloat("lookSensitivity", *lookSensitivity);
         buildScreen();
         buildPlayer();
         w.center().AddObserver(
@@ -262,31 +267,35 @@ TEST(FPSInputController, TheSliderZoomsTheRifleAndShowsTheScope)
 
 TEST(FPSInputController, DraggingOnTheTouchPadTurnsTheView)
 {
+    // The pad is 640 pixels wide; the camera's 60 degree field is 91.49 degrees wide on the
+    // 16:9 screen, and a drag across the pad turns that far, times the stored look sensitivity.
+    constexpr float kDegreesPerPixel = 91.49f / 640.0f;
     struct Case {
         glm::vec2 drag;
-        glm::vec2 look;
+        float stored;
+        // What the stored value gives: an out-of-range one is brought within 0.25 to 4.
+        float lookSensitivity;
     };
-    // Canvas pixels of drag (screen y down) times the pad's 0.01; up is positive.
-    const Case cases[] = {{{30, -10}, {0.3f, 0.1f}}, {{-20, 40}, {-0.2f, -0.4f}}};
+    const Case cases[] = {{{30, -10}, 1.0f, 1.0f}, {{-20, 40}, 1.0f, 1.0f}, {{30, -10}, 2.5f, 2.5f},
+        {{30, -10}, 0.25f, 0.25f}, {{30, -10}, 100.0f, 4.0f}, {{30, -10}, 0.0f, 0.25f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.drag.x << ", " << c.drag.y);
-        Mission m;
+        SCOPED_TRACE(testing::Message() << c.drag.x << ", " << c.drag.y << " stored " << c.stored);
+        Mission m(std::nullopt, {}, c.stored);
         Input& input = m.w.engine->input();
         const glm::vec2 onPad {300, 400};
         input.fingerDown(1, onPad);
         m.w.frames(1);
         input.fingerMoved(1, onPad + c.drag);
-        m.w.frames(1);
-        EXPECT_NEAR(m.view->mouseDirection.x, c.look.x, 1e-4f);
-        EXPECT_NEAR(m.view->mouseDirection.y, c.look.y, 1e-4f);
-        // 15 degrees a unit, taken once whichever of the two runs first in a frame.
-        m.w.frames(1);
-        EXPECT_NEAR(m.view->rotationXtemp, c.look.x * 15, 1e-3f);
-        EXPECT_NEAR(m.view->rotationYtemp, c.look.y * 15, 1e-3f);
+        m.w.frames(2);
+        // Up is positive; taken once whichever of the two runs first in a frame.
+        const glm::vec2 turn
+            = glm::vec2(c.drag.x, -c.drag.y) * kDegreesPerPixel * c.lookSensitivity;
+        EXPECT_NEAR(m.view->rotationXtemp, turn.x, 1e-2f);
+        EXPECT_NEAR(m.view->rotationYtemp, turn.y, 1e-2f);
         m.w.frames(60);
         EXPECT_EQ(m.view->mouseDirection, glm::vec2(0.0f)) << "a finger at rest does not turn";
-        EXPECT_NEAR(m.view->rotationX, c.look.x * 15, 1e-3f);
-        EXPECT_NEAR(m.view->rotationY, c.look.y * 15, 1e-3f);
+        EXPECT_NEAR(m.view->rotationX, turn.x, 1e-2f);
+        EXPECT_NEAR(m.view->rotationY, turn.y, 1e-2f);
     }
 }
 
@@ -492,3 +501,114 @@ TEST(FPSInputController, UnderThePausePanelNoInputReachesTheRifleOrTheView)
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kStageZeroScene = 2;
+
+// Stage 0 as shipped, with the player template and the mission screen, on a 16:9 screen. The
+// stored stability is so high that the sway is nil: the rifle is still, as with the breath held.
+struct ShippedPlayer {
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    FPSInputController* input = nullptr;
+    FPSController* view = nullptr;
+    ViewCamera* camera = nullptr;
+    Rect pad;
+    glm::vec2 finger {0.0f};
+
+    ShippedPlayer()
+    {
+        w.store.setInt("stability", 1000000);
+        std::string error;
+        EXPECT_TRUE(
+            w.engine->loadSceneFile(w.engine->sceneFile(kStageZeroScene), kStageZeroScene, &error))
+            << error;
+        w.frames(1);
+        input = w.scene().findBehaviour<FPSInputController>();
+        view = input ? input->FPSmotor.get() : nullptr;
+        camera = view ? view->FPSCamera.get() : nullptr;
+        if (input && input->aimPad)
+            pad = UiLayout::rectOf(*input->aimPad, w.engine->screenSize());
+    }
+
+    bool complete() const { return view && camera && input->zoomSlider && pad.width > 0; }
+
+    void zoomTo(float sliderValue)
+    {
+        input->zoomSlider->setValue(sliderValue);
+        w.frames(30);
+    }
+
+    void touchPad(const glm::vec2& at)
+    {
+        finger = at;
+        w.engine->input().fingerDown(1, finger);
+        w.frames(1);
+    }
+
+    // Whole screen pixels to the right, at most `step` a frame; then the view settles.
+    void dragRight(float pixels, float step)
+    {
+        for (float left = pixels; left > 0.0f; left -= step) {
+            finger.x += std::min(left, step);
+            w.engine->input().fingerMoved(1, finger);
+            w.frames(1);
+        }
+        w.frames(60);
+    }
+
+    float yaw() const
+    {
+        const glm::vec3 f = camera->object().forward();
+        return glm::degrees(std::atan2(f.x, f.z));
+    }
+
+    // What the camera shows across, in degrees: its field of view is its height.
+    float visibleWidth() const
+    {
+        const glm::ivec2 screen = w.engine->screenSize();
+        const float aspect = static_cast<float>(screen.x) / static_cast<float>(screen.y);
+        return glm::degrees(
+            2.0f * std::atan(std::tan(glm::radians(camera->fieldOfView) / 2.0f) * aspect));
+    }
+};
+
+} // namespace
+
+TEST(ShippedPlayer, APixelOfDragAtFullZoomMovesTheAimLessThanAHeadAt300m)
+{
+    ShippedPlayer p;
+    ASSERT_TRUE(p.complete());
+    p.zoomTo(1.0f);
+    p.touchPad({p.pad.x + 10, p.pad.y + p.pad.height / 2});
+    for (int i = 0; i < 5; ++i) {
+        const float before = p.yaw();
+        p.dragRight(1, 1);
+        const float turned = std::abs(p.yaw() - before);
+        SCOPED_TRACE(i);
+        EXPECT_GT(turned, 0.0f) << "a pixel still turns the view";
+        EXPECT_LT(300.0f * std::tan(glm::radians(turned)), 0.1f);
+    }
+}
+
+TEST(ShippedPlayer, ADragAcrossThePadTurnsByTheVisibleFieldTimesTheRiflesMultiplier)
+{
+    struct Case {
+        float slider;
+        // The bolt rifle's MouseSensitive unzoomed, its MouseSensitiveZoom zoomed.
+        float shareOfVisible;
+    };
+    const Case cases[] = {{0.0f, 1.0f}, {0.5f, 0.25f}, {1.0f, 0.25f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slider);
+        ShippedPlayer p;
+        ASSERT_TRUE(p.complete());
+        p.zoomTo(c.slider);
+        p.touchPad({p.pad.x + 1, p.pad.y + p.pad.height / 2});
+        const float before = p.yaw();
+        const float across = std::floor(p.pad.width) - 2;
+        p.dragRight(across, 20);
+        const float expected = p.visibleWidth() * c.shareOfVisible * across / p.pad.width;
+        EXPECT_NEAR(p.yaw() - before, expected, 0.02f * expected);
+    }
+}
