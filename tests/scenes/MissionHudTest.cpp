@@ -121,7 +121,12 @@ TEST(MissionHud, AtFullZoomEveryControlAndTextIsInTheSafeAreaClearOfTheOthersAnd
             MissionScreen m(scene, size);
             ASSERT_TRUE(m.w.scene().findBehaviour<WeaponZoom>()->IsZoom);
             const std::vector<Item> hud = m.hud();
-            ASSERT_GE(hud.size(), 8u) << "pad, pause, slider, breath, fire, score, best, range";
+            ASSERT_GE(hud.size(), 9u)
+                << "pad, pause, slider, breath, fire, magazine, score, best, range";
+            for (const char* name : {"MagazineCount"})
+                EXPECT_TRUE(std::any_of(
+                    hud.begin(), hud.end(), [&](const Item& item) { return item.name == name; }))
+                    << name << " is on the HUD";
 
             const Rect safe = UiLayout::safeArea(size);
             for (const Item& item : hud)
