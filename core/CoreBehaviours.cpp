@@ -7,6 +7,7 @@
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
 #include "core/Shrinking.h"
+#include "core/StageHint.h"
 #include "engine/scene/BehaviourRegistry.h"
 
 void registerCoreBehaviours(BehaviourRegistry& registry)
@@ -21,4 +22,5 @@ void registerCoreBehaviours(BehaviourRegistry& registry)
     registry.add<ScoreManager>();
     registry.add<HitMarker>();
     registry.add<Shrinking>();
+    registry.add<StageHint>();
 }

@@ -9,6 +9,7 @@
 #include "weapon/FPSInputController.h"
 #include "weapon/Gun.h"
 #include "weapon/GunHanddle.h"
+#include "weapon/MagazineCount.h"
 #include "weapon/WalkingMotor.h"
 #include "weapon/WeaponZoom.h"
 
@@ -23,4 +24,5 @@ void registerWeaponBehaviours(BehaviourRegistry& registry)
     registry.add<GunHanddle>();
     registry.add<WeaponZoom>();
     registry.add<RangeReadout>();
+    registry.add<MagazineCount>();
 }

@@ -451,6 +451,14 @@ void sparkleSign(Sketch& s, bool on)
     }
 }
 
+// A thick rim that lies over an icon button's own: drawn in part, it is a gauge around the button.
+Picture rimGauge()
+{
+    Sketch s(128, 128);
+    s.paint(ring(64, 64, 57, 5.5f), white());
+    return s.finish();
+}
+
 Picture icon(const std::function<void(Sketch&)>& sign)
 {
     Sketch s = iconBase();
@@ -613,6 +621,7 @@ const std::map<std::string, std::function<Picture()>, std::less<>>& makers()
         {"button", button},
         {"button_fire", [] { return icon(reticleSign); }},
         {"button_breath", [] { return icon(lungsSign); }},
+        {"breath_gauge", rimGauge},
         {"button_pause", [] { return icon(pauseSign); }},
         {"button_vision", [] { return icon(eyeSign); }},
         {"button_reload", [] { return icon(reloadSign); }},

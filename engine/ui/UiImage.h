@@ -6,8 +6,11 @@
 #include "engine/scene/ClassBuilder.h"
 
 #include <algorithm>
+#include <string>
 
-// A UI picture, optionally filled only in part (a gauge).
+// A UI picture, optionally filled only in part (a gauge): cut at a share of its width
+// ("horizontal"), or a sector that sweeps clockwise from twelve o'clock ("radial"), which a round
+// button empties around itself.
 class UiImage : public Behaviour {
 public:
     static constexpr const char* kClassName = "UiImage";
@@ -15,11 +18,18 @@ public:
     {
         c.field("picture", &UiImage::picture)
             .field("color", &UiImage::color)
-            .field("fillAmount", &UiImage::fill_);
+            .field("fillAmount", &UiImage::fill_)
+            .field("fillMethod", &UiImage::fillMethod)
+            .check([](const UiImage& image) -> std::string {
+                return image.fillMethod == "horizontal" || image.fillMethod == "radial"
+                    ? ""
+                    : "must be \"horizontal\" or \"radial\"";
+            });
     }
 
     ImageAsset picture;
     Color color = Color::white();
+    std::string fillMethod = "horizontal";
 
     float fillAmount() const { return std::clamp(fill_, 0.0f, 1.0f); }
     // Kept in 0 to 1.

@@ -54,6 +54,11 @@ TEST(DeclaredChecks, TheGameRefusesScenesItsBehavioursCannotWorkIn)
         {"a joint of no known kind",
             R"({"type": "PhysicsBody"}, {"type": "RagdollJoint", "connectedBody": "/Part", "kind": "hnge"})",
             "", "/A [RagdollJoint]: kind: must be \"cone\" or \"hinge\""},
+        {"a gauge that fills round", R"({"type": "UiImage", "fillMethod": "radial"})", "", ""},
+        {"a gauge that fills no known way", R"({"type": "UiImage", "fillMethod": "Radial"})", "",
+            "/A [UiImage]: fillMethod: must be \"horizontal\" or \"radial\""},
+        {"a hint that never shows", R"({"type": "StageHint", "Seconds": 0})", "",
+            "/A [StageHint]: Seconds: must be above 0"},
     };
     for (const Case& c : cases) {
         TestWorld w;

@@ -124,7 +124,20 @@ TEST(MissionHud, AtFullZoomEveryControlAndTextIsInTheSafeAreaClearOfTheOthersAnd
             MissionScreen m(scene, size);
             ASSERT_TRUE(m.w.scene().findBehaviour<WeaponZoom>()->IsZoom);
             const std::vector<Item> hud = m.hud();
-            ASSERT_GE(hud.size(), 8u) << "pad, pause, slider, breath, fire, score, best, range";
+            ASSERT_GE(hud.size(), 10u)
+                << "pad, pause, slider, breath, fire, magazine, hint, score, best, range";
+            for (const char* name : {"MagazineCount", "StageHint"})
+                EXPECT_TRUE(std::any_of(
+                    hud.begin(), hud.end(), [&](const Item& item) { return item.name == name; }))
+                    << name << " is on the HUD";
+
+            // The middle of the view, where the crosshair and the target are, keeps clear of
+            // the texts that come and go.
+            const Rect aim {
+                size.x * 0.5f - size.y * 0.15f, size.y * 0.35f, size.y * 0.3f, size.y * 0.3f};
+            for (const char* path : {"/Hud/StageHint", "/Hud/MagazineCount"})
+                EXPECT_FALSE(overlap(UiLayout::rectOf(*m.w.scene().findPath(path), size), aim))
+                    << path;
 
             const Rect safe = UiLayout::safeArea(size);
             for (const Item& item : hud)

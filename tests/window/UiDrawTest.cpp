@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -341,6 +342,43 @@ TEST_F(UiDraw, FillAmountCropsAnImageFromTheLeft)
         const Box ink = shot.find(blue, {100, 100, 200, 100});
         EXPECT_EQ(shot.find(blue, covered, false).count, 0);
         EXPECT_EQ(ink.count, static_cast<int>(covered.width * covered.height));
+    }
+}
+
+// The breath gauge empties around its button like a clock hand going back: the share of each
+// quarter of the picture that is drawn, from twelve o'clock clockwise.
+TEST_F(UiDraw, RadialFillSweepsClockwiseFromTwelveOClock)
+{
+    struct Case {
+        const char* picture;
+        float fill;
+        // Top-right, bottom-right, bottom-left, top-left.
+        std::array<float, 4> quarters;
+    };
+    const Case cases[] = {
+        {"", 0.0f, {0, 0, 0, 0}},
+        {"", 0.125f, {0.5f, 0, 0, 0}},
+        {"", 0.25f, {1, 0, 0, 0}},
+        {"white", 0.375f, {1, 0.5f, 0, 0}},
+        {"", 0.5f, {1, 1, 0, 0}},
+        {"", 0.75f, {1, 1, 1, 0}},
+        {"white", 0.875f, {1, 1, 1, 0.5f}},
+        {"", 1.0f, {1, 1, 1, 1}},
+    };
+    const std::array<Rect, 4> quarters {
+        {{200, 100, 100, 100}, {200, 200, 100, 100}, {100, 200, 100, 100}, {100, 100, 100, 100}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " " + std::to_string(c.fill));
+        TestWorld w;
+        UiImage& img = image(w, canvas(w), {100, 100}, {300, 300}, kBlue);
+        img.picture = {c.picture};
+        img.fillMethod = "radial";
+        img.setFillAmount(c.fill);
+        const Shot shot = draw(w, {800, 480});
+        EXPECT_EQ(shot.find(blue, {100, 100, 200, 200}, false).count, 0);
+        for (size_t q = 0; q < quarters.size(); ++q)
+            EXPECT_NEAR(shot.find(blue, quarters[q]).count / 10000.0f, c.quarters[q], 0.02f)
+                << "quarter " << q;
     }
 }
 

@@ -82,6 +82,10 @@ struct Vertex {
 
 struct UvBox {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+
+    struct Point {
+        float u, v;
+    };
 };
 
 Color scaled(const Color& c, const Color& by)
@@ -108,19 +112,31 @@ public:
     {
         if (at.width <= 0 || at.height <= 0 || color.a <= 0)
             return;
+        const float x1 = at.x + at.width, y1 = at.y + at.height;
+        const std::array<Point, 4> corners {{{at.x, at.y, uv.u0, uv.v0}, {x1, at.y, uv.u1, uv.v0},
+            {x1, y1, uv.u1, uv.v1}, {at.x, y1, uv.u0, uv.v1}}};
+        addTriangle(texture, {corners[0], corners[1], corners[2]}, color);
+        addTriangle(texture, {corners[0], corners[2], corners[3]}, color);
+    }
+
+    // A corner of a triangle: where on the screen, and where in the picture.
+    struct Point {
+        float x, y, u, v;
+    };
+
+    void addTriangle(GLuint texture, const std::array<Point, 3>& points, const Color& color)
+    {
+        if (color.a <= 0)
+            return;
         if (runs_.empty() || runs_.back().texture != texture)
             runs_.push_back({texture, static_cast<GLint>(vertices_.size()), 0});
         auto byte = [](float v) {
             return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
         };
         const uint8_t r = byte(color.r), g = byte(color.g), b = byte(color.b), a = byte(color.a);
-        const float x1 = at.x + at.width, y1 = at.y + at.height;
-        const Vertex corners[4]
-            = {{at.x, at.y, uv.u0, uv.v0, r, g, b, a}, {x1, at.y, uv.u1, uv.v0, r, g, b, a},
-                {x1, y1, uv.u1, uv.v1, r, g, b, a}, {at.x, y1, uv.u0, uv.v1, r, g, b, a}};
-        for (const int i : {0, 1, 2, 0, 2, 3})
-            vertices_.push_back(corners[i]);
-        runs_.back().count += 6;
+        for (const Point& p : points)
+            vertices_.push_back({p.x, p.y, p.u, p.v, r, g, b, a});
+        runs_.back().count += 3;
     }
 
     const std::vector<Vertex>& vertices() const { return vertices_; }
@@ -130,6 +146,29 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<Run> runs_;
 };
+
+// Where a ray from the centre of the unit square at `angle` (radians clockwise from straight
+// up, with y growing downwards) leaves it.
+UvBox::Point edgePoint(float angle)
+{
+    const float dx = std::sin(angle), dy = -std::cos(angle);
+    const float reach = 0.5f / std::max(std::abs(dx), std::abs(dy));
+    return {0.5f + dx * reach, 0.5f + dy * reach};
+}
+
+// The edge of the unit square from twelve o'clock clockwise through `fill` of a turn, with every
+// corner passed on the way: with the centre, the fan of triangles that covers the filled sector.
+std::vector<UvBox::Point> radialEdge(float fill)
+{
+    constexpr float kTurn = 6.28318530718f;
+    const float end = fill * kTurn;
+    std::vector<UvBox::Point> edge {edgePoint(0.0f)};
+    for (const float corner : {0.125f, 0.375f, 0.625f, 0.875f})
+        if (corner * kTurn < end)
+            edge.push_back(edgePoint(corner * kTurn));
+    edge.push_back(edgePoint(end));
+    return edge;
+}
 
 Overlay::Align alignFromName(std::string_view name)
 {
@@ -236,6 +275,8 @@ private:
     void addPicture(
         const ImageAsset& image, const Rect& rect, const Color& tint, float fill = 1.0f);
     void addSliced(const Texture& t, const Rect& rect, const Color& tint, float right);
+    // The picture stretched over `rect`, only the sector of `fill` of a turn from twelve o'clock.
+    void addRadial(const ImageAsset& image, const Rect& rect, const Color& tint, float fill);
 
     void addLayers(const Scene& scene, const Overlay& overlay);
     void addObject(SceneObject& o);
@@ -364,6 +405,19 @@ void GlUiImpl::addSliced(const Texture& t, const Rect& rect, const Color& tint, 
         }
 }
 
+void GlUiImpl::addRadial(const ImageAsset& image, const Rect& rect, const Color& tint, float fill)
+{
+    if (fill <= 0.0f)
+        return;
+    const GLuint id = texture(image.empty() ? "white" : image.name).id;
+    const auto at = [&](UvBox::Point p) {
+        return QuadBatch::Point {rect.x + p.u * rect.width, rect.y + p.v * rect.height, p.u, p.v};
+    };
+    const std::vector<UvBox::Point> edge = radialEdge(fill);
+    for (size_t i = 0; i + 1 < edge.size(); ++i)
+        batch_.addTriangle(id, {at({0.5f, 0.5f}), at(edge[i]), at(edge[i + 1])}, tint);
+}
+
 void GlUiImpl::draw(Engine& engine, const glm::ivec2& size)
 {
     draws_ = 0;
@@ -421,7 +475,10 @@ void GlUiImpl::addBehaviour(Behaviour& b, const Rect& rect)
 
 void GlUiImpl::addImage(const UiImage& image, const Rect& rect)
 {
-    addPicture(image.picture, rect, image.color, image.fillAmount());
+    if (image.fillMethod == "radial")
+        addRadial(image.picture, rect, image.color, image.fillAmount());
+    else
+        addPicture(image.picture, rect, image.color, image.fillAmount());
 }
 
 void GlUiImpl::addButton(const UiButton& button, const Rect& rect)

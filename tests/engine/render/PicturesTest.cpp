@@ -22,8 +22,9 @@ Pixel at(const Picture& p, int x, int y)
 std::vector<std::string> gameNames()
 {
     std::vector<std::string> names {"white", "panel", "crosshair", "hit_marker", "scope", "button",
-        "button_fire", "button_breath", "button_pause", "button_vision", "button_reload",
-        "button_next_rifle", "pad", "title", "sound_on", "sound_off", "fx_on", "fx_off"};
+        "button_fire", "button_breath", "breath_gauge", "button_pause", "button_vision",
+        "button_reload", "button_next_rifle", "pad", "title", "sound_on", "sound_off", "fx_on",
+        "fx_off"};
     for (int i = 0; i < 20; ++i)
         names.push_back("stage" + std::to_string(i));
     return names;

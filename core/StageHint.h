@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/ClassBuilder.h"
+
+#include <string>
+
+// A one-line hint on its object's UiText for the first seconds of a mission: shown at once,
+// fading out over its last FadeSeconds, then blank. Game time, so a paused mission keeps it.
+class StageHint : public Behaviour {
+public:
+    static constexpr const char* kClassName = "StageHint";
+    static void reflect(ClassBuilder<StageHint>& c)
+    {
+        c.field("Text", &StageHint::Text)
+            .field("Seconds", &StageHint::Seconds)
+            .check(above(0.0f))
+            .field("FadeSeconds", &StageHint::FadeSeconds)
+            .check(above(0.0f));
+    }
+
+    // A stage with controls of its own says so here.
+    std::string Text = "Zoom with the slider, hold your breath, fire";
+    float Seconds = 6.0f;
+    float FadeSeconds = 1.5f;
+
+protected:
+    void onStarted() override;
+    void onFrame() override;
+
+private:
+    // How much of the label's own opacity shows `elapsed` seconds into the mission.
+    float opacityAt(float elapsed) const;
+
+    float elapsed_ = 0.0f;
+    // The label's own opacity, which the fade scales.
+    float opacity_ = 1.0f;
+};

@@ -1,0 +1,31 @@
+#include "weapon/MagazineCount.h"
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UiText.h"
+#include "weapon/Gun.h"
+
+std::string MagazineCount::textFor(const Gun* gun)
+{
+    if (!gun)
+        return {};
+    if (gun->gunState == Gun::ReloadRequested || gun->gunState == Gun::Reloading)
+        return "RELOADING";
+    std::string text = "AMMO ";
+    text += std::to_string(gun->Clip + gun->AmmoIn);
+    return text;
+}
+
+void MagazineCount::onFrame()
+{
+    if (UiText* label = object().getBehaviour<UiText>())
+        label->text = textFor(activeRifle());
+}
+
+Gun* MagazineCount::activeRifle() const
+{
+    for (Gun* gun : scene().findAllBehaviours<Gun>())
+        if (gun->Active)
+            return gun;
+    return nullptr;
+}
