@@ -5,6 +5,8 @@
 #include "engine/audio/AudioEmitter.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/UiLayout.h"
 #include "frontend/ClickSound.h"
 #include "frontend/MenuController.h"
 
@@ -413,6 +415,54 @@ TEST_F(ShippedMenu, PlayOpensTheBriefingAndTheArrowsBrowse)
 
     ASSERT_TRUE(click("/Menu/MissionPanel/Frame/CloseButton"));
     EXPECT_FALSE(shown("/Menu/MissionPanel"));
+}
+
+// A panel opened over the main page covers it whole, drawn over it with an opaque backdrop,
+// and takes every tap: a finger on one of the page's buttons runs nothing of the page's. With
+// no panel up the same finger runs the button, so the taps do reach where they are aimed.
+TEST_F(ShippedMenu, APanelCoversTheMainPageAndStopsItsTaps)
+{
+    const char* pageButtons[] = {"PlayButton", "UpgradesButton", "RateButton", "SettingsButton"};
+    const char* panels[]
+        = {nullptr, "/Menu/MissionPanel", "/Menu/SettingsPanel", "/Menu/UpgradePanel"};
+    for (const char* panel : panels) {
+        for (const char* button : pageButtons) {
+            SCOPED_TRACE(std::string(panel ? panel : "no panel") + ", " + button);
+            enter(true);
+            if (panel)
+                at(panel).setActive(true);
+            w.frames(1);
+            SceneObject& page = at(std::string("/Menu/MainPanel/") + button);
+            Probe& probe = w.probe(page, button);
+            page.getBehaviour<UiButton>()->onClick.push_back(
+                BoundCall {&probe, probe.behaviourClass().operation("ping"), {}});
+            const glm::ivec2 screen = w.engine->screenSize();
+            const Rect r = UiLayout::rectOf(page, screen);
+            const glm::vec2 centre {r.x + r.width / 2, r.y + r.height / 2};
+            w.journal.clear();
+            w.engine->input().fingerDown(1, centre);
+            w.frames(1);
+            w.engine->input().fingerUp(1, centre);
+            w.frames(1);
+            const auto ran
+                = std::count(w.journal.begin(), w.journal.end(), std::string(button) + ":ping");
+            EXPECT_EQ(ran, panel ? 0 : 1);
+            if (!panel)
+                continue;
+
+            const UiImage* backdrop = at(panel).getBehaviour<UiImage>();
+            ASSERT_NE(backdrop, nullptr);
+            EXPECT_EQ(backdrop->color.a, 1.0f);
+            const Rect covered = UiLayout::rectOf(at(panel), screen);
+            EXPECT_TRUE(covered.contains(0, 0));
+            EXPECT_TRUE(covered.contains(screen.x - 1.0f, screen.y - 1.0f));
+            const std::vector<SceneObject*> order = UiInput::canvasOrder(w.scene());
+            const auto drawn = [&](const SceneObject& o) {
+                return std::find(order.begin(), order.end(), &o) - order.begin();
+            };
+            EXPECT_GT(drawn(at(panel)), drawn(page));
+        }
+    }
 }
 
 TEST_F(ShippedMenu, StartPlaysABuiltStageAndRefusesOneThatIsNot)
