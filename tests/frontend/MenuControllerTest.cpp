@@ -80,6 +80,10 @@ struct Menu {
         start->onClick.push_back(
             BoundCall {menu, menu->behaviourClass().operation("startMission"), {}});
         menu->startButton = start;
+        previous = &scene.createObject("PreviousButton", mission).addBehaviour<UiButton>();
+        menu->previousButton = previous;
+        next = &scene.createObject("NextButton", mission).addBehaviour<UiButton>();
+        menu->nextButton = next;
     }
 
     SceneObject& panel(const std::string& name, SceneObject& root)
@@ -111,6 +115,8 @@ struct Menu {
     SceneObject* error = nullptr;
     UiImage* image = nullptr;
     UiButton* start = nullptr;
+    UiButton* previous = nullptr;
+    UiButton* next = nullptr;
 };
 
 TEST(MenuController, FreshInstallShowsStageZeroWithTheDefaultWalletAndLives)
@@ -222,6 +228,40 @@ TEST(MenuController, BrowsingStaysWithinTheUnlockedStagesAndTheCatalogue)
         EXPECT_EQ(m.stored("currentStage"), c.expected);
         EXPECT_EQ(m.text(m.menu->title1Text), LabelText::Title()[static_cast<size_t>(c.expected)]);
         EXPECT_EQ(m.image->picture.name, "stage" + std::to_string(c.expected));
+    }
+}
+
+TEST(MenuController, TheArrowsAreGreyedWhereBrowsingStops)
+{
+    struct Case {
+        int levelCleared;
+        int stage;
+        int nexts; // NextMission taps before looking
+        bool previous;
+        bool next;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false, false},
+        {3, 0, 0, false, true},
+        {3, 1, 0, true, true},
+        {3, 3, 0, true, false},
+        {3, 2, 1, true, false},
+        {1, 5, 0, true, false},
+        {19, 18, 0, true, true},
+        {21, 19, 0, true, false},
+        {25, 18, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cleared " + std::to_string(c.levelCleared) + " at " + std::to_string(c.stage)
+            + " after " + std::to_string(c.nexts) + " next");
+        Menu m;
+        m.world.store.setInt("levelCleared", c.levelCleared);
+        m.world.store.setInt("currentStage", c.stage);
+        m.enter(false);
+        for (int i = 0; i < c.nexts; ++i)
+            m.menu->NextMission();
+        EXPECT_EQ(m.previous->interactable, c.previous);
+        EXPECT_EQ(m.next->interactable, c.next);
     }
 }
 
@@ -402,15 +442,23 @@ TEST_F(ShippedMenu, PlayOpensTheBriefingAndTheArrowsBrowse)
     EXPECT_EQ(text("/Menu/MissionPanel/Frame/Coins"), "1234");
     EXPECT_EQ(text("/Menu/MissionPanel/Frame/Lives"), "5");
 
-    const std::vector<std::pair<const char*, int>> steps
-        = {{"NextButton", 1}, {"NextButton", 2}, {"NextButton", 2}, {"PreviousButton", 1}};
-    for (const auto& [button, stage] : steps) {
-        ASSERT_TRUE(click(std::string("/Menu/MissionPanel/Frame/") + button));
+    EXPECT_FALSE(
+        at("/Menu/MissionPanel/Frame/PreviousButton").getBehaviour<UiButton>()->interactable);
+    struct Step {
+        const char* button;
+        bool runs; // false: greyed, the last unlocked stage is shown
+        int stage;
+    };
+    const Step steps[] = {{"NextButton", true, 1}, {"NextButton", true, 2},
+        {"NextButton", false, 2}, {"PreviousButton", true, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.button) + " to " + std::to_string(step.stage));
+        ASSERT_EQ(click(std::string("/Menu/MissionPanel/Frame/") + step.button), step.runs);
         EXPECT_EQ(text("/Menu/MissionPanel/Frame/Title2"),
-            LabelText::Title2()[static_cast<size_t>(stage)]);
+            LabelText::Title2()[static_cast<size_t>(step.stage)]);
         EXPECT_EQ(at("/Menu/MissionPanel/Frame/StagePicture").getBehaviour<UiImage>()->picture.name,
-            "stage" + std::to_string(stage));
-        EXPECT_EQ(w.store.getInt("currentStage", -1), stage);
+            "stage" + std::to_string(step.stage));
+        EXPECT_EQ(w.store.getInt("currentStage", -1), step.stage);
     }
 
     ASSERT_TRUE(click("/Menu/MissionPanel/Frame/CloseButton"));
