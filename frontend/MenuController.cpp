@@ -61,6 +61,8 @@ void MenuController::reflect(ClassBuilder<MenuController>& c)
         .field("LivesText", &MenuController::LivesText)
         .field("titleImages", &MenuController::titleImages)
         .field("startButton", &MenuController::startButton)
+        .field("previousButton", &MenuController::previousButton)
+        .field("nextButton", &MenuController::nextButton)
         .field("alink", &MenuController::alink);
     c.op("Play", &MenuController::Play)
         .op("previuosMission", &MenuController::previuosMission)
@@ -119,6 +121,10 @@ void MenuController::Play()
     showPicture();
     if (startButton)
         startButton->interactable = stagePlayable();
+    if (previousButton)
+        previousButton->interactable = hasPreviousStage();
+    if (nextButton)
+        nextButton->interactable = hasNextStage();
 }
 
 void MenuController::showBriefing()
@@ -158,15 +164,25 @@ bool MenuController::stagePlayable() const
     return std::filesystem::exists(engine().sceneFile(currentStage + kFirstStageScene), ignored);
 }
 
+bool MenuController::hasPreviousStage() const
+{
+    return currentStage > 0;
+}
+
+bool MenuController::hasNextStage() const
+{
+    return currentStage < stagesCleared && currentStage + 1 < LabelText::kStageCount;
+}
+
 void MenuController::previuosMission()
 {
-    if (currentStage > 0)
+    if (hasPreviousStage())
         selectStage(currentStage - 1);
 }
 
 void MenuController::NextMission()
 {
-    if (currentStage < stagesCleared && currentStage + 1 < LabelText::kStageCount)
+    if (hasNextStage())
         selectStage(currentStage + 1);
 }
 

@@ -40,6 +40,9 @@ public:
     Ref<UiText> LivesText;
     std::vector<ImageAsset> titleImages;
     Ref<UiButton> startButton;
+    // The browse arrows: each is greyed while it has no stage to go to.
+    Ref<UiButton> previousButton;
+    Ref<UiButton> nextButton;
     std::string alink;
 
     // Run-time state, as last read from the store.
@@ -68,6 +71,8 @@ protected:
 
 private:
     void refillLives(int energy);
+    bool hasPreviousStage() const;
+    bool hasNextStage() const;
     void selectStage(int stage);
     void showBriefing();
     void showWallet();

@@ -5,6 +5,8 @@
 #include "engine/audio/AudioEmitter.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/UiLayout.h"
 #include "frontend/ClickSound.h"
 #include "frontend/MenuController.h"
 
@@ -78,6 +80,10 @@ struct Menu {
         start->onClick.push_back(
             BoundCall {menu, menu->behaviourClass().operation("startMission"), {}});
         menu->startButton = start;
+        previous = &scene.createObject("PreviousButton", mission).addBehaviour<UiButton>();
+        menu->previousButton = previous;
+        next = &scene.createObject("NextButton", mission).addBehaviour<UiButton>();
+        menu->nextButton = next;
     }
 
     SceneObject& panel(const std::string& name, SceneObject& root)
@@ -109,6 +115,8 @@ struct Menu {
     SceneObject* error = nullptr;
     UiImage* image = nullptr;
     UiButton* start = nullptr;
+    UiButton* previous = nullptr;
+    UiButton* next = nullptr;
 };
 
 TEST(MenuController, FreshInstallShowsStageZeroWithTheDefaultWalletAndLives)
@@ -220,6 +228,40 @@ TEST(MenuController, BrowsingStaysWithinTheUnlockedStagesAndTheCatalogue)
         EXPECT_EQ(m.stored("currentStage"), c.expected);
         EXPECT_EQ(m.text(m.menu->title1Text), LabelText::Title()[static_cast<size_t>(c.expected)]);
         EXPECT_EQ(m.image->picture.name, "stage" + std::to_string(c.expected));
+    }
+}
+
+TEST(MenuController, TheArrowsAreGreyedWhereBrowsingStops)
+{
+    struct Case {
+        int levelCleared;
+        int stage;
+        int nexts; // NextMission taps before looking
+        bool previous;
+        bool next;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false, false},
+        {3, 0, 0, false, true},
+        {3, 1, 0, true, true},
+        {3, 3, 0, true, false},
+        {3, 2, 1, true, false},
+        {1, 5, 0, true, false},
+        {19, 18, 0, true, true},
+        {21, 19, 0, true, false},
+        {25, 18, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cleared " + std::to_string(c.levelCleared) + " at " + std::to_string(c.stage)
+            + " after " + std::to_string(c.nexts) + " next");
+        Menu m;
+        m.world.store.setInt("levelCleared", c.levelCleared);
+        m.world.store.setInt("currentStage", c.stage);
+        m.enter(false);
+        for (int i = 0; i < c.nexts; ++i)
+            m.menu->NextMission();
+        EXPECT_EQ(m.previous->interactable, c.previous);
+        EXPECT_EQ(m.next->interactable, c.next);
     }
 }
 
@@ -400,19 +442,75 @@ TEST_F(ShippedMenu, PlayOpensTheBriefingAndTheArrowsBrowse)
     EXPECT_EQ(text("/Menu/MissionPanel/Frame/Coins"), "1234");
     EXPECT_EQ(text("/Menu/MissionPanel/Frame/Lives"), "5");
 
-    const std::vector<std::pair<const char*, int>> steps
-        = {{"NextButton", 1}, {"NextButton", 2}, {"NextButton", 2}, {"PreviousButton", 1}};
-    for (const auto& [button, stage] : steps) {
-        ASSERT_TRUE(click(std::string("/Menu/MissionPanel/Frame/") + button));
+    EXPECT_FALSE(
+        at("/Menu/MissionPanel/Frame/PreviousButton").getBehaviour<UiButton>()->interactable);
+    struct Step {
+        const char* button;
+        bool runs; // false: greyed, the last unlocked stage is shown
+        int stage;
+    };
+    const Step steps[] = {{"NextButton", true, 1}, {"NextButton", true, 2},
+        {"NextButton", false, 2}, {"PreviousButton", true, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.button) + " to " + std::to_string(step.stage));
+        ASSERT_EQ(click(std::string("/Menu/MissionPanel/Frame/") + step.button), step.runs);
         EXPECT_EQ(text("/Menu/MissionPanel/Frame/Title2"),
-            LabelText::Title2()[static_cast<size_t>(stage)]);
+            LabelText::Title2()[static_cast<size_t>(step.stage)]);
         EXPECT_EQ(at("/Menu/MissionPanel/Frame/StagePicture").getBehaviour<UiImage>()->picture.name,
-            "stage" + std::to_string(stage));
-        EXPECT_EQ(w.store.getInt("currentStage", -1), stage);
+            "stage" + std::to_string(step.stage));
+        EXPECT_EQ(w.store.getInt("currentStage", -1), step.stage);
     }
 
     ASSERT_TRUE(click("/Menu/MissionPanel/Frame/CloseButton"));
     EXPECT_FALSE(shown("/Menu/MissionPanel"));
+}
+
+// A panel opened over the main page covers it whole, drawn over it with an opaque backdrop,
+// and takes every tap: a finger on one of the page's buttons runs nothing of the page's. With
+// no panel up the same finger runs the button, so the taps do reach where they are aimed.
+TEST_F(ShippedMenu, APanelCoversTheMainPageAndStopsItsTaps)
+{
+    const char* pageButtons[] = {"PlayButton", "UpgradesButton", "RateButton", "SettingsButton"};
+    const char* panels[]
+        = {nullptr, "/Menu/MissionPanel", "/Menu/SettingsPanel", "/Menu/UpgradePanel"};
+    for (const char* panel : panels) {
+        for (const char* button : pageButtons) {
+            SCOPED_TRACE(std::string(panel ? panel : "no panel") + ", " + button);
+            enter(true);
+            if (panel)
+                at(panel).setActive(true);
+            w.frames(1);
+            SceneObject& page = at(std::string("/Menu/MainPanel/") + button);
+            Probe& probe = w.probe(page, button);
+            page.getBehaviour<UiButton>()->onClick.push_back(
+                BoundCall {&probe, probe.behaviourClass().operation("ping"), {}});
+            const glm::ivec2 screen = w.engine->screenSize();
+            const Rect r = UiLayout::rectOf(page, screen);
+            const glm::vec2 centre {r.x + r.width / 2, r.y + r.height / 2};
+            w.journal.clear();
+            w.engine->input().fingerDown(1, centre);
+            w.frames(1);
+            w.engine->input().fingerUp(1, centre);
+            w.frames(1);
+            const auto ran
+                = std::count(w.journal.begin(), w.journal.end(), std::string(button) + ":ping");
+            EXPECT_EQ(ran, panel ? 0 : 1);
+            if (!panel)
+                continue;
+
+            const UiImage* backdrop = at(panel).getBehaviour<UiImage>();
+            ASSERT_NE(backdrop, nullptr);
+            EXPECT_EQ(backdrop->color.a, 1.0f);
+            const Rect covered = UiLayout::rectOf(at(panel), screen);
+            EXPECT_TRUE(covered.contains(0, 0));
+            EXPECT_TRUE(covered.contains(screen.x - 1.0f, screen.y - 1.0f));
+            const std::vector<SceneObject*> order = UiInput::canvasOrder(w.scene());
+            const auto drawn = [&](const SceneObject& o) {
+                return std::find(order.begin(), order.end(), &o) - order.begin();
+            };
+            EXPECT_GT(drawn(at(panel)), drawn(page));
+        }
+    }
 }
 
 TEST_F(ShippedMenu, StartPlaysABuiltStageAndRefusesOneThatIsNot)
