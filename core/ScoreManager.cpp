@@ -4,9 +4,12 @@
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
 #include "engine/ui/Overlay.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiLayout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 #include <glm/vec2.hpp>
 #include <string>
 
@@ -16,6 +19,8 @@ constexpr float kLastKillShownFor = 3.0f;
 constexpr glm::vec2 kLastKillFromCentre {60.0f, 70.0f};
 constexpr glm::vec2 kLastKillSize {300.0f, 100.0f};
 constexpr float kScreenMargin = 10.0f;
+constexpr glm::vec2 kScoreCorner {20.0f, 20.0f};
+constexpr glm::vec2 kLabelSize {300.0f, 40.0f};
 
 // Whole metres, rounded down, as the overlay prints distances.
 std::string wholeMetres(float distance)
@@ -23,15 +28,38 @@ std::string wholeMetres(float distance)
     return std::to_string(static_cast<long long>(std::floor(distance)));
 }
 
-Rect lastKillRect(int screenWidth, int screenHeight)
+// The overlay's texts are written for the canvases' reference height and scale with them.
+float overlayScale(const Overlay& overlay)
+{
+    return UiLayout::canvasScale(
+        UiCanvas::kDefaultReferenceHeight, {overlay.screenWidth(), overlay.screenHeight()});
+}
+
+int scaledFont(int size, float scale)
+{
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
+}
+
+// The score and the best distance, one under the other at the top left. Scaled down, the pair
+// keeps its shape and moves in to the safe area rather than into a phone's corner.
+Rect scoreBlockRect(float row, float scale)
+{
+    const glm::vec2 corner = glm::max(kScoreCorner * scale, glm::vec2(UiLayout::kSafeMargin));
+    return {corner.x, corner.y + row * kLabelSize.y * scale, kLabelSize.x * scale,
+        kLabelSize.y * scale};
+}
+
+Rect lastKillRect(int screenWidth, int screenHeight, float scale)
 {
     // Beside the crosshair, below and right of it, so that it never hides the next target; and
     // below the range readout there. Pulled in at the edges of a small screen.
     const float w = static_cast<float>(screenWidth);
     const float h = static_cast<float>(screenHeight);
-    const float x = std::min(w * 0.5f + kLastKillFromCentre.x, w - kLastKillSize.x - kScreenMargin);
-    const float y = std::min(h * 0.5f + kLastKillFromCentre.y, h - kLastKillSize.y - kScreenMargin);
-    return {x, y, kLastKillSize.x, kLastKillSize.y};
+    const glm::vec2 from = kLastKillFromCentre * scale;
+    const glm::vec2 size = kLastKillSize * scale;
+    const float x = std::min(w * 0.5f + from.x, w - size.x - kScreenMargin);
+    const float y = std::min(h * 0.5f + from.y, h - size.y - kScreenMargin);
+    return {x, y, size.x, size.y};
 }
 
 } // namespace
@@ -77,14 +105,15 @@ void ScoreManager::onFrame()
 
 void ScoreManager::onOverlay(Overlay& overlay)
 {
-    Overlay::Style style {35, Color::black(), Overlay::Align::MiddleLeft, skin};
-    overlay.label(Rect {20, 20, 300, 40}, "SCORE " + std::to_string(Score), style);
-    style.fontSize = 20;
-    overlay.label(Rect {20, 60, 300, 40}, "BEST " + wholeMetres(BestDistance) + " M.", style);
+    const float scale = overlayScale(overlay);
+    Overlay::Style style {scaledFont(35, scale), Color::black(), Overlay::Align::MiddleLeft, skin};
+    overlay.label(scoreBlockRect(0, scale), "SCORE " + std::to_string(Score), style);
+    style.fontSize = scaledFont(20, scale);
+    overlay.label(scoreBlockRect(1, scale), "BEST " + wholeMetres(BestDistance) + " M.", style);
     if (!showdistance)
         return;
-    style.fontSize = 35;
+    style.fontSize = scaledFont(35, scale);
     style.align = Overlay::Align::MiddleCenter;
-    overlay.label(lastKillRect(overlay.screenWidth(), overlay.screenHeight()),
+    overlay.label(lastKillRect(overlay.screenWidth(), overlay.screenHeight(), scale),
         wholeMetres(lastestDistance) + " M.\n+" + std::to_string(scorePlus), style);
 }

@@ -5,6 +5,7 @@
 #include "engine/scene/BehaviourRegistry.h"
 #include "weapon/ActionCamera.h"
 #include "weapon/Bullet.h"
+#include "weapon/BulletTimeHidesHud.h"
 #include "weapon/FPSController.h"
 #include "weapon/FPSInputController.h"
 #include "weapon/Gun.h"
@@ -25,4 +26,5 @@ void registerWeaponBehaviours(BehaviourRegistry& registry)
     registry.add<WeaponZoom>();
     registry.add<RangeReadout>();
     registry.add<MagazineCount>();
+    registry.add<BulletTimeHidesHud>();
 }

@@ -18,7 +18,9 @@ public:
             .field("sortOrder", &UiCanvas::sortOrder);
     }
 
-    float referenceHeight = 720.0f;
+    // The height the shipped layouts and the overlay's texts are written for.
+    static constexpr float kDefaultReferenceHeight = 720.0f;
+    float referenceHeight = kDefaultReferenceHeight;
     int sortOrder = 0;
 
     static constexpr int kOverlaySortOrder = 0;

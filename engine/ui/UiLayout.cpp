@@ -23,8 +23,12 @@ float UiLayout::scaleOf(const SceneObject& object, const glm::ivec2& screen)
     const SceneObject* canvas = canvasOf(object);
     if (!canvas)
         return 1.0f;
-    const float reference = std::max(canvas->getBehaviour<UiCanvas>()->referenceHeight, 1.0f);
-    return static_cast<float>(std::max(screen.y, 1)) / reference;
+    return canvasScale(canvas->getBehaviour<UiCanvas>()->referenceHeight, screen);
+}
+
+float UiLayout::canvasScale(float referenceHeight, const glm::ivec2& screen)
+{
+    return static_cast<float>(std::max(screen.y, 1)) / std::max(referenceHeight, 1.0f);
 }
 
 Rect UiLayout::rectOf(const SceneObject& object, const glm::ivec2& screen)

@@ -14,6 +14,9 @@ public:
     static Rect rectOf(const SceneObject& object, const glm::ivec2& screen);
     // Canvas pixels to screen pixels for the canvas `object` is under (1 outside a canvas).
     static float scaleOf(const SceneObject& object, const glm::ivec2& screen);
+    // Canvas pixels to screen pixels for a canvas written for `referenceHeight` on a screen of
+    // `screen` pixels; texts drawn on the overlay use it to grow and shrink with the canvases.
+    static float canvasScale(float referenceHeight, const glm::ivec2& screen);
     // Where controls and texts must stay on a screen of `screen` pixels: clear of a phone's
     // rounded corners and of the bezel's edge, where a thumb cannot press. In screen pixels
     // rather than canvas pixels, because the overlay's texts are placed in pixels too.

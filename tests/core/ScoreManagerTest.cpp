@@ -5,6 +5,7 @@
 #include "core/ScoreManager.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -91,7 +92,7 @@ void expectLabel(const Overlay::Label& l, const Rect& rect, const std::string& t
 TEST(ScoreManager, DrawsTheScoreTheBestDistanceAndTheLastKill)
 {
     Overlayed o;
-    o.world.engine->setScreenSize({1000, 600});
+    o.world.engine->setScreenSize({1280, 720});
     o.scores->skin = "hud";
 
     o.world.frames(1);
@@ -107,8 +108,41 @@ TEST(ScoreManager, DrawsTheScoreTheBestDistanceAndTheLastKill)
         o.labels()[0], {20, 20, 300, 40}, "SCORE 130", 35, Overlay::Align::MiddleLeft, "hud");
     expectLabel(
         o.labels()[1], {20, 60, 300, 40}, "BEST 120 M.", 20, Overlay::Align::MiddleLeft, "hud");
-    expectLabel(o.labels()[2], {560, 370, 300, 100}, "120 M.\n+130", 35,
+    expectLabel(o.labels()[2], {700, 430, 300, 100}, "120 M.\n+130", 35,
         Overlay::Align::MiddleCenter, "hud");
+}
+
+// The score and the best distance grow and shrink with the HUD's canvases, which are written for
+// 720 pixels high; on a small screen the pair moves in to the safe area but keeps its shape.
+TEST(ScoreManager, TheScoreLabelsScaleWithTheScreenHeight)
+{
+    struct Case {
+        glm::ivec2 screen;
+        Rect score, best;
+        int scoreFont, bestFont;
+    };
+    const Case cases[] = {
+        {{1280, 720}, {20, 20, 300, 40}, {20, 60, 300, 40}, 35, 20},
+        {{2560, 1440}, {40, 40, 600, 80}, {40, 120, 600, 80}, 70, 40},
+        {{2340, 1080}, {30, 30, 450, 60}, {30, 90, 450, 60}, 53, 30},
+        {{800, 480}, {16, 16, 200, 80.0f / 3}, {16, 16 + 80.0f / 3, 200, 80.0f / 3}, 23, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
+        Overlayed o;
+        o.world.engine->setScreenSize(c.screen);
+        o.world.frames(1);
+        ASSERT_EQ(o.labels().size(), 2u);
+        for (const auto& [label, rect, font] : {std::tuple {o.labels()[0], c.score, c.scoreFont},
+                 std::tuple {o.labels()[1], c.best, c.bestFont}}) {
+            SCOPED_TRACE(label.text);
+            EXPECT_NEAR(label.rect.x, rect.x, 1e-3f);
+            EXPECT_NEAR(label.rect.y, rect.y, 1e-3f);
+            EXPECT_NEAR(label.rect.width, rect.width, 1e-3f);
+            EXPECT_NEAR(label.rect.height, rect.height, 1e-3f);
+            EXPECT_EQ(label.style.fontSize, font);
+        }
+    }
 }
 
 // The last kill must not cover the aim point and the next target near it, nor leave the screen,

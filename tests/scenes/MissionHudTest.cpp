@@ -4,6 +4,7 @@
 
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
+#include "engine/render/ViewCamera.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiDrawOrder.h"
 #include "engine/ui/UiImage.h"
@@ -11,6 +12,8 @@
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
+#include "weapon/ActionCamera.h"
+#include "weapon/Bullet.h"
 #include "weapon/WeaponZoom.h"
 
 #include <algorithm>
@@ -283,6 +286,63 @@ TEST(MissionHud, APanelTakesEveryTouchWhileItIsUp)
         m.w.engine->input().fingerUp(1, {1190, 620});
         m.w.frames(1);
     }
+}
+
+// While bullet time follows a shot the screen shows the flight alone: nothing of the HUD is
+// drawn, no control takes a finger, and the score is off the overlay. All of it is back, as it
+// was, once the shot is over.
+TEST(MissionHud, HidesWhileBulletTimeFollowsAShotAndComesBackAfter)
+{
+    MissionScreen m(kHudLast, {1280, 720});
+    Scene& s = m.w.scene();
+    const glm::ivec2 size = m.w.engine->screenSize();
+    // A part already off must stay off after.
+    s.findPath("/Hud/HoldBreathTrack")->setActive(false);
+    m.w.frames(1);
+    const std::vector<Item> before = m.hud();
+    SceneObject& hud = *s.findPath("/Hud");
+    std::vector<bool> activeBefore;
+    for (size_t i = 0; i < hud.childCount(); ++i)
+        activeBefore.push_back(hud.child(i).activeSelf());
+    const Rect fire = UiLayout::rectOf(*s.findPath("/Hud/ButtonShoot"), size);
+    const glm::vec2 onFire {fire.x + fire.width / 2, fire.y + fire.height / 2};
+
+    SceneObject& action = s.createObject("ActionCamera");
+    action.addBehaviour<ViewCamera>();
+    ActionCamera& camera = action.addBehaviour<ActionCamera>();
+    SceneObject& bullet = s.createObject("Bullet");
+    camera.follow(bullet.addBehaviour<Bullet>());
+    m.w.frames(1);
+    ASSERT_TRUE(ActionCamera::followingIn(s));
+
+    for (const Item& item : m.hud()) {
+        // The pause button belongs to the mission, not the HUD: it stays for a pause.
+        if (item.name != "PauseButton")
+            ADD_FAILURE() << describe(item) << " shows in bullet time";
+    }
+    m.w.engine->input().fingerDown(1, onFire);
+    m.w.frames(1);
+    EXPECT_FALSE(m.w.engine->touch().buttonHeld("ButtonShoot"));
+    EXPECT_FALSE(UiInput::claims(s, onFire, size));
+    m.w.engine->input().fingerUp(1, onFire);
+    m.w.frames(1);
+
+    bullet.destroy();
+    m.w.frames(2);
+    ASSERT_FALSE(ActionCamera::followingIn(s));
+    std::vector<std::string> shown, shownBefore;
+    for (const Item& item : m.hud())
+        shown.push_back(item.name);
+    for (const Item& item : before)
+        shownBefore.push_back(item.name);
+    EXPECT_EQ(shown, shownBefore);
+    for (size_t i = 0; i < hud.childCount(); ++i)
+        EXPECT_EQ(hud.child(i).activeSelf(), activeBefore[i]) << hud.child(i).name();
+    m.w.engine->input().fingerDown(1, onFire);
+    m.w.frames(1);
+    EXPECT_TRUE(m.w.engine->touch().buttonHeld("ButtonShoot"));
+    m.w.engine->input().fingerUp(1, onFire);
+    m.w.frames(1);
 }
 
 // Escape is the pause button's key in play and the resume button's on the pause panel: one
