@@ -25,7 +25,8 @@ TEST(ShortEffects, ShowAtOnceAndAreGoneInAMoment)
         int partsAtLeast;
         float goneWithin;
     };
-    for (const Case c : {Case {"muzzle_flash", 8, 0.1f}, Case {"blood_puff", 3, 0.6f}}) {
+    for (const Case c : {Case {"muzzle_flash", 8, 0.1f}, Case {"blood_puff", 3, 0.6f},
+             Case {"dust_puff", 3, 0.9f}}) {
         SCOPED_TRACE(c.templateName);
         TestWorld w {LONGSHOT_SCENES_DIR};
         w.loadText(std::string(R"({"objects": [{"template": ")") + c.templateName
