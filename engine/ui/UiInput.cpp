@@ -13,11 +13,11 @@
 
 namespace {
 
-// The topmost active UiButton or UiSlider under the point. A button outside any canvas is not
-// drawn, so it cannot be pressed.
-Behaviour* hit(const Scene& scene, const glm::vec2& point, const glm::ivec2& screen)
+// The topmost active UiButton or UiSlider under the point, among UI objects in drawing order. A
+// button outside any canvas is not drawn, so it cannot be pressed.
+Behaviour* hit(
+    const std::vector<SceneObject*>& drawn, const glm::vec2& point, const glm::ivec2& screen)
 {
-    const std::vector<SceneObject*> drawn = UiInput::canvasOrder(scene);
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
         SceneObject& o = **it;
         Behaviour* target = o.getBehaviour<UiButton>();
@@ -29,14 +29,20 @@ Behaviour* hit(const Scene& scene, const glm::vec2& point, const glm::ivec2& scr
     return nullptr;
 }
 
+Behaviour* hit(const Scene& scene, const glm::vec2& point, const glm::ivec2& screen)
+{
+    return hit(UiInput::canvasOrder(scene), point, screen);
+}
+
 // A key taps only a button a finger could: on screen and not under something that takes
 // touches (a panel over the pause button).
-bool reachable(const Scene& scene, const UiButton& button, const glm::ivec2& screen)
+bool reachable(
+    const std::vector<SceneObject*>& drawn, const UiButton& button, const glm::ivec2& screen)
 {
     if (!button.isActiveAndEnabled())
         return false;
     const Rect r = UiLayout::rectOf(button.object(), screen);
-    return hit(scene, {r.x + r.width / 2, r.y + r.height / 2}, screen) == &button;
+    return hit(drawn, {r.x + r.width / 2, r.y + r.height / 2}, screen) == &button;
 }
 
 void slide(UiSlider& slider, const glm::vec2& point, const glm::ivec2& screen)
@@ -112,8 +118,12 @@ void UiInput::pressKeys(Scene& scene, const Input& input, const glm::ivec2& scre
         return;
     std::vector<UiButton*> pressed;
     for (UiButton* button : scene.findAllBehaviours<UiButton>())
-        if (reachable(scene, *button, screen) && hasKeyDown(*button, input))
+        if (hasKeyDown(*button, input))
             pressed.push_back(button);
+    if (pressed.empty())
+        return;
+    const std::vector<SceneObject*> drawn = canvasOrder(scene);
+    std::erase_if(pressed, [&](UiButton* button) { return !reachable(drawn, *button, screen); });
     // Clicked after the walk: a click may change the scene's buttons. One that it brings on
     // screen was not there when the key went down, and is not tapped by it.
     for (UiButton* button : pressed)
