@@ -4,6 +4,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiText.h"
 #include "weapon/Gun.h"
+#include "weapon/GunHanddle.h"
 
 std::string MagazineCount::textFor(const Gun* gun)
 {
@@ -22,10 +23,11 @@ void MagazineCount::onFrame()
         label->text = textFor(activeRifle());
 }
 
-Gun* MagazineCount::activeRifle() const
+Gun* MagazineCount::activeRifle()
 {
-    for (Gun* gun : scene().findAllBehaviours<Gun>())
-        if (gun->Active)
-            return gun;
-    return nullptr;
+    // The rack is found once, not by a walk of the scene every frame.
+    if (!rack_)
+        rack_ = Ref<GunHanddle>(scene().findBehaviour<GunHanddle>());
+    Gun* gun = rack_ ? rack_->CurrentGun.get() : nullptr;
+    return gun && gun->Active ? gun : nullptr;
 }

@@ -2,10 +2,12 @@
 
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
+#include "engine/scene/Ref.h"
 
 #include <string>
 
 class Gun;
+class GunHanddle;
 
 // The rounds left in the active rifle (the chambered one and those in the clip) on its object's
 // UiText, or "RELOADING" while that rifle reloads. Blank while no rifle is out. A player's aid
@@ -22,5 +24,7 @@ protected:
     void onFrame() override;
 
 private:
-    Gun* activeRifle() const;
+    Gun* activeRifle();
+
+    Ref<GunHanddle> rack_;
 };
