@@ -5,8 +5,10 @@
 
 #include "characters/CharacterBehaviours.h"
 #include "core/CoreBehaviours.h"
+#include "effects/EffectBehaviours.h"
 #include "engine/EngineBehaviours.h"
 #include "frontend/FrontendBehaviours.h"
+#include "vehicles/VehicleBehaviours.h"
 #include "weapon/WeaponBehaviours.h"
 
 void registerAllBehaviours(BehaviourRegistry& registry)
@@ -14,6 +16,8 @@ void registerAllBehaviours(BehaviourRegistry& registry)
     registerEngineBehaviours(registry);
     registerCoreBehaviours(registry);
     registerCharacterBehaviours(registry);
+    registerVehicleBehaviours(registry);
+    registerEffectBehaviours(registry);
     registerWeaponBehaviours(registry);
     registerFrontendBehaviours(registry);
     registry.add<DemoViewer>();

@@ -1,0 +1,5 @@
+#include "effects/EffectBehaviours.h"
+
+#include "engine/scene/BehaviourRegistry.h"
+
+void registerEffectBehaviours(BehaviourRegistry& /*registry*/) { }

@@ -1,0 +1,6 @@
+#pragma once
+
+class BehaviourRegistry;
+
+// Registers the view effect classes.
+void registerEffectBehaviours(BehaviourRegistry& registry);

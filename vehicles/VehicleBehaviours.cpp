@@ -1,0 +1,5 @@
+#include "vehicles/VehicleBehaviours.h"
+
+#include "engine/scene/BehaviourRegistry.h"
+
+void registerVehicleBehaviours(BehaviourRegistry& /*registry*/) { }

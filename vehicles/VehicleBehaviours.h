@@ -1,0 +1,6 @@
+#pragma once
+
+class BehaviourRegistry;
+
+// Registers the vehicle classes.
+void registerVehicleBehaviours(BehaviourRegistry& registry);
