@@ -6,13 +6,21 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Overlay.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiLayout.h"
 #include "weapon/ActionCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr float kMaxRange = 3000.0f;
 constexpr const char* kControllerTag = "GameController";
+// Placed beside the crosshair, for the canvases' reference height; it scales with them so that
+// it reads the same on a small window and on a phone.
+constexpr float kOffsetX = 40.0f;
+constexpr float kOffsetY = 30.0f;
+constexpr float kFontSize = 22.0f;
 } // namespace
 
 void RangeReadout::onStarted()
@@ -44,6 +52,10 @@ void RangeReadout::onOverlay(Overlay& overlay)
         = found ? std::to_string(static_cast<int>(std::floor(hit.distance))) + " M" : "---";
     const float w = static_cast<float>(overlay.screenWidth());
     const float h = static_cast<float>(overlay.screenHeight());
-    overlay.label({w * 0.5f + 40.0f, h * 0.5f + 30.0f, 200.0f, 30.0f}, text,
-        {20, {1.0f, 0.55f, 0.1f, 1.0f}, Overlay::Align::MiddleLeft, {}});
+    const float scale = UiLayout::canvasScale(
+        UiCanvas::kDefaultReferenceHeight, {overlay.screenWidth(), overlay.screenHeight()});
+    const int font = std::max(1, static_cast<int>(std::lround(kFontSize * scale)));
+    overlay.label({w * 0.5f + kOffsetX * scale, h * 0.5f + kOffsetY * scale,
+                      10.0f * kFontSize * scale, 1.5f * kFontSize * scale},
+        text, {font, {1.0f, 0.55f, 0.1f, 1.0f}, Overlay::Align::MiddleLeft, {}});
 }

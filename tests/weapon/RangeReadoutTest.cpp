@@ -41,6 +41,34 @@ TEST(RangeReadout, ShowsTheRangeUnderTheCrosshairOnlyWhileZoomed)
     }
 }
 
+// The readout is part of the HUD: on a tall phone screen it is as large beside the crosshair as
+// on a small window, in proportion to the screen, and never drawn over the crosshair itself.
+TEST(RangeReadout, ScalesWithTheScreenLikeTheHud)
+{
+    TestWorld w;
+    SceneObject& wall = w.scene().createObject("Wall");
+    wall.setPosition({0, 0, 100});
+    wall.addBehaviour<BoxCollider>().size = {10, 10, 1};
+    SceneObject& eye = w.scene().createObject("Eye");
+    auto& camera = eye.addBehaviour<ViewCamera>();
+    camera.fieldOfView = 4;
+    eye.addBehaviour<RangeReadout>().FPSCamera = Ref<ViewCamera>(&camera);
+
+    for (const glm::ivec2 size :
+        {glm::ivec2 {800, 480}, glm::ivec2 {1280, 720}, glm::ivec2 {2340, 1080}}) {
+        w.engine->setScreenSize(size);
+        w.frames(2);
+        ASSERT_EQ(w.engine->overlay().labels().size(), 1u) << size.x << "x" << size.y;
+        const Overlay::Label& label = w.engine->overlay().labels().front();
+        const float height = static_cast<float>(size.y);
+        EXPECT_NEAR(static_cast<float>(label.style.fontSize) / height, 22.0f / 720.0f, 0.002f)
+            << size.x << "x" << size.y;
+        EXPECT_GT(label.rect.x, static_cast<float>(size.x) * 0.5f) << "right of the crosshair";
+        EXPECT_GT(label.rect.y, height * 0.5f) << "below the crosshair";
+        EXPECT_LT(label.rect.y + label.rect.height, height * 0.6f) << "close to the crosshair";
+    }
+}
+
 // Zoomed in on a wall in a mission: what takes the readout off the screen, and what brings it
 // back.
 TEST(RangeReadout, IsNotShownUnderAPanelOrInBulletTime)
