@@ -5,6 +5,7 @@
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PointLight.h"
 
 #include <algorithm>
 #include <glm/geometric.hpp>
@@ -122,6 +123,27 @@ TEST_F(TheInformer, UnshotHeGetsInThroughTheGate)
     EXPECT_EQ(gc->MissionDetailsText->text, "TARGET ESCAPED");
     const glm::vec3 gate = walk().back();
     EXPECT_LT(glm::distance(informer().position(), gate), 2.0f);
+}
+
+// The renderer lights a scene with the eight point lights nearest the eye and leaves out the
+// rest: a ninth lamp would put out one along his walk. Every lamp lights some of it.
+TEST_F(TheInformer, EveryLampIsDrawnAndLightsHisWalk)
+{
+    constexpr size_t kLightsDrawn = 8;
+    const std::vector<PointLight*> lamps = w.scene().findAllBehaviours<PointLight>();
+    EXPECT_LE(lamps.size(), kLightsDrawn);
+    const std::vector<glm::vec3> points = walk();
+    for (const PointLight* lamp : lamps) {
+        const glm::vec3 at = lamp->object().position();
+        float nearest = 1e9f;
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const glm::vec3 leg = points[i + 1] - points[i];
+            const float along
+                = std::clamp(glm::dot(at - points[i], leg) / glm::dot(leg, leg), 0.0f, 1.0f);
+            nearest = std::min(nearest, glm::distance(at, points[i] + along * leg));
+        }
+        EXPECT_LT(nearest, lamp->range / 2) << pathOf(lamp->object());
+    }
 }
 
 // The player stands on his vantage point, 15 to 40 m above the ground, and stays there.
