@@ -60,8 +60,9 @@ struct WalkAway {
     void route(std::initializer_list<glm::vec3> points)
     {
         for (const glm::vec3& at : points) {
-            SceneObject& p
-                = world.scene().createObject("P" + std::to_string(gangster->runPositions.size()));
+            std::string name = "P";
+            name.append(std::to_string(gangster->runPositions.size()));
+            SceneObject& p = world.scene().createObject(name);
             p.setPosition(at);
             gangster->runPositions.emplace_back(&p);
         }
