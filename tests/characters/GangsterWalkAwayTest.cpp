@@ -120,15 +120,21 @@ TEST(GangsterWalkAway, HeWalksHisRouteInOrderAndEscapesAtItsEnd)
     EXPECT_EQ(s.man().position().y, 0.0f) << "he turns on the level only";
 }
 
-// At the escape point the mission controller hears him on every frame he is near it: it shows
-// the first result only.
+// A route of one point: he walks to it and escapes there, and then on every frame he is near
+// it; the mission controller shows the first result only.
 TEST(GangsterWalkAway, AtTheEscapePointHeEscapesOnEveryFrameAndTheMissionIsLost)
 {
     WalkAway s;
-    s.route({{0, 0, 0.5f}});
+    s.route({{0, 0, 4}});
+    s.world.frames(1);
+    EXPECT_EQ(s.listener->escapes, 0);
+    ASSERT_TRUE(s.runUntil([&] { return s.listener->escapes > 0; }, 3.0f));
+    EXPECT_LT(glm::distance(s.man().position(), s.point(0)->position()),
+        GangsterWalkAway::kArrivalRadius);
     s.world.frames(3);
-    EXPECT_EQ(s.listener->escapes, 3);
-    EXPECT_EQ(s.gangster->headingNumber(), 3);
+    EXPECT_EQ(s.listener->escapes, 4);
+    EXPECT_EQ(s.gangster->headingNumber(), 4);
+    EXPECT_EQ(s.gangster->heading(), s.point(0));
     s.world.seconds(2.5f);
     EXPECT_TRUE(s.controller->resultShown());
     EXPECT_EQ(s.details->text, "TARGET ESCAPED");
