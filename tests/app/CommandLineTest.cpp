@@ -402,6 +402,13 @@ const AutoplayCase kAutoplayCases[] = {
     {"StageIdle", "--stage 0 --autoplay idle",
         "result: FAILED detail=TARGET ESCAPED stage=0 kills=0 coins=100 lives=5 hash=",
         "currentStage=0"},
+    {"InformerWin", "--stage 1 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=1 kills=1 coins=600 lives=5 hash=",
+        "coins=600 currentStage=2 lives=5"},
+    {"InformerMiss", "--stage 1 --autoplay miss",
+        "result: FAILED detail=TARGET ESCAPED stage=1 kills=0", "currentStage=1"},
+    {"InformerIdle", "--stage 1 --autoplay idle",
+        "result: FAILED detail=TARGET ESCAPED stage=1 kills=0", "currentStage=1"},
     {"RangeWin", "--scene-file RANGE --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
         "lives=5 hash=",

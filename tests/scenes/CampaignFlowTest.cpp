@@ -50,16 +50,17 @@ TEST_F(Campaign, SplashMenuFirstMissionAndBackWithTheNextStageUnlocked)
     EXPECT_EQ(w.store.getInt("coins", 0), 600);
     EXPECT_EQ(w.store.getInt("lives", 0), 5);
 
-    // Back from a mission the menu opens the stored stage's briefing at once: stage 1, which
-    // says it is not built yet and cannot be started.
+    // Back from a mission the menu opens the stored stage's briefing at once: stage 1, now
+    // unlocked, which a start plays in its own scene.
     w.frames(1);
     auto* menu = w.scene().findBehaviour<MenuController>();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title2Text->text, LabelText::Title2()[1]);
-    EXPECT_NE(menu->descriptionText->text.find(MenuController::kNotBuiltText), std::string::npos);
-    EXPECT_FALSE(click("/Menu/MissionPanel/Frame/StartButton"));
+    EXPECT_EQ(menu->descriptionText->text.find(MenuController::kNotBuiltText), std::string::npos);
+    ASSERT_TRUE(click("/Menu/MissionPanel/Frame/StartButton"));
     w.frames(1);
-    EXPECT_EQ(w.scene().index(), 1);
+    EXPECT_EQ(w.scene().index(), 3) << "start loads stage 1";
+    EXPECT_EQ(w.store.getInt("lives", 5), 4);
 }
 
 } // namespace
