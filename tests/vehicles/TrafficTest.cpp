@@ -80,7 +80,7 @@ struct Traffic : ::testing::Test {
     TestWorld w {LONGSHOT_SCENES_DIR};
 };
 
-TEST_F(Traffic, TheFirstCarComesTwoSecondsInAndNeverMoreThanFiveDrive)
+TEST_F(Traffic, TheFirstCarComesTwoSecondsInAndNoMoreThanFiveDriveAtOnce)
 {
     w.loadText(spawnerOn({0, 1000}));
     w.seconds(1.9f);
