@@ -13,6 +13,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiSlider.h"
+#include "vehicles/AICarScript.h"
 #include "weapon/Bullet.h"
 #include "weapon/FPSController.h"
 #include "weapon/FPSInputController.h"
@@ -86,6 +87,42 @@ bool MotionTrack::steady(float tolerance) const
         const glm::vec3 fitted = last.position - v * static_cast<float>(last.time - s.time);
         return glm::distance(fitted, s.position) <= tolerance;
     });
+}
+
+namespace {
+
+float distanceToSegment(const glm::vec3& point, const glm::vec3& from, const glm::vec3& to)
+{
+    const glm::vec3 along = to - from;
+    const float lengthSquared = glm::dot(along, along);
+    const float share = lengthSquared > 0.0f
+        ? std::clamp(glm::dot(point - from, along) / lengthSquared, 0.0f, 1.0f)
+        : 0.0f;
+    return glm::distance(point, from + share * along);
+}
+
+} // namespace
+
+bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
+{
+    const float step = flight.stepSeconds;
+    const glm::vec3 g(0.0f, -flight.gravity, 0.0f);
+    glm::vec3 at = flight.muzzle;
+    glm::vec3 velocity = flight.direction * flight.speed;
+    for (float flown = 0.0f; flown < flight.flightSeconds + step; flown += step) {
+        const glm::vec3 next = at + velocity * step + 0.5f * g * step * step;
+        // Each crossing where it is halfway through this step, widened by its travel in half a
+        // step either way.
+        const float when = flight.delaySeconds + flown + 0.5f * step;
+        for (const Crossing& c : crossings) {
+            const float reach = c.radius + 0.5f * step * glm::length(c.velocity);
+            if (distanceToSegment(c.centre + c.velocity * when, at, next) < reach)
+                return false;
+        }
+        at = next;
+        velocity += g * step;
+    }
+    return true;
 }
 
 } // namespace autoplay
@@ -193,6 +230,40 @@ bool innocent(Engine& engine, const SceneObject& character)
             cls && character.findBehaviour(*cls))
             return true;
     return false;
+}
+
+// A traffic car, or a part of one: never a target, whatever it carries.
+bool partOfTraffic(const SceneObject& o)
+{
+    for (const SceneObject* at = &o; at; at = at->parent())
+        if (at->getBehaviour<AICarScript>())
+            return true;
+    return false;
+}
+
+// A sphere round every solid part of the car, moving as the car drives: straight on along its
+// heading, or not at all once it stands at the end of its route.
+autoplay::Crossing crossingOf(AICarScript& car)
+{
+    const std::vector<Collider*> parts = car.object().getBehavioursInChildren<Collider>();
+    glm::vec3 centre = car.object().position();
+    if (!parts.empty()) {
+        centre = glm::vec3(0.0f);
+        for (const Collider* part : parts)
+            centre += part->placement(part->shape()).position;
+        centre /= static_cast<float>(parts.size());
+    }
+    float radius = 0.0f;
+    for (const Collider* part : parts) {
+        const ColliderShape shape = part->shape();
+        const float extent = shape.kind == ColliderShape::Kind::Box
+            ? 0.5f * glm::length(shape.size)
+            : std::max(shape.size.x, 0.5f * shape.size.y);
+        radius = std::max(radius, glm::distance(centre, part->placement(shape).position) + extent);
+    }
+    const glm::vec3 velocity
+        = car.leaving() ? glm::vec3(0.0f) : car.object().forward() * car.carSpeed;
+    return {centre, velocity, radius};
 }
 
 bool missionHasItsKills(Scene& scene)
@@ -424,7 +495,8 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
     const Mark mark {part->placement(shape).position, kAllowedMissShare * innerRadius(shape)};
     const Aim aim = aimAt(engine, camera, *rifle, *view, mark);
     movePad(engine, dragFor(engine, *rifle, *view, aim, mark));
-    if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark) || !pathIsClear(engine, aim, *rifle))
+    if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark) || !pathIsClear(engine, aim, *rifle)
+        || !trafficIsClear(engine, aim, *rifle))
         return;
     tap(engine, "ButtonShoot");
     ++shots_;
@@ -444,7 +516,7 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
         SceneObject* chosen = nullptr;
         float best = 1e9f;
         for (DamageManager* dm : allInScene<DamageManager>(scene)) {
-            if (dm->hp < 1 || innocent(engine, dm->object()))
+            if (dm->hp < 1 || innocent(engine, dm->object()) || partOfTraffic(dm->object()))
                 continue;
             const glm::vec2 to = anglesOf(dm->object().position() - eye);
             const float off = std::hypot(wrapDegrees(to.x - view.x), to.y - view.y);
@@ -521,6 +593,21 @@ bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle) con
         velocity += g * step;
     }
     return true;
+}
+
+bool Autoplay::trafficIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const
+{
+    std::vector<autoplay::Crossing> cars;
+    for (AICarScript* car : allInScene<AICarScript>(*engine.scene()))
+        cars.push_back(crossingOf(*car));
+    if (cars.empty())
+        return true;
+    const Ballistics b = ballisticsOf(rifle);
+    const GameTime& time = engine.time();
+    // The bullet leaves in the frame after the pull.
+    return autoplay::flightClearOf({aim.muzzle, aim.direction, b.speed, b.gravity, time.deltaTime(),
+                                       aim.flightSeconds, time.fixedDeltaTime()},
+        cars);
 }
 
 bool Autoplay::readyToFire(Engine& engine, const Gun& rifle) const

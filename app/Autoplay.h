@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class Engine;
 class FPSController;
@@ -56,6 +57,32 @@ private:
     };
     std::deque<Sample> samples_;
 };
+
+// A sphere round something that drives across the line of fire, where it is now and at what
+// velocity it goes on.
+struct Crossing {
+    glm::vec3 centre;
+    glm::vec3 velocity;
+    float radius;
+};
+
+// A bullet's flight: it leaves `muzzle` `delaySeconds` from now along the unit `direction` at
+// `speed` metres a second, falls at `gravity` metres a second squared and lands after
+// `flightSeconds`, traced in steps of `stepSeconds`.
+struct Flight {
+    glm::vec3 muzzle;
+    glm::vec3 direction;
+    float speed;
+    float gravity;
+    float delaySeconds;
+    float flightSeconds;
+    float stepSeconds;
+};
+
+// Whether the bullet passes clear of every crossing where that crossing will be as the bullet
+// goes by: a car that drives into the line while the bullet flies stops it as surely as one
+// standing there.
+bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings);
 
 } // namespace autoplay
 
@@ -118,6 +145,9 @@ private:
     bool readyToFire(Engine& engine, const Gun& rifle) const;
     static bool onMark(const Aim& aim, int frame, const Mark& mark);
     bool pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
+    // The traffic moves on while the bullet flies: the arc must miss every car where it will
+    // be by then, not only where it is.
+    bool trafficIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
     glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,
         const Mark& mark) const;
     void turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point);

@@ -1,5 +1,11 @@
 #include "vehicles/VehicleBehaviours.h"
 
 #include "engine/scene/BehaviourRegistry.h"
+#include "vehicles/AICarScript.h"
+#include "vehicles/AICarSprawner.h"
 
-void registerVehicleBehaviours(BehaviourRegistry& /*registry*/) { }
+void registerVehicleBehaviours(BehaviourRegistry& registry)
+{
+    registry.add<AICarScript>();
+    registry.add<AICarSprawner>();
+}

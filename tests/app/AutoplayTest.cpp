@@ -1,8 +1,15 @@
 #include "app/Autoplay.h"
 
+#include "TestWorld.h"
+#include "core/DamageManager.h"
+#include "core/GameController.h"
+#include "core/HitZone.h"
+#include "engine/core/Random.h"
+
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +134,93 @@ TEST(AutoplayMotionTrack, SamplesOfOneMomentCountOnce)
     track.clear();
     EXPECT_EQ(track.velocity(), glm::vec3(0.0f));
     EXPECT_FALSE(track.steady(1.0f));
+}
+
+// A level shot along +z from 1 m up, 425 m in half a second, past one car on a road across it
+// at 200 m, which the bullet reaches 0.235 s after it leaves: the car stops it when it is on the
+// line then, wherever it is when the trigger is pulled.
+TEST(AutoplayTraffic, AShotWaitsForTheCarThatWillBeOnTheLine)
+{
+    constexpr float kCarRadius = 2.3f;
+    struct Case {
+        const char* name;
+        glm::vec3 car;
+        glm::vec3 velocity;
+        float delay;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"standing on the line", {0, 1, 200}, {0, 0, 0}, 0, false},
+        {"standing beside it", {5, 1, 200}, {0, 0, 0}, 0, true},
+        {"driving into it", {-3.5f, 1, 200}, {10, 0, 0}, 0, false},
+        {"on it now, gone by then", {1, 1, 200}, {10, 0, 0}, 0, true},
+        {"still short of it when the bullet leaves at once", {-5.5f, 1, 200}, {10, 0, 0}, 0, true},
+        {"in it when the bullet leaves a tenth later", {-5.5f, 1, 200}, {10, 0, 0}, 0.1f, false},
+        {"behind the target, past the end of the flight", {0, 1, 450}, {0, 0, 0}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const autoplay::Flight flight {{0, 1, 0}, {0, 0, 1}, 850, 0, c.delay, 0.5f, 0.02f};
+        const std::vector<autoplay::Crossing> cars = {{c.car, c.velocity, kCarRadius}};
+        EXPECT_EQ(autoplay::flightClearOf(flight, cars), c.clear);
+    }
+    EXPECT_TRUE(autoplay::flightClearOf({{0, 1, 0}, {0, 0, 1}, 850, 9.81f, 0, 0.5f, 0.02f}, {}));
+}
+
+// A man standing 120 m off, a little to the right of where the player looks, across a raised
+// road with traffic on both lanes, the cars' cabins and vans' boxes as high as the line of fire
+// from the player standing on the ground.
+const char* const kTrafficCrossing = R"({"objects": [
+  {"name": "Lighting", "components": [{"type": "SceneLighting"}]},
+  {"name": "Ground", "tag": "ground", "position": [0, 0, 100], "scale": [400, 1, 400],
+    "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "MeshCollider"}]},
+  {"name": "Road", "position": [0, 0.3, 60], "scale": [200, 0.6, 12],
+    "components": [{"type": "MeshRenderer"}, {"type": "MeshCollider"}]},
+  {"name": "Traffic",
+    "components": [{"type": "AICarSprawner", "waypoints": "./Route", "AICars": ["template:car", "template:van"]}],
+    "children": [{"name": "Route", "children": [
+      {"name": "P0", "position": [-80, 0.6, 60]}, {"name": "P1", "position": [-60, 0.6, 60]},
+      {"name": "P2", "position": [60, 0.6, 60]}, {"name": "P3", "position": [80, 0.6, 60]}]}]},
+  {"template": "figure", "name": "Target", "position": [15, 0, 120], "rotation": [0, 187, 0]},
+  {"template": "player", "name": "Player", "position": [0, 0, 0]},
+  {"template": "mission", "name": "GameController",
+    "components": [{"type": "GameController", "actioncamera": "/ActionCamera"}]},
+  {"name": "ActionCamera", "active": false,
+    "components": [{"type": "ActionCamera"}, {"type": "ViewCamera", "enabled": false, "depth": 2}]},
+  {"template": "mission_hud", "name": "Hud"}
+]})";
+
+// With the road full of cars the autoplay neither shoots into one standing in its line nor into
+// one that drives into it while the bullet flies: its first shot kills the man. Nor does it take a
+// car for a target, even one given hit points and a hit zone.
+TEST(AutoplayTraffic, TheFirstShotAcrossTheTrafficKills)
+{
+    constexpr int kRuns = 12;
+    for (int seed = 1; seed <= kRuns; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TestWorld w {LONGSHOT_SCENES_DIR};
+        w.engine->random() = Random(static_cast<uint64_t>(seed));
+        w.loadText(kTrafficCrossing);
+        Probe& ears = w.probe(*w.scene().findPath("/Lighting"), "ears");
+        w.center().AddObserver(ears, "OnBulletFire");
+        // Five cars on the road before the first aim.
+        w.seconds(11.0f + 0.25f * static_cast<float>(seed));
+        for (SceneObject* car : w.scene().findAllWithTag("AICar")) {
+            car->addBehaviour<DamageManager>();
+            car->child(0).addBehaviour<Hit_Body>();
+        }
+        const GameController& mission
+            = *w.scene().findPath("/GameController")->getBehaviour<GameController>();
+        Autoplay player(Autoplay::Mode::Win);
+        for (int frame = 0; frame < 30 * 60 && mission.criminalsKilled < 1; ++frame) {
+            player.beforeFrame(*w.engine);
+            w.frames(1);
+        }
+        EXPECT_EQ(mission.criminalsKilled, 1);
+        EXPECT_LT(w.scene().findPath("/Target")->getBehaviour<DamageManager>()->hp, 1);
+        w.seconds(0.5f);
+        EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), "ears:OnBulletFire"), 1);
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "engine/render/MeshRenderer.h"
+#include "vehicles/AICarScript.h"
+#include "vehicles/AICarSprawner.h"
 
 #include <algorithm>
 #include <glm/geometric.hpp>
@@ -264,6 +266,65 @@ TEST_F(FirstBlood, TheCriminalFallsInHisJacketAndLiesThere)
     EXPECT_EQ(body->findPath("Hips/Mesh")->getBehaviour<MeshRenderer>()->color, trousers);
     w.seconds(8.0f);
     EXPECT_TRUE(body);
+}
+
+} // namespace
+
+namespace {
+
+// Whether `o` is a traffic car or a part of one.
+bool partOfACar(const SceneObject& o)
+{
+    for (const SceneObject* at = &o; at; at = at->parent())
+        if (at->compareTag(AICarSprawner::kCarTag))
+            return true;
+    return false;
+}
+
+// The street's traffic, from the start to the target's escape: at most five cars, the first 2 s
+// in, each on its own lane wherever the player can make it out, and none ever between the
+// player and the target's head.
+TEST(FirstBloodTraffic, CarsDriveTheirLanesAndNeverHideTheTarget)
+{
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    std::string error;
+    ASSERT_TRUE(w.engine->loadSceneFile(w.engine->sceneFile(2), 2, &error)) << error;
+    const auto cars = [&] { return w.scene().findAllWithTag(AICarSprawner::kCarTag); };
+    w.seconds(1.9f);
+    EXPECT_TRUE(cars().empty());
+    w.seconds(0.2f);
+    EXPECT_EQ(cars().size(), 1u);
+
+    // The front of the vantage building: nearer than that the road is out of sight below him.
+    constexpr float kInSightFromZ = -38.0f;
+    // The cars coming down appear at the route's far end and turn into their lane there, too
+    // far away to be made out; they are in it by the waypoint before the end.
+    const float turnedInByZ = w.scene().findPath("/Traffic/Route/P2")->position().z;
+    // A car in its lane keeps within 30 cm of its line.
+    constexpr float kLaneHalfWidth = 0.3f;
+    const SceneObject& criminal = *w.scene().findPath("/Criminal");
+    const glm::vec3 eye = w.scene().findPath("/Player/FPSmain/FPSCamera")->position();
+    size_t most = 0;
+    for (int frame = 0; frame < 75 * 60; ++frame) {
+        w.frames(1);
+        most = std::max(most, cars().size());
+        ASSERT_LE(cars().size(), static_cast<size_t>(AICarSprawner::kMaxCars));
+        for (SceneObject* car : cars()) {
+            const AICarScript& driver = *car->getBehaviour<AICarScript>();
+            const glm::vec3 at = car->position();
+            const float lane = (driver.isUp ? AICarScript::kUpLane : AICarScript::kDownLane).x;
+            if (at.z > kInSightFromZ && at.z < turnedInByZ) {
+                ASSERT_NEAR(at.x, lane, kLaneHalfWidth) << car->name() << " at z " << at.z;
+            }
+        }
+        const glm::vec3 head = criminal.position() + glm::vec3(0, kHeadAboveFeet, 0);
+        RayHit hit;
+        if (w.scene().physics().raycast(eye, head - eye, glm::distance(eye, head), hit,
+                PhysicsWorld::RayTargets::NotMovers)) {
+            ASSERT_FALSE(partOfACar(*hit.object)) << "a car hides him at " << head.z;
+        }
+    }
+    EXPECT_EQ(most, static_cast<size_t>(AICarSprawner::kMaxCars));
 }
 
 } // namespace
