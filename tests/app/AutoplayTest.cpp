@@ -1,5 +1,9 @@
 #include "app/Autoplay.h"
 
+#include "TestWorld.h"
+#include "core/GameController.h"
+#include "effects/CameraPlayController.h"
+
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <string>
@@ -127,6 +131,37 @@ TEST(AutoplayMotionTrack, SamplesOfOneMomentCountOnce)
     track.clear();
     EXPECT_EQ(track.velocity(), glm::vec3(0.0f));
     EXPECT_FALSE(track.steady(1.0f));
+}
+
+// Playing to win in a stage with a vision aid, the autoplay switches it on by a tap on its
+// button, and again after a pause has switched it off; without a target it does nothing else.
+TEST(AutoplayVisionAid, SwitchesTheAidOnWithItsButton)
+{
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    w.loadText(R"({"name": "Night", "objects": [
+      {"template": "player", "name": "Player"},
+      {"template": "mission", "name": "GameController"},
+      {"template": "mission_hud", "name": "Hud"},
+      {"name": "VisionAid", "components": [{"type": "CameraPlayController", "Light": "./Lamp",
+        "cam": "/Player/FPSmain/FPSCamera", "button": "/Hud/EffectButton"}], "children": [{"name": "Lamp"}]}
+    ]})");
+    Autoplay autoplay(Autoplay::Mode::Win);
+    const auto play = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
+            autoplay.beforeFrame(*w.engine);
+            w.frames(1);
+        }
+    };
+    const CameraPlayController& aid = *w.scene().findBehaviour<CameraPlayController>();
+    play(0.1f);
+    EXPECT_TRUE(aid.isEffectOn);
+    w.scene().findBehaviour<GameController>()->pauseGame();
+    w.scene().findBehaviour<GameController>()->play();
+    ASSERT_FALSE(aid.isEffectOn);
+    play(1.0f);
+    EXPECT_FALSE(aid.isEffectOn) << "its button is not back yet";
+    play(1.0f);
+    EXPECT_TRUE(aid.isEffectOn);
 }
 
 } // namespace
