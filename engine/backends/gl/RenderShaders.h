@@ -277,7 +277,7 @@ vec3 thermalRamp(float t)
 vec3 thermalVision(vec3 plain, float heat)
 {
     float t = heat + 0.22 * brightnessOf(plain) * (1.0 - heat) + 0.02 * grain(0.71);
-    return thermalRamp(t) * vignette(0.3);
+    return thermalRamp(t) * vignette(0.2);
 }
 
 // A grey picture lit by the scope's own lamp: the scene's shapes in silver, warm bodies glowing
