@@ -3,6 +3,7 @@
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "core/HitZone.h"
+#include "effects/CameraPlayController.h"
 #include "engine/Engine.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
@@ -129,6 +130,7 @@ bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
 
 namespace {
 
+constexpr long kVisionAidFinger = 9001;
 constexpr long kSliderFinger = 9002;
 constexpr long kFirstButtonFinger = 9003;
 constexpr float kMaxDragPixels = 40.0f;
@@ -482,6 +484,7 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
         phase_ = Phase::Done;
         return;
     }
+    switchOnVisionAid(engine);
     zoom(engine, 1.0f);
     eyeTrack_.add(engine.time().time(), camera.object().position());
     SceneObject* target = followTarget(engine, camera);
@@ -738,4 +741,24 @@ void Autoplay::releaseAll(Engine& engine)
     if (padDown_)
         engine.input().fingerUp(padFingerId_, padFinger_);
     padDown_ = false;
+}
+
+// A player uses the aid the stage offers (night vision at night): a tap on its button while it
+// is off and the button takes taps. The finger lifts in the next frame, on the button, which
+// completes the tap.
+void Autoplay::switchOnVisionAid(Engine& engine)
+{
+    if (aidFinger_) {
+        engine.input().fingerUp(kVisionAidFinger, *aidFinger_);
+        aidFinger_.reset();
+        return;
+    }
+    Scene& scene = *engine.scene();
+    const CameraPlayController* aid = scene.findBehaviour<CameraPlayController>();
+    SceneObject* button = control(scene, "EffectButton");
+    if (!aid || !aid->isActiveAndEnabled() || aid->isEffectOn || !button
+        || !button->activeInHierarchy())
+        return;
+    aidFinger_ = wholePixels(centreOf(UiLayout::rectOf(*button, engine.screenSize())));
+    engine.input().fingerDown(kVisionAidFinger, *aidFinger_);
 }

@@ -97,7 +97,8 @@ bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
 //         sway and kick a few frames ahead and sending the one or two drags whose easing
 //         carries the reticle onto the mark, and fires in that frame, as soon as the rifle is ready
 //         and the bullet's arc is clear of everyone else. It never holds its breath, which would
-//         freeze the reticle on the whole pixels. It stops once the mission has its kills;
+//         freeze the reticle on the whole pixels. Where the stage offers a vision aid it
+//         switches it on with a tap on its button. It stops once the mission has its kills;
 //   miss  fires one shot into the empty sky, then waits;
 //   idle  never fires.
 class Autoplay {
@@ -155,6 +156,7 @@ private:
     void zoom(Engine& engine, float fraction);
     void tap(Engine& engine, const std::string& control);
     void releaseAll(Engine& engine);
+    void switchOnVisionAid(Engine& engine);
 
     Mode mode_;
     Phase phase_ = Phase::Play;
@@ -172,4 +174,6 @@ private:
     int shots_ = 0;
     // Fingers on buttons and the slider, by control name; taps start with "tap:".
     std::unordered_map<std::string, long> held_;
+    // Where the finger tapping the vision aid's button is down, to lift it there.
+    std::optional<glm::vec2> aidFinger_;
 };

@@ -1,5 +1,9 @@
 #include "effects/EffectBehaviours.h"
 
+#include "effects/CameraPlayController.h"
 #include "engine/scene/BehaviourRegistry.h"
 
-void registerEffectBehaviours(BehaviourRegistry& /*registry*/) { }
+void registerEffectBehaviours(BehaviourRegistry& registry)
+{
+    registry.add<CameraPlayController>();
+}

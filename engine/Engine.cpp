@@ -71,6 +71,7 @@ void Engine::replaceScene(std::unique_ptr<Scene> next)
     // The old scene goes first, so its behaviours' disabled hooks run before the new scene's
     // behaviours load, and nothing of it is left when they do.
     scene_.reset();
+    cameraEffects_.reset();
     scene_ = std::move(next);
     scene_->awaken();
 }
@@ -84,6 +85,8 @@ void Engine::logOnce(const std::string& line)
 void Engine::runFrame(float unscaledSeconds)
 {
     time_.beginFrame(unscaledSeconds);
+    // Before the scene's frame: a filter switched on in this frame shows from the next.
+    cameraEffects_.advance(unscaledSeconds);
     // First, so a sound that ended during the last frame reads as stopped in this one. Does
     // nothing while a sound card pulls the mixer.
     audio_.advance(unscaledSeconds);

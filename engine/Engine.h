@@ -5,7 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/input/TouchControls.h"
-#include "engine/render/PostEffect.h"
+#include "engine/render/CameraEffects.h"
 #include "engine/ui/Overlay.h"
 #include "engine/ui/UiInput.h"
 
@@ -51,8 +51,9 @@ public:
     Input& input() { return input_; }
     TouchControls& touch() { return touch_; }
     AudioMixer& audio() { return audio_; }
-    // The look of the full-screen pass (the vision modes set it).
-    PostEffect& postEffect() { return postEffect_; }
+    // The vision filters over the current camera (the full-screen pass draws them).
+    CameraEffects& cameraEffects() { return cameraEffects_; }
+    const CameraEffects& cameraEffects() const { return cameraEffects_; }
 
     // The screen (window or, headless, the nominal 1280x720) in pixels.
     glm::ivec2 screenSize() const { return {overlay_.screenWidth(), overlay_.screenHeight()}; }
@@ -113,7 +114,7 @@ private:
     TouchControls touch_;
     UiInput uiInput_;
     AudioMixer audio_;
-    PostEffect postEffect_;
+    CameraEffects cameraEffects_;
     // Declared before the scene, so that the scene is freed first and its disabled hooks still
     // find them.
     std::unordered_map<std::type_index, std::unique_ptr<AnySessionState>> sessionStates_;

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "engine/core/Color.h"
+#include "engine/render/NightLook.h"
 
-#include <string>
-
-// The full-screen pass after the scene. "none" copies the picture through; the vision modes
-// set the other looks the renderer knows ("night", "thermal", "infrared") with their settings.
+// The full-screen pass after the scene: how far each vision filter has blended in over the
+// picture, 0 (not there) to 1 (all of it). They apply in this order, each over what the ones
+// before it made. Thermal vision and infrared read each pixel's heat (the alpha of the
+// scene's picture, from its material).
 struct PostEffect {
-    std::string look = "none";
-    Color tint = Color::white();
-    // 0 to 1: how strongly the look replaces the plain picture.
-    float strength = 1.0f;
-    // 0 to 1: grain added over the picture.
-    float noise = 0.0f;
+    float night = 0.0f;
+    float thermal = 0.0f;
+    float infrared = 0.0f;
+    NightLook nightLook = NightLook::preset(NightLook::Name::Classic);
+
+    // Whether the pass gives back the picture as drawn.
+    bool plain() const { return night <= 0.0f && thermal <= 0.0f && infrared <= 0.0f; }
 };

@@ -4,6 +4,7 @@
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "core/HitZone.h"
+#include "effects/CameraPlayController.h"
 #include "engine/core/Random.h"
 
 #include <glm/geometric.hpp>
@@ -221,6 +222,37 @@ TEST(AutoplayTraffic, TheFirstShotAcrossTheTrafficKills)
         w.seconds(0.5f);
         EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), "ears:OnBulletFire"), 1);
     }
+}
+
+// Playing to win in a stage with a vision aid, the autoplay switches it on by a tap on its
+// button, and again after a pause has switched it off; without a target it does nothing else.
+TEST(AutoplayVisionAid, SwitchesTheAidOnWithItsButton)
+{
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    w.loadText(R"({"name": "Night", "objects": [
+      {"template": "player", "name": "Player"},
+      {"template": "mission", "name": "GameController"},
+      {"template": "mission_hud", "name": "Hud"},
+      {"name": "VisionAid", "components": [{"type": "CameraPlayController", "Light": "./Lamp",
+        "cam": "/Player/FPSmain/FPSCamera", "button": "/Hud/EffectButton"}], "children": [{"name": "Lamp"}]}
+    ]})");
+    Autoplay autoplay(Autoplay::Mode::Win);
+    const auto play = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
+            autoplay.beforeFrame(*w.engine);
+            w.frames(1);
+        }
+    };
+    const CameraPlayController& aid = *w.scene().findBehaviour<CameraPlayController>();
+    play(0.1f);
+    EXPECT_TRUE(aid.isEffectOn);
+    w.scene().findBehaviour<GameController>()->pauseGame();
+    w.scene().findBehaviour<GameController>()->play();
+    ASSERT_FALSE(aid.isEffectOn);
+    play(1.0f);
+    EXPECT_FALSE(aid.isEffectOn) << "its button is not back yet";
+    play(1.0f);
+    EXPECT_TRUE(aid.isEffectOn);
 }
 
 } // namespace

@@ -24,17 +24,21 @@
 namespace {
 
 // A mission screen as the stages build it, from the shipped templates: the player with the
-// scope, the mission with its pause button and panels, the score and the touch controls. The
-// HUD is listed before the mission as well as after it: scene order must not decide what is on
-// top.
+// scope, the mission with its pause button and panels, the score, the touch controls and the
+// vision aid, which shows its button. The HUD is listed before the mission as well as after it:
+// scene order must not decide what is on top.
 constexpr const char* kHudLast = R"({"name": "Mission", "objects": [
   {"template": "player", "name": "Player"},
   {"template": "mission", "name": "GameController"},
   {"name": "Score", "components": [{"type": "ScoreManager"}]},
-  {"template": "mission_hud", "name": "Hud"}
+  {"template": "mission_hud", "name": "Hud"},
+  {"name": "VisionAid", "components": [{"type": "CameraPlayController", "Light": "./Lamp",
+    "cam": "/Player/FPSmain/FPSCamera", "button": "/Hud/EffectButton"}], "children": [{"name": "Lamp"}]}
 ]})";
 constexpr const char* kHudFirst = R"({"name": "Mission", "objects": [
   {"template": "mission_hud", "name": "Hud"},
+  {"name": "VisionAid", "components": [{"type": "CameraPlayController", "Light": "./Lamp",
+    "cam": "/Player/FPSmain/FPSCamera", "button": "/Hud/EffectButton"}], "children": [{"name": "Lamp"}]},
   {"name": "Score", "components": [{"type": "ScoreManager"}]},
   {"template": "player", "name": "Player"},
   {"template": "mission", "name": "GameController"}
@@ -127,9 +131,9 @@ TEST(MissionHud, AtFullZoomEveryControlAndTextIsInTheSafeAreaClearOfTheOthersAnd
             MissionScreen m(scene, size);
             ASSERT_TRUE(m.w.scene().findBehaviour<WeaponZoom>()->IsZoom);
             const std::vector<Item> hud = m.hud();
-            ASSERT_GE(hud.size(), 10u)
-                << "pad, pause, slider, breath, fire, magazine, hint, score, best, range";
-            for (const char* name : {"MagazineCount", "StageHint"})
+            ASSERT_GE(hud.size(), 11u)
+                << "pad, pause, slider, breath, fire, vision, magazine, hint, score, best, range";
+            for (const char* name : {"MagazineCount", "StageHint", "EffectButton"})
                 EXPECT_TRUE(std::any_of(
                     hud.begin(), hud.end(), [&](const Item& item) { return item.name == name; }))
                     << name << " is on the HUD";
@@ -185,7 +189,7 @@ TEST(MissionHud, ControlsDrawOverTheScopeAndPanelsOverTheControls)
             return std::find(drawn.begin(), drawn.end(), s.findPath(path)) - drawn.begin();
         };
         for (const char* control : {"/Hud/TouchpadGun", "/Hud/ZoomSlider", "/Hud/HoldBreathButton",
-                 "/Hud/ButtonShoot", "/GameController/Canvas/PauseButton"}) {
+                 "/Hud/ButtonShoot", "/Hud/EffectButton", "/GameController/Canvas/PauseButton"}) {
             EXPECT_GT(place(control), place("/Hud/scopeImage")) << control;
             for (const char* panel :
                 {"/GameController/Canvas/PausePanel", "/GameController/Canvas/ResultPanel"})

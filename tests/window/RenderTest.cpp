@@ -1,6 +1,7 @@
 #include "TestWorld.h"
 
 #include "engine/Window.h"
+#include "engine/render/CameraEffects.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PointLight.h"
 #include "engine/render/Renderer.h"
@@ -160,6 +161,16 @@ protected:
         MeshRenderer& m = mesh(w, "box", position, glm::vec3(size), kRed);
         m.emissive = {0.6f, 0, 0, 1};
         return m;
+    }
+
+    // A warm and a cold box of the same grey in front of the camera, which the filters are on.
+    static ViewCamera& warmAndColdBoxes(TestWorld& w)
+    {
+        ViewCamera& cam = camera(w, {0, 0, 0}, {0, 0, 0});
+        mesh(w, "box", {-3, 0, 10}, glm::vec3(2), {0.4f, 0.4f, 0.4f, 1}).heat = 1;
+        mesh(w, "box", {3, 0, 10}, glm::vec3(2), {0.4f, 0.4f, 0.4f, 1});
+        w.engine->cameraEffects().setCurrentCamera(&cam);
+        return cam;
     }
 
     static SceneLighting& lighting(TestWorld& w)
@@ -411,56 +422,127 @@ TEST_F(Render, LinesAreDrawnBetweenTheirProjectedEnds)
     }
 }
 
-TEST_F(Render, FullScreenLooksChangeThePicture)
+// The mean colour over the 9 x 9 pixels about a point: the grain averaged away.
+glm::vec3 meanAbout(const Picture& p, const glm::vec3& at)
 {
-    // A warm and a cold box of the same grey, and how much the cold one's pixels vary.
+    glm::vec3 sum(0.0f);
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            sum += p.at(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+    return sum / 81.0f;
+}
+
+TEST_F(Render, VisionFiltersChangeThePictureAsFarAsTheyHaveBlendedIn)
+{
+    // The warm and the cold box, and how much the cold one's pixels vary.
     struct Seen {
         glm::vec3 hot;
         glm::vec3 cold;
         float grain;
     };
     using Check = std::function<void(const Seen&)>;
+    using Switch = std::function<void(CameraEffects&)>;
     const auto same = [](const Seen& s) {
         EXPECT_LT(difference(s.hot, s.cold), 0.02f) << describe(s.hot) << " " << describe(s.cold);
         EXPECT_LT(s.grain, 0.005f);
     };
+    const auto blended = [](float seconds, Switch on) {
+        return [=](CameraEffects& kit) {
+            on(kit);
+            kit.advance(seconds);
+        };
+    };
     struct Case {
         const char* label;
-        PostEffect effect;
+        Switch effects;
         Check check;
     };
     const Case cases[] = {
-        {"none", {"none", Color::white(), 1, 0}, same},
-        {"thermal at no strength", {"thermal", Color::white(), 0, 0}, same},
-        {"thermal", {"thermal", Color::white(), 1, 0},
+        {"none", [](CameraEffects&) {}, same},
+        {"thermal just switched on", [](CameraEffects& kit) { kit.thermalVisionOn(); }, same},
+        {"thermal on another camera",
+            [](CameraEffects& kit) {
+                kit.thermalVisionOn();
+                kit.advance(1);
+                kit.setCurrentCamera(nullptr);
+            },
+            same},
+        {"thermal", blended(1, [](CameraEffects& kit) { kit.thermalVisionOn(); }),
             [](const Seen& s) {
-                EXPECT_GT(brightness(s.hot), brightness(s.cold) + 0.4f);
-                EXPECT_GT(s.hot.r, s.hot.b) << "hot is yellow-white";
+                EXPECT_GT(s.hot.r, 0.9f) << "hot is white: " << describe(s.hot);
+                EXPECT_GT(s.hot.g, 0.9f) << describe(s.hot);
+                EXPECT_GT(s.hot.b, 0.9f) << describe(s.hot);
+                EXPECT_LT(brightness(s.cold), 0.25f) << "cold is dark: " << describe(s.cold);
                 EXPECT_GE(s.cold.b, s.cold.r) << "cold is blue-black";
             }},
-        {"infrared tinted", {"infrared", {1, 0.5f, 0.5f, 1}, 1, 0},
+        {"thermal half way", blended(0.5f, [](CameraEffects& kit) { kit.thermalVisionOn(); }),
+            [](const Seen& s) {
+                EXPECT_GT(brightness(s.hot), brightness(s.cold) + 0.15f);
+                EXPECT_GT(brightness(s.cold), 0.2f) << "the plain picture shows through";
+            }},
+        {"infrared", blended(1, [](CameraEffects& kit) { kit.infraredOn(); }),
             [](const Seen& s) {
                 EXPECT_GT(brightness(s.hot), brightness(s.cold) + 0.2f);
-                EXPECT_GT(s.hot.r, s.hot.g + 0.2f);
+                EXPECT_LT(difference(s.cold, glm::vec3(brightness(s.cold))), 0.06f)
+                    << "grey: " << describe(s.cold);
             }},
-        {"night", {"night", Color::white(), 1, 0},
-            [](const Seen& s) { EXPECT_TRUE(green(s.cold)) << describe(s.cold); }},
-        {"plain tinted", {"none", {1, 0.5f, 0.5f, 1}, 1, 0},
-            [](const Seen& s) { EXPECT_GT(s.cold.r, s.cold.g + 0.1f) << describe(s.cold); }},
-        {"plain with grain", {"none", Color::white(), 1, 0.4f},
-            [](const Seen& s) { EXPECT_GT(s.grain, 0.05f); }},
+        {"night",
+            blended(1, [](CameraEffects& kit) { kit.nightVisionOn(NightLook::Name::Classic); }),
+            [](const Seen& s) {
+                EXPECT_TRUE(green(s.cold)) << describe(s.cold);
+                EXPECT_LT(difference(s.hot, s.cold), 0.1f) << "night vision sees no heat";
+                EXPECT_GT(s.grain, 0.01f);
+            }},
+        {"night switched off again",
+            [](CameraEffects& kit) {
+                kit.nightVisionOn(NightLook::Name::Classic);
+                kit.advance(1);
+                kit.nightVisionOff();
+                kit.advance(1);
+            },
+            same},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TestWorld w;
-        const ViewCamera& cam = camera(w, {0, 0, 0}, {0, 0, 0});
-        mesh(w, "box", {-3, 0, 10}, glm::vec3(2), {0.4f, 0.4f, 0.4f, 1}).heat = 1;
-        mesh(w, "box", {3, 0, 10}, glm::vec3(2), {0.4f, 0.4f, 0.4f, 1});
-        w.engine->postEffect() = c.effect;
+        const ViewCamera& cam = warmAndColdBoxes(w);
+        c.effects(w.engine->cameraEffects());
         const Picture p = frame(w);
         const glm::vec3 cold = cam.worldToScreen({3, 0, 9}, kScreen);
-        c.check({p.at(cam.worldToScreen({-3, 0, 9}, kScreen)), p.at(cold), spread(p, cold)});
+        const glm::vec3 hot = cam.worldToScreen({-3, 0, 9}, kScreen);
+        c.check({meanAbout(p, hot), meanAbout(p, cold), spread(p, cold)});
     }
+}
+
+// Each night look tells itself from every other by the colour of a grey box or by how dark the
+// edge of the view goes.
+TEST_F(Render, TheNightLooksDifferFromEachOther)
+{
+    using Name = NightLook::Name;
+    const Name names[] = {Name::Classic, Name::RedBurn, Name::PurpleShadow, Name::Pinky,
+        Name::LowLight, Name::FX, Name::Full, Name::Dark, Name::BlueSky};
+    struct Seen {
+        glm::vec3 box;
+        glm::vec3 edge;
+    };
+    std::vector<Seen> seen;
+    for (Name name : names) {
+        TestWorld w;
+        const ViewCamera& cam = warmAndColdBoxes(w);
+        mesh(w, "box", {0, 0, 12}, {40, 30, 1}, {0.4f, 0.4f, 0.4f, 1});
+        w.engine->cameraEffects().nightVisionOn(name);
+        w.engine->cameraEffects().advance(1);
+        const Picture p = frame(w);
+        seen.push_back(
+            {meanAbout(p, cam.worldToScreen({3, 0, 9}, kScreen)), meanAbout(p, {12, 12, 0})});
+    }
+    for (size_t i = 0; i < seen.size(); ++i)
+        for (size_t j = i + 1; j < seen.size(); ++j) {
+            const float apart = std::max(
+                difference(seen[i].box, seen[j].box), difference(seen[i].edge, seen[j].edge));
+            EXPECT_GT(apart, 0.08f) << "looks " << i << " and " << j << ": "
+                                    << describe(seen[i].box) << " " << describe(seen[j].box);
+        }
 }
 
 TEST_F(Render, DrawCallsStayTheSameAsObjectsMultiply)

@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -31,6 +30,8 @@ constexpr size_t kMaxLights = 8;
 // The world layer: lines belong to it.
 constexpr int kWorldLayer = 0;
 constexpr float kNoSceneGrey = 0.12f;
+// Night vision's scan lines: bands of this share of the screen's height, two pixels at least.
+constexpr float kScanBandsPerScreen = 270.0f;
 
 glm::vec3 rgb(const Color& c)
 {
@@ -140,20 +141,6 @@ float tanHalfFov(const ViewCamera& camera)
     return std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
 }
 
-int lookNumber(std::string_view look)
-{
-    constexpr std::array<std::string_view, 4> looks {"none", "night", "thermal", "infrared"};
-    const auto found = std::find(looks.begin(), looks.end(), look);
-    return found == looks.end() ? -1 : static_cast<int>(found - looks.begin());
-}
-
-// Whether the full-screen pass would give back the picture as drawn.
-bool handsOnUnchanged(const PostEffect& e)
-{
-    const bool plainLook = lookNumber(e.look) <= 0 && rgb(e.tint) == glm::vec3(1.0f);
-    return e.noise <= 0.0f && (plainLook || e.strength <= 0.0f);
-}
-
 // Whether the window's framebuffer keeps alpha (a compositor may show it as transparency).
 bool windowHasAlpha()
 {
@@ -255,9 +242,9 @@ private:
     void drawLines(const LineList& lines, const glm::mat4& viewProjection, const glm::ivec2& size);
     void postPass(const PostEffect& effect, const glm::ivec2& size);
     void copyPass(const glm::ivec2& size);
-    void lookPass(const PostEffect& effect);
+    void lookPass(const PostEffect& effect, const glm::ivec2& size);
     void clearToGrey(const glm::ivec2& size);
-    void reportUnknown(const std::vector<std::string>& meshes, const std::string& look);
+    void reportUnknown(const std::vector<std::string>& meshes);
     void resetState();
 
     Log& log_;
@@ -340,10 +327,10 @@ void GlRenderer::draw(Engine& engine, const glm::ivec2& size)
         list_.gather(*scene);
     else
         list_.clear();
-    reportUnknown(list_.unknownMeshes, engine.postEffect().look);
+    reportUnknown(list_.unknownMeshes);
     if (scene && !list_.cameras.empty() && target_.fit(size, log_)) {
         drawScene(*scene, size);
-        postPass(engine.postEffect(), size);
+        postPass(engine.cameraEffects().effect(), size);
     } else {
         clearToGrey(size);
     }
@@ -512,10 +499,10 @@ void GlRenderer::postPass(const PostEffect& effect, const glm::ivec2& size)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, size.x, size.y);
-    if (handsOnUnchanged(effect))
+    if (effect.plain())
         copyPass(size);
     else
-        lookPass(effect);
+        lookPass(effect, size);
 }
 
 // A copy costs llvmpipe a fraction of a shaded full-screen pass.
@@ -534,7 +521,7 @@ void GlRenderer::copyPass(const glm::ivec2& size)
     }
 }
 
-void GlRenderer::lookPass(const PostEffect& effect)
+void GlRenderer::lookPass(const PostEffect& effect, const glm::ivec2& size)
 {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -542,10 +529,16 @@ void GlRenderer::lookPass(const PostEffect& effect)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, target_.color());
     glUniform1i(post_.uniform("uScene"), 0);
-    glUniform1i(post_.uniform("uLook"), std::max(lookNumber(effect.look), 0));
-    glUniform3fv(post_.uniform("uTint"), 1, glm::value_ptr(rgb(effect.tint)));
-    glUniform1f(post_.uniform("uStrength"), std::clamp(effect.strength, 0.0f, 1.0f));
-    glUniform1f(post_.uniform("uNoise"), std::clamp(effect.noise, 0.0f, 1.0f));
+    glUniform3f(post_.uniform("uAmounts"), std::clamp(effect.night, 0.0f, 1.0f),
+        std::clamp(effect.thermal, 0.0f, 1.0f), std::clamp(effect.infrared, 0.0f, 1.0f));
+    const NightLook& night = effect.nightLook;
+    glUniform3fv(post_.uniform("uNightTint"), 1, glm::value_ptr(rgb(night.tint)));
+    glUniform4f(post_.uniform("uNightLook"), std::max(night.gain, 0.0f),
+        std::clamp(night.noise, 0.0f, 1.0f), std::clamp(night.vignette, 0.0f, 1.0f),
+        std::clamp(night.scanLines, 0.0f, 1.0f));
+    // Scan lines keep their size on screen from the smallest phone to the largest.
+    glUniform1f(post_.uniform("uLinePixels"),
+        std::max(2.0f, std::round(static_cast<float>(size.y) / kScanBandsPerScreen)));
     // The grain moves every frame, as a sensor's does.
     glUniform1f(post_.uniform("uSeed"), static_cast<float>(frame_ % 977) * 0.6180339f);
     glBindVertexArray(emptyVertexArray_);
@@ -561,22 +554,16 @@ void GlRenderer::clearToGrey(const glm::ivec2& size)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GlRenderer::reportUnknown(const std::vector<std::string>& meshes, const std::string& look)
+void GlRenderer::reportUnknown(const std::vector<std::string>& meshes)
 {
     // Once per name for the session: a bad name in a scene must not flood the log every frame.
-    const auto once = [this](const std::string& key, const std::string& message) {
-        if (std::find(reported_.begin(), reported_.end(), key) != reported_.end())
-            return;
-        reported_.push_back(key);
-        log_.write("renderer: " + message);
-    };
-    for (const std::string& m : meshes)
-        once("mesh:" + m,
-            "no mesh named \"" + m
-                + "\"; MeshRenderer knows box, plane, cylinder, sphere, capsule, facade");
-    if (lookNumber(look) < 0)
-        once("look:" + look,
-            "no full-screen look named \"" + look + "\"; drawing the plain picture");
+    for (const std::string& m : meshes) {
+        if (std::find(reported_.begin(), reported_.end(), m) != reported_.end())
+            continue;
+        reported_.push_back(m);
+        log_.write("renderer: no mesh named \"" + m
+            + "\"; MeshRenderer knows box, plane, cylinder, sphere, capsule, facade");
+    }
 }
 
 // What the UI drawer (and the next frame) may assume.

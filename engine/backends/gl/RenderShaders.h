@@ -217,15 +217,16 @@ void main()
 }
 )";
 
-// The full-screen pass. uLook: 0 none, 1 night, 2 thermal, 3 infrared. The scene's alpha is
-// its heat.
+// The full-screen pass: the vision filters over the scene's picture, whose alpha is its heat.
+// uAmounts: how far night vision, thermal vision and infrared have blended in, applied in that
+// order. uNightLook: the night look's gain, grain, vignette and scan lines.
 inline constexpr const char* kPostFragment = R"(#version 330 core
 in vec2 vNdc;
 uniform sampler2D uScene;
-uniform int uLook;
-uniform vec3 uTint;
-uniform float uStrength;
-uniform float uNoise;
+uniform vec3 uAmounts;
+uniform vec3 uNightTint;
+uniform vec4 uNightLook;
+uniform float uLinePixels;
 uniform float uSeed;
 out vec4 outColor;
 
@@ -236,36 +237,68 @@ float grain(float salt)
     return fract((p.x + p.y) * p.x) - 0.5;
 }
 
-// Cold black-blue through violet, red and orange to hot yellow-white.
+float brightnessOf(vec3 c)
+{
+    return dot(c, vec3(0.299, 0.587, 0.114));
+}
+
+// 1 in the middle of the screen, falling to 1 - strength in its corners.
+float vignette(float strength)
+{
+    float fromCentre = length(vNdc) * 0.7071;
+    return 1.0 - strength * smoothstep(0.35, 1.0, fromCentre);
+}
+
+// The amplified light in the screen's colour; what a channel has above 1 spills into the
+// others, so that the brightest parts burn toward white.
+vec3 nightVision(vec3 plain)
+{
+    float gain = uNightLook.x, noise = uNightLook.y, edge = uNightLook.z, lines = uNightLook.w;
+    float amplified = 1.0 - exp(-gain * brightnessOf(plain));
+    amplified = clamp(amplified + noise * grain(0.37), 0.0, 1.0);
+    vec3 c = uNightTint * amplified;
+    float spill = max(max(c.r, c.g), c.b) - 1.0;
+    c = clamp(c + 0.6 * max(spill, 0.0), 0.0, 1.0);
+    float band = mod(floor(gl_FragCoord.y / uLinePixels), 2.0);
+    return c * (1.0 - lines * band) * vignette(edge);
+}
+
+// White-hot: cold navy through violet, red and amber to white, which living bodies reach.
 vec3 thermalRamp(float t)
 {
-    const vec3 stops[6] = vec3[6](vec3(0.0, 0.0, 0.06), vec3(0.12, 0.05, 0.45), vec3(0.65, 0.05, 0.5),
-        vec3(1.0, 0.35, 0.05), vec3(1.0, 0.85, 0.2), vec3(1.0, 1.0, 0.92));
-    float x = clamp(t, 0.0, 1.0) * 5.0;
+    const vec3 stops[6] = vec3[6](vec3(0.02, 0.03, 0.1), vec3(0.12, 0.06, 0.38), vec3(0.5, 0.06, 0.5),
+        vec3(0.92, 0.28, 0.1), vec3(1.0, 0.72, 0.25), vec3(1.0, 1.0, 1.0));
+    float x = clamp(t / 0.85, 0.0, 1.0) * 5.0;
     int i = min(int(x), 4);
     return mix(stops[i], stops[i + 1], x - float(i));
 }
 
-vec3 look(vec3 plain, float heat)
+// Heat first; the cold scene keeps a faint trace of its shapes.
+vec3 thermalVision(vec3 plain, float heat)
 {
-    float brightness = dot(plain, vec3(0.299, 0.587, 0.114));
-    if (uLook == 1) {
-        float amplified = 1.0 - exp(-4.0 * brightness);
-        return vec3(0.25, 1.0, 0.3) * clamp(amplified + 0.06 * grain(0.37), 0.0, 1.0);
-    }
-    if (uLook == 2)
-        return thermalRamp(heat + 0.25 * brightness * (1.0 - heat));
-    if (uLook == 3)
-        return vec3(clamp(0.5 * brightness + 0.6 * heat, 0.0, 1.0));
-    return plain;
+    float t = heat + 0.22 * brightnessOf(plain) * (1.0 - heat) + 0.02 * grain(0.71);
+    return thermalRamp(t) * vignette(0.2);
+}
+
+// A grey picture lit by the scope's own lamp: the scene's shapes in silver, warm bodies glowing
+// over them.
+vec3 infrared(vec3 plain, float heat)
+{
+    float lit = 1.0 - exp(-3.0 * brightnessOf(plain));
+    float grey = clamp(0.08 + 0.55 * lit + 0.6 * heat + 0.04 * grain(0.53), 0.0, 1.0);
+    return vec3(grey * 0.92, grey * 0.96, grey) * vignette(0.4);
 }
 
 void main()
 {
     vec4 scene = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0);
-    vec3 c = mix(scene.rgb, look(scene.rgb, scene.a) * uTint, uStrength);
-    if (uNoise > 0.0)
-        c += uNoise * grain(0.0);
+    vec3 c = scene.rgb;
+    if (uAmounts.x > 0.0)
+        c = mix(c, nightVision(scene.rgb), uAmounts.x);
+    if (uAmounts.y > 0.0)
+        c = mix(c, thermalVision(scene.rgb, scene.a), uAmounts.y);
+    if (uAmounts.z > 0.0)
+        c = mix(c, infrared(scene.rgb, scene.a), uAmounts.z);
     outColor = vec4(c, 1.0);
 }
 )";
