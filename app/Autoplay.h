@@ -117,7 +117,7 @@ private:
         const Mark& mark) const;
     bool readyToFire(Engine& engine, const Gun& rifle) const;
     static bool onMark(const Aim& aim, int frame, const Mark& mark);
-    bool pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
+    bool pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const;
     glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,
         const Mark& mark) const;
     void turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point);
