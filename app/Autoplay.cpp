@@ -498,8 +498,8 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
     const Mark mark {part->placement(shape).position, kAllowedMissShare * innerRadius(shape)};
     const Aim aim = aimAt(engine, camera, *rifle, *view, mark);
     movePad(engine, dragFor(engine, *rifle, *view, aim, mark));
-    if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark) || !pathIsClear(engine, aim, *rifle)
-        || !trafficIsClear(engine, aim, *rifle))
+    if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark)
+        || !pathIsClear(engine, aim, *rifle, mark) || !trafficIsClear(engine, aim, *rifle))
         return;
     tap(engine, "ButtonShoot");
     ++shots_;
@@ -573,29 +573,63 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
     return aim;
 }
 
+namespace {
+
+// What the arc of a bullet leaving `from` at `velocity` meets first within `seconds` of flight, in
+// the steps of flight the bullet will cast; null for nothing.
+const SceneObject* firstOnArc(
+    Engine& engine, glm::vec3 from, glm::vec3 velocity, float gravity, float seconds)
+{
+    const float step = engine.time().fixedDeltaTime();
+    const glm::vec3 g(0.0f, -gravity, 0.0f);
+    for (float flown = 0.0f; flown < seconds; flown += step) {
+        const float dt = std::min(step, seconds - flown);
+        const glm::vec3 next = from + velocity * dt + 0.5f * g * dt * dt;
+        const glm::vec3 path = next - from;
+        RayHit hit;
+        if (engine.scene()->physics().raycast(
+                from, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
+            return hit.object;
+        from = next;
+        velocity += g * dt;
+    }
+    return nullptr;
+}
+
+// Four offsets of `margin` square to `direction`: left, right, above and below it.
+std::array<glm::vec3, 4> besideLine(const glm::vec3& direction, float margin)
+{
+    const glm::vec3 across = glm::normalize(glm::cross(direction, glm::vec3(0.0f, 1.0f, 0.0f)));
+    const glm::vec3 over = glm::cross(across, direction);
+    return {across * margin, -across * margin, over * margin, -over * margin};
+}
+
+} // namespace
+
 // Whether the bullet's arc meets the target first, or nothing before it: never fire through a
-// bystander or into a wall. The same steps of flight the bullet will cast.
-bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const
+// bystander or into a wall. The view may still put the bullet a little off the planned arc, so
+// the arcs beside it by the part's own size must be clear too, up to the target's distance: a
+// man crossing the line holds the shot until he is well past it, not only off its centre.
+bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const
 {
     const SceneObject* target = target_.get();
     if (!target)
         return false;
+    const auto clearOrTarget = [target](const SceneObject* met) {
+        return !met || met == target || met->isDescendantOf(*target);
+    };
     const Ballistics b = ballisticsOf(rifle);
-    const float step = engine.time().fixedDeltaTime();
-    const glm::vec3 g(0.0f, -b.gravity, 0.0f);
-    glm::vec3 at = aim.muzzle;
-    glm::vec3 velocity = aim.direction * b.speed;
-    for (float flown = 0.0f; flown < aim.flightSeconds + step; flown += step) {
-        const glm::vec3 next = at + velocity * step + 0.5f * g * step * step;
-        const glm::vec3 path = next - at;
-        RayHit hit;
-        if (engine.scene()->physics().raycast(
-                at, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
-            return hit.object == target || hit.object->isDescendantOf(*target);
-        at = next;
-        velocity += g * step;
-    }
-    return true;
+    const glm::vec3 launch = aim.direction * b.speed;
+    // A step past the meeting, as the bullet casts it: the target is met, not a wall behind him.
+    const float past = engine.time().fixedDeltaTime();
+    if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds + past)))
+        return false;
+    const std::array<glm::vec3, 4> offsets
+        = besideLine(aim.direction, mark.allowedMiss / kAllowedMissShare);
+    return std::all_of(offsets.begin(), offsets.end(), [&](const glm::vec3& offset) {
+        return clearOrTarget(
+            firstOnArc(engine, aim.muzzle + offset, launch, b.gravity, aim.flightSeconds));
+    });
 }
 
 bool Autoplay::trafficIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const

@@ -1,4 +1,7 @@
 #include "app/Autoplay.h"
+#include "TestWorld.h"
+#include "core/DamageManager.h"
+#include "weapon/Bullet.h"
 
 #include "TestWorld.h"
 #include "core/DamageManager.h"
@@ -9,6 +12,7 @@
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -253,6 +257,76 @@ TEST(AutoplayVisionAid, SwitchesTheAidOnWithItsButton)
     EXPECT_FALSE(aid.isEffectOn) << "its button is not back yet";
     play(1.0f);
     EXPECT_TRUE(aid.isEffectOn);
+}
+
+// A man standing 60 m from the player on open ground, and maybe a passer-by walking across the
+// line between them 10 m in front of him, seen by the autoplay through the mission's controls.
+struct ClearLineRun {
+    explicit ClearLineRun(bool withPasserBy)
+    {
+        std::string text = R"({"objects": [
+            {"name": "Ground", "tag": "ground", "scale": [400, 1, 400],
+             "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "MeshCollider"}]},
+            {"name": "Away", "position": [0, 0, 90]},
+            {"template": "figure", "name": "Target", "position": [0, 0, 60], "rotation": [0, 180, 0],
+             "components": [{"type": "CharacterMover"}, {"type": "ClipPlayer"},
+               {"type": "CriminalScript", "goBackPostions": ["/Away"]}]},
+            {"template": "player", "name": "Player"},
+            {"template": "mission", "name": "GameController"},
+            {"template": "mission_hud", "name": "Hud"})";
+        // Walking towards +x at 1 m/s, his arm already on the line: across it in the first
+        // seconds, while the autoplay has the man in its sights.
+        if (withPasserBy)
+            text += R"(,
+            {"template": "bystander_man", "name": "PasserBy", "position": [-0.3, 0, 50],
+             "rotation": [0, 90, 0]})";
+        text += "]}";
+        w.loadText(text);
+        w.engine->setScreenSize({1280, 720});
+    }
+
+    // Plays until the first bullet is out, for at most `seconds`; the seconds it took.
+    std::optional<float> firstShot(float seconds)
+    {
+        for (int frame = 1; frame <= static_cast<int>(seconds * 60); ++frame) {
+            autoplay.beforeFrame(*w.engine);
+            w.frames(1);
+            if (!w.scene().findAllBehaviours<Bullet>().empty())
+                return frame / 60.0f;
+        }
+        return std::nullopt;
+    }
+
+    int hp(const char* path) { return w.scene().findPath(path)->getBehaviour<DamageManager>()->hp; }
+
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    Autoplay autoplay {Autoplay::Mode::Win};
+};
+
+// With nobody in the way the autoplay shoots as soon as it has the man in its sights. A passer-by
+// whose head crosses the line holds the shot, with the autoplay still aiming, until he is clear
+// of it by a margin for the sway, not merely off its centre. The shot then kills the man and
+// leaves the passer-by unharmed.
+TEST(AutoplayClearLine, APasserByCrossingTheLineHoldsTheShotUntilHeIsClearOfIt)
+{
+    ClearLineRun alone(false);
+    const std::optional<float> unhindered = alone.firstShot(10.0f);
+    ASSERT_TRUE(unhindered);
+
+    ClearLineRun crossed(true);
+    const std::optional<float> held = crossed.firstShot(10.0f);
+    ASSERT_TRUE(held);
+    EXPECT_GT(*held, *unhindered);
+    // The line passes at the height of his head, 0.12 m round; the margin is the target's head
+    // radius, the same, less a frame's walk.
+    constexpr float kHeadRadius = 0.12f;
+    constexpr float kFrameWalk = 1.0f / 60.0f;
+    EXPECT_GT(crossed.w.scene().findPath("/PasserBy")->position().x,
+        kHeadRadius + kHeadRadius - kFrameWalk)
+        << "shot after " << *held << " s";
+    crossed.w.seconds(1.0f);
+    EXPECT_LT(crossed.hp("/Target"), 1);
+    EXPECT_GT(crossed.hp("/PasserBy"), 0);
 }
 
 } // namespace

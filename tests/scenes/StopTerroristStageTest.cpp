@@ -1,0 +1,274 @@
+#include "TestWorld.h"
+
+#include "characters/Bystander.h"
+#include "characters/CriminalScript.h"
+#include "characters/Woman.h"
+#include "core/DamageManager.h"
+#include "core/GameController.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kStopTerroristScene = 12;
+// From a figure's feet to the centre of its head, in metres.
+constexpr float kHeadAboveFeet = 1.67f;
+// A capsule round a man's chest and shoulders, from his waist to his neck: what must not pass
+// through a planter, a lamp or the porch while he walks. Metres above his feet, and its size.
+constexpr float kChestAboveFeet = 1.2f;
+constexpr float kChestRadius = 0.3f;
+constexpr float kChestHeight = 1.0f;
+
+// Stage 10 as shipped: the bomber and the crowd over the mall plaza set.
+struct StopTerrorist : ::testing::Test {
+    void SetUp() override { load(w); }
+
+    static void load(TestWorld& world)
+    {
+        std::string error;
+        ASSERT_TRUE(world.engine->loadSceneFile(
+            world.engine->sceneFile(kStopTerroristScene), kStopTerroristScene, &error))
+            << error;
+        world.frames(2); // colliders take their poses at the first physics step
+    }
+
+    static std::string pathOf(const SceneObject& o)
+    {
+        return (o.parent() ? pathOf(*o.parent()) : std::string()) + "/" + o.name();
+    }
+
+    // Every figure a bullet can kill, by path.
+    static std::vector<std::string> shootable(TestWorld& world)
+    {
+        std::vector<std::string> paths;
+        for (DamageManager* d : world.scene().findAllBehaviours<DamageManager>())
+            paths.push_back(pathOf(d->object()));
+        return paths;
+    }
+
+    // Figures out of the way, so that rays and sweeps meet only the set and what stands in it.
+    void clearFigures(const std::string& keep = "")
+    {
+        for (const std::string& path : shootable(w))
+            if (path != keep)
+                w.scene().findPath(path)->setActive(false);
+        w.frames(1);
+    }
+
+    glm::vec3 at(const std::string& path) { return w.scene().findPath(path)->position(); }
+    glm::vec3 eye() { return at("/Player/FPSmain/FPSCamera"); }
+
+    // What hides a head at `feet` from the player, or null.
+    SceneObject* hides(const glm::vec3& feet, const SceneObject* except = nullptr)
+    {
+        const glm::vec3 head = feet + glm::vec3(0, kHeadAboveFeet, 0);
+        RayHit hit;
+        const bool met = w.scene().physics().raycast(eye(), glm::normalize(head - eye()),
+            glm::distance(eye(), head), hit, PhysicsWorld::RayTargets::NotMovers);
+        return met && !(except && hit.object->isDescendantOf(*except)) ? hit.object : nullptr;
+    }
+
+    // The first collider a man's chest meets walking from `from` to `to` (feet), or null.
+    SceneObject* chestMeets(
+        const glm::vec3& from, const glm::vec3& to, const SceneObject* walker = nullptr)
+    {
+        const glm::vec3 chest(0, kChestAboveFeet, 0);
+        RayHit hit;
+        return w.scene().physics().sweepCapsule(
+                   kChestRadius, kChestHeight, from + chest, to + chest, walker, hit)
+            ? hit.object
+            : nullptr;
+    }
+
+    static Color colourOf(SceneObject& figure, const char* part)
+    {
+        SceneObject* mesh = figure.findPath(part);
+        EXPECT_NE(mesh, nullptr) << figure.name() << " " << part;
+        return mesh ? mesh->getBehaviour<MeshRenderer>()->color : Color {};
+    }
+
+    std::vector<SceneObject*> bystanders()
+    {
+        std::vector<SceneObject*> found;
+        for (Bystander* b : w.scene().findAllBehaviours<Bystander>())
+            found.push_back(&b->object());
+        return found;
+    }
+
+    TestWorld w {LONGSHOT_SCENES_DIR};
+};
+
+// One man is the target: his death wins, and every other figure on the plaza is a bystander
+// whose death fails the mission. A figure added without a bystander's behaviour would count.
+TEST_F(StopTerrorist, KillingTheBomberWinsAndKillingAnyoneElseFailsTheMission)
+{
+    const std::vector<std::string> figures = shootable(w);
+    ASSERT_NE(std::find(figures.begin(), figures.end(), "/Bomber"), figures.end());
+    // The bomber in a crowd of thirty.
+    EXPECT_EQ(figures.size(), 31u);
+    for (const std::string& path : figures) {
+        TestWorld world {LONGSHOT_SCENES_DIR};
+        load(world);
+        world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
+            1000, glm::vec3(0, 0, 1), 300, 0);
+        world.seconds(2.1f);
+        auto* gc = world.scene().findWithTag("GameController")->getBehaviour<GameController>();
+        const bool target = path == "/Bomber";
+        EXPECT_EQ(gc->MissionText->text, target ? "ACCOMPLISHED" : "FAILED") << path;
+        EXPECT_EQ(gc->MissionDetailsText->text, target ? "TARGET ELIMINATED" : "You Killed Inocent")
+            << path;
+    }
+}
+
+// He comes out of the alley at the plaza's left end into sight, is in sight on his whole way
+// across and where he waits before the doors, and is hidden by the porch where he escapes. What
+// hides him is the set, never something of the mission. The range from the player's eye stays
+// within the level design's 150 to 500 m.
+TEST_F(StopTerrorist, TheBomberIsInSightAndInRangeFromTheAlleyToTheDoors)
+{
+    clearFigures();
+    SceneObject* set = w.scene().findPath("/MallPlaza");
+    ASSERT_NE(set, nullptr);
+    struct Case {
+        const char* where;
+        bool inSight;
+    };
+    const Case cases[] = {
+        {"/Bomber", false}, // in the alley
+        {"/ComeRoute/P0", true}, {"/ComeRoute/P1", true}, {"/ComeRoute/P2", true},
+        {"/ComeRoute/P3", true}, {"/ComeRoute/P4", true}, // where he waits
+        {"/LeaveRoute/P0", true}, {"/LeaveRoute/P2", false}, // where he escapes
+    };
+    for (const Case& c : cases) {
+        const SceneObject* hider = hides(at(c.where));
+        EXPECT_EQ(hider == nullptr, c.inSight)
+            << c.where << (hider ? " is hidden by " + hider->name() : "");
+        if (hider) {
+            EXPECT_TRUE(hider->isDescendantOf(*set)) << hider->name();
+        }
+        const float range = glm::distance(eye(), at(c.where));
+        EXPECT_GE(range, 150.0f) << c.where;
+        EXPECT_LE(range, 500.0f) << c.where;
+    }
+}
+
+// The player stands on his vantage point, 15 to 40 m above the road as the level design has it.
+TEST_F(StopTerrorist, ThePlayerStaysOnHisVantagePoint)
+{
+    SceneObject* player = w.scene().findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    const float vantage = player->position().y;
+    EXPECT_GE(vantage, 15.0f);
+    EXPECT_LE(vantage, 40.0f);
+    w.seconds(10);
+    EXPECT_NEAR(player->position().y, vantage, 0.03f);
+}
+
+// Each leg of his walk, from the alley to the doors and on into the porch, is clear at chest
+// height of the planters, trees, lamps, benches and the porch's walls.
+TEST_F(StopTerrorist, TheBombersRoutesPassThroughNothing)
+{
+    clearFigures();
+    const std::vector<std::vector<std::string>> walks = {
+        {"/Bomber", "/ComeRoute/P0", "/ComeRoute/P1", "/ComeRoute/P2", "/ComeRoute/P3",
+            "/ComeRoute/P4"},
+        {"/ComeRoute/P4", "/LeaveRoute/P0", "/LeaveRoute/P1", "/LeaveRoute/P2"},
+    };
+    for (const std::vector<std::string>& walk : walks)
+        for (size_t leg = 1; leg < walk.size(); ++leg) {
+            const SceneObject* met = chestMeets(at(walk[leg - 1]), at(walk[leg]));
+            EXPECT_EQ(met, nullptr) << walk[leg - 1] << " to " << walk[leg] << " passes through "
+                                    << (met ? met->name() : "");
+        }
+}
+
+// Walking alone, cutting his corners as he does, he goes round everything, waits in sight before
+// the doors and escapes in the porch within two minutes.
+TEST_F(StopTerrorist, TheBomberWalksRoundEverythingAndWaitsInSight)
+{
+    clearFigures("/Bomber");
+    SceneObject& bomber = *w.scene().findPath("/Bomber");
+    const CriminalScript& script = *bomber.getBehaviour<CriminalScript>();
+    const glm::vec3 escapePoint = at("/LeaveRoute/P2");
+    auto escaped = [&] {
+        return glm::distance(glm::vec2(bomber.position().x, bomber.position().z),
+                   glm::vec2(escapePoint.x, escapePoint.z))
+            < CriminalScript::kArrivalRadius;
+    };
+    bool waited = false;
+    glm::vec3 last = bomber.position();
+    for (int frame = 0; frame < 120 * 60 && !escaped(); ++frame) {
+        w.frames(1);
+        const glm::vec3 now = bomber.position();
+        const SceneObject* met = chestMeets(last, now, &bomber);
+        ASSERT_EQ(met, nullptr) << "at " << now.x << ", " << now.z << " he walks through "
+                                << met->name();
+        last = now;
+        if (script.isIdle && !waited) {
+            waited = true;
+            const SceneObject* hider = hides(now, &bomber);
+            EXPECT_EQ(hider, nullptr) << "where he waits he is hidden by " << hider->name();
+        }
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(escaped());
+}
+
+// A woman who stands talking has someone to talk to: another bystander close in front of her.
+TEST_F(StopTerrorist, EveryWomanWhoTalksFacesSomeoneClose)
+{
+    constexpr float kTalkingDistance = 2.0f;
+    constexpr float kFacingCosine = 0.7f; // within about 45 degrees of her forward
+    const std::vector<SceneObject*> crowd = bystanders();
+    int talking = 0;
+    for (Woman* woman : w.scene().findAllBehaviours<Woman>()) {
+        if (woman->state != Woman::STATE_TALK)
+            continue;
+        ++talking;
+        const SceneObject& her = woman->object();
+        const bool facesSomeone = std::any_of(crowd.begin(), crowd.end(), [&](SceneObject* other) {
+            const glm::vec3 toOther = other->position() - her.position();
+            const float apart = glm::length(toOther);
+            return other != &her && apart < kTalkingDistance
+                && glm::dot(toOther / apart, her.forward()) > kFacingCosine;
+        });
+        EXPECT_TRUE(facesSomeone) << her.name() << " talks to nobody";
+    }
+    EXPECT_GT(talking, 0);
+}
+
+// The player tells the bomber by his brown jacket and dark green trousers, as the briefing's
+// picture shows them: no bystander's shirt is near either.
+TEST_F(StopTerrorist, NoBystanderWearsTheBombersColours)
+{
+    SceneObject& bomber = *w.scene().findPath("/Bomber");
+    const Color jacket = colourOf(bomber, "Hips/Torso/Mesh");
+    const Color trousers = colourOf(bomber, "Hips/UpperLeg_L/Mesh");
+    const auto apart = [](const Color& a, const Color& b) {
+        return glm::distance(glm::vec3(a.r, a.g, a.b), glm::vec3(b.r, b.g, b.b));
+    };
+    const std::vector<SceneObject*> crowd = bystanders();
+    ASSERT_EQ(crowd.size(), 30u);
+    for (SceneObject* figure : crowd) {
+        const Color shirt = colourOf(*figure, "Hips/Torso/Mesh");
+        EXPECT_GT(apart(shirt, jacket), 0.3f) << figure->name();
+        EXPECT_GT(apart(shirt, trousers), 0.3f) << figure->name();
+    }
+}
+
+// The plaza is closed along the road by planters and benches and at its sides by buildings: for
+// as long as the bomber walks, the crowd walks and stands on it and none strays onto the road.
+TEST_F(StopTerrorist, TheCrowdStaysOnThePlaza)
+{
+    w.seconds(90.0f);
+    for (SceneObject* figure : bystanders()) {
+        const glm::vec3 p = figure->position();
+        EXPECT_TRUE(p.x > -90 && p.x < 90 && p.z > 208 && p.z < 300)
+            << figure->name() << " at " << p.x << ", " << p.z;
+    }
+}
+
+} // namespace
