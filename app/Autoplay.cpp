@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include "characters/GangsterOutOfCar.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "core/HitZone.h"
@@ -217,6 +218,15 @@ const HitZone* zoneToHit(SceneObject& character)
     return zones.empty() ? nullptr : zones.front();
 }
 
+// What shows a character's walk: a courier brought by car walks as his model, while his root
+// stands where the scene put him.
+const SceneObject& walkingBody(const SceneObject& character)
+{
+    const GangsterOutOfCar* courier = character.getBehaviour<GangsterOutOfCar>();
+    const SceneObject* man = courier ? courier->manInChild.get() : nullptr;
+    return man ? *man : character;
+}
+
 // How far from its centre a shape is, at least, in any direction.
 float innerRadius(const ColliderShape& shape)
 {
@@ -424,7 +434,8 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
     const Mark mark {part->placement(shape).position, kAllowedMissShare * innerRadius(shape)};
     const Aim aim = aimAt(engine, camera, *rifle, *view, mark);
     movePad(engine, dragFor(engine, *rifle, *view, aim, mark));
-    if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark) || !pathIsClear(engine, aim, *rifle))
+    if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark) || !pathIsClear(engine, aim, *rifle)
+        || !chipMeetsTheBulletFirst(engine, aim, *rifle, *zone))
         return;
     tap(engine, "ButtonShoot");
     ++shots_;
@@ -458,7 +469,7 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
         shotLandsAt_ = -1.0;
     }
     if (SceneObject* target = target_.get()) {
-        targetTrack_.add(engine.time().time(), target->position());
+        targetTrack_.add(engine.time().time(), walkingBody(*target).position());
         return target;
     }
     return nullptr;
@@ -521,6 +532,36 @@ bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle) con
         velocity += g * step;
     }
     return true;
+}
+
+// A chip is hit only where it is the first thing the bullet meets: a body or head kill fails
+// the mission. The target moves on during the flight, so the arc is cast against the scene as it
+// is now, each step moved back by the target's travel until the bullet gets there: where the
+// leading bullet meets him, not where he stands now. However long he walks, the rule holds.
+bool Autoplay::chipMeetsTheBulletFirst(
+    Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const
+{
+    if (!dynamic_cast<const Hit_Chip*>(&zone))
+        return true;
+    const Ballistics b = ballisticsOf(rifle);
+    const float step = engine.time().fixedDeltaTime();
+    const float delay = engine.time().deltaTime();
+    const glm::vec3 travel = targetTrack_.velocity();
+    const glm::vec3 g(0.0f, -b.gravity, 0.0f);
+    glm::vec3 at = aim.muzzle;
+    glm::vec3 velocity = aim.direction * b.speed;
+    for (float flown = 0.0f; flown < aim.flightSeconds + 2.0f * step; flown += step) {
+        const glm::vec3 next = at + velocity * step + 0.5f * g * step * step;
+        const glm::vec3 from = at - travel * (delay + flown);
+        const glm::vec3 path = next - travel * (delay + flown + step) - from;
+        RayHit hit;
+        if (engine.scene()->physics().raycast(
+                from, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
+            return hit.object == &zone.object();
+        at = next;
+        velocity += g * step;
+    }
+    return false;
 }
 
 bool Autoplay::readyToFire(Engine& engine, const Gun& rifle) const

@@ -13,6 +13,7 @@
 class Engine;
 class FPSController;
 class Gun;
+class HitZone;
 class SceneObject;
 class ViewCamera;
 
@@ -118,6 +119,8 @@ private:
     bool readyToFire(Engine& engine, const Gun& rifle) const;
     static bool onMark(const Aim& aim, int frame, const Mark& mark);
     bool pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
+    bool chipMeetsTheBulletFirst(
+        Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const;
     glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,
         const Mark& mark) const;
     void turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point);

@@ -402,6 +402,14 @@ const AutoplayCase kAutoplayCases[] = {
     {"StageIdle", "--stage 0 --autoplay idle",
         "result: FAILED detail=TARGET ESCAPED stage=0 kills=0 coins=100 lives=5 hash=",
         "currentStage=0"},
+    // A failure line is matched up to its kills.
+    {"Stage6Win", "--stage 6 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=6 kills=1 coins=600 lives=5 hash=",
+        "coins=600 currentStage=7 lives=5"},
+    {"Stage6Miss", "--stage 6 --autoplay miss",
+        "result: FAILED detail=TARGET ESCAPED stage=6 kills=0", "currentStage=6"},
+    {"Stage6Idle", "--stage 6 --autoplay idle",
+        "result: FAILED detail=TARGET ESCAPED stage=6 kills=0", "currentStage=6"},
     {"RangeWin", "--scene-file RANGE --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
         "lives=5 hash=",
