@@ -410,6 +410,13 @@ const AutoplayCase kAutoplayCases[] = {
         "result: FAILED detail=TARGET ESCAPED stage=6 kills=0", "currentStage=6"},
     {"Stage6Idle", "--stage 6 --autoplay idle",
         "result: FAILED detail=TARGET ESCAPED stage=6 kills=0", "currentStage=6"},
+    {"Stage8Win", "--stage 8 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=8 kills=1 coins=600 lives=5 hash=",
+        "coins=600 currentStage=9 lives=5"},
+    {"Stage8Miss", "--stage 8 --autoplay miss",
+        "result: FAILED detail=TARGET ESCAPED stage=8 kills=0", "currentStage=8"},
+    {"Stage8Idle", "--stage 8 --autoplay idle",
+        "result: FAILED detail=TARGET ESCAPED stage=8 kills=0", "currentStage=8"},
     {"RangeWin", "--scene-file RANGE --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
         "lives=5 hash=",
