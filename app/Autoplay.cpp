@@ -111,6 +111,9 @@ constexpr float kSteadyMotion = 0.03f;
 // Seconds past a shot's foreseen landing before the next one at the same target: its result
 // shows by then.
 constexpr double kLandingMargin = 0.1;
+// Metres toward the shooter, at least, that a chip is from its carrier's middle: on his near
+// side, clear of his legs.
+constexpr float kChipNearSide = 0.15f;
 // Characters that must never be shot to win: their deaths fail the mission or are accidents.
 constexpr const char* kInnocentClasses[] = {"PeopleScript", "Woman", "ManDScript", "Hostage"};
 
@@ -537,12 +540,22 @@ bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle) con
 // A chip is hit only where it is the first thing the bullet meets: a body or head kill fails
 // the mission. The target moves on during the flight, so the arc is cast against the scene as it
 // is now, each step moved back by the target's travel until the bullet gets there: where the
-// leading bullet meets him, not where he stands now. However long he walks, the rule holds.
+// leading bullet meets him, not where he stands now. His limbs swing on meanwhile, which no
+// cast foresees, so the chip must also be on his near side, where none of them can come
+// between. However long he walks, the rule holds.
 bool Autoplay::chipMeetsTheBulletFirst(
     Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const
 {
     if (!dynamic_cast<const Hit_Chip*>(&zone))
         return true;
+    const SceneObject* target = target_.get();
+    if (!target)
+        return false;
+    const glm::vec3 body = walkingBody(*target).position();
+    const glm::vec3 toShooter = aim.muzzle - body;
+    const glm::vec3 level = glm::normalize(glm::vec3(toShooter.x, 0.0f, toShooter.z));
+    if (glm::dot(zone.object().position() - body, level) < kChipNearSide)
+        return false;
     const Ballistics b = ballisticsOf(rifle);
     const float step = engine.time().fixedDeltaTime();
     const float delay = engine.time().deltaTime();

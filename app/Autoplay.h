@@ -65,8 +65,10 @@ private:
 // button. It never moves the camera or a bullet itself, and never pulls a trigger that the
 // rifle would refuse (a refused pull is still heard by everyone).
 //   win   follows the mission's counted targets one after the other (choosing the next while
-//         the bolt is worked), aims at the heart or the chip where the mission asks, else the
-//         head, leads a moving target by the bullet's flight and holds over for its drop. The
+//         the bolt is worked), and waits while none is in the scene yet (a target brought in
+//         late); aims at the heart or the chip where the mission asks, else the head, leads a
+//         moving target by the bullet's flight and holds over for its drop. A chip it fires at
+//         only where the chip is the first thing the bullet meets, never through its carrier. The
 //         view eases after each drag and sways: it times the shot, reading the view's easing,
 //         sway and kick a few frames ahead and sending the one or two drags whose easing
 //         carries the reticle onto the mark, and fires in that frame, as soon as the rifle is ready
