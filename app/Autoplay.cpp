@@ -230,6 +230,16 @@ const SceneObject& walkingBody(const SceneObject& character)
     return man ? *man : character;
 }
 
+// Whether `part` is on the side of `body` that faces the shooter, by kChipNearSide at least.
+bool onTheNearSide(const SceneObject& body, const SceneObject& part, const glm::vec3& shooter)
+{
+    const glm::vec3 toShooter = shooter - body.position();
+    const glm::vec3 level(toShooter.x, 0.0f, toShooter.z);
+    if (glm::length(level) < kChipNearSide)
+        return false;
+    return glm::dot(part.position() - body.position(), glm::normalize(level)) >= kChipNearSide;
+}
+
 // How far from its centre a shape is, at least, in any direction.
 float innerRadius(const ColliderShape& shape)
 {
@@ -549,12 +559,7 @@ bool Autoplay::chipMeetsTheBulletFirst(
     if (!dynamic_cast<const Hit_Chip*>(&zone))
         return true;
     const SceneObject* target = target_.get();
-    if (!target)
-        return false;
-    const glm::vec3 body = walkingBody(*target).position();
-    const glm::vec3 toShooter = aim.muzzle - body;
-    const glm::vec3 level = glm::normalize(glm::vec3(toShooter.x, 0.0f, toShooter.z));
-    if (glm::dot(zone.object().position() - body, level) < kChipNearSide)
+    if (!target || !onTheNearSide(walkingBody(*target), zone.object(), aim.muzzle))
         return false;
     const Ballistics b = ballisticsOf(rifle);
     const float step = engine.time().fixedDeltaTime();
