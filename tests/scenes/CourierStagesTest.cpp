@@ -114,7 +114,12 @@ TEST(CourierStages, HisKillWinsWhereTheStageAsksForItAndAnyOtherKillFails)
             ASSERT_TRUE(stage.loaded && stage.driveIn()) << s.name;
             SceneObject* part = stage.w.scene().findPath(c.part);
             ASSERT_NE(part, nullptr) << s.name << " " << c.part;
+            const glm::vec3 fellAt = stage.behaviour().manInChild->position();
             stage.shoot(*part);
+            // His body lies where he fell, not where his root stands.
+            SceneObject* body = stage.w.scene().findByName("courier_dead");
+            ASSERT_NE(body, nullptr) << s.name;
+            EXPECT_LT(glm::distance(body->findPath("Man")->position(), fellAt), 0.01f) << s.name;
             stage.w.seconds(2.1f);
             EXPECT_EQ(stage.mission().MissionText->text, c.result) << s.name << " " << c.part;
             EXPECT_EQ(stage.mission().MissionDetailsText->text, c.detail)
