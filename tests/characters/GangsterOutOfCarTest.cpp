@@ -66,8 +66,9 @@ struct Delivery {
 
     void waypoint(const glm::vec3& at)
     {
-        SceneObject& p
-            = world.scene().createObject("P" + std::to_string(route->childCount()), route);
+        std::string name = "P";
+        name.append(std::to_string(route->childCount()));
+        SceneObject& p = world.scene().createObject(name, route);
         p.setPosition(at);
     }
 

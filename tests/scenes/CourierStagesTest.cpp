@@ -133,7 +133,9 @@ TEST(CourierStages, HisKillWinsWhereTheStageAsksForItAndAnyOtherKillFails)
             if (figure.name() == "Courier" || !d->enabled())
                 continue;
             Stage again(s);
-            SceneObject* body = again.w.scene().findPath("/" + figure.name() + "/Hips/Torso");
+            std::string torso = "/";
+            torso.append(figure.name()).append("/Hips/Torso");
+            SceneObject* body = again.w.scene().findPath(torso);
             ASSERT_NE(body, nullptr) << s.name << " " << figure.name();
             again.shoot(*body);
             again.w.seconds(2.1f);
