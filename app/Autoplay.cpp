@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include "characters/GangsterOutOfCar.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "core/HitZone.h"
@@ -149,6 +150,9 @@ constexpr float kSteadyMotion = 0.03f;
 // Seconds past a shot's foreseen landing before the next one at the same target: its result
 // shows by then.
 constexpr double kLandingMargin = 0.1;
+// Metres toward the shooter, at least, that a chip is from its carrier's middle: on his near
+// side, clear of his legs.
+constexpr float kChipNearSide = 0.15f;
 // Characters that must never be shot to win: their deaths fail the mission or are accidents.
 constexpr const char* kInnocentClasses[] = {"PeopleScript", "Woman", "ManDScript", "Hostage"};
 
@@ -288,6 +292,25 @@ const HitZone* zoneToHit(SceneObject& character)
         if (dynamic_cast<Hit_Head*>(z))
             return z;
     return zones.empty() ? nullptr : zones.front();
+}
+
+// What shows a character's walk: a courier brought by car walks as his model, while his root
+// stands where the scene put him.
+const SceneObject& walkingBody(const SceneObject& character)
+{
+    const GangsterOutOfCar* courier = character.getBehaviour<GangsterOutOfCar>();
+    const SceneObject* man = courier ? courier->manInChild.get() : nullptr;
+    return man ? *man : character;
+}
+
+// Whether `part` is on the side of `body` that faces the shooter, by kChipNearSide at least.
+bool onTheNearSide(const SceneObject& body, const SceneObject& part, const glm::vec3& shooter)
+{
+    const glm::vec3 toShooter = shooter - body.position();
+    const glm::vec3 level(toShooter.x, 0.0f, toShooter.z);
+    if (glm::length(level) < kChipNearSide)
+        return false;
+    return glm::dot(part.position() - body.position(), glm::normalize(level)) >= kChipNearSide;
 }
 
 // How far from its centre a shape is, at least, in any direction.
@@ -499,7 +522,8 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
     const Aim aim = aimAt(engine, camera, *rifle, *view, mark);
     movePad(engine, dragFor(engine, *rifle, *view, aim, mark));
     if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark)
-        || !pathIsClear(engine, aim, *rifle, mark) || !trafficIsClear(engine, aim, *rifle))
+        || !pathIsClear(engine, aim, *rifle, mark) || !trafficIsClear(engine, aim, *rifle)
+        || !chipMeetsTheBulletFirst(engine, aim, *rifle, *zone))
         return;
     tap(engine, "ButtonShoot");
     ++shots_;
@@ -533,7 +557,7 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
         shotLandsAt_ = -1.0;
     }
     if (SceneObject* target = target_.get()) {
-        targetTrack_.add(engine.time().time(), target->position());
+        targetTrack_.add(engine.time().time(), walkingBody(*target).position());
         return target;
     }
     return nullptr;
@@ -645,6 +669,41 @@ bool Autoplay::trafficIsClear(Engine& engine, const Aim& aim, const Gun& rifle) 
     return autoplay::flightClearOf({aim.muzzle, aim.direction, b.speed, b.gravity, time.deltaTime(),
                                        aim.flightSeconds, time.fixedDeltaTime()},
         cars);
+}
+
+// A chip is hit only where it is the first thing the bullet meets: a body or head kill fails
+// the mission. The target moves on during the flight, so the arc is cast against the scene as it
+// is now, each step moved back by the target's travel until the bullet gets there: where the
+// leading bullet meets him, not where he stands now. His limbs swing on meanwhile, which no
+// cast foresees, so the chip must also be on his near side, where none of them can come
+// between. However long he walks, the rule holds.
+bool Autoplay::chipMeetsTheBulletFirst(
+    Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const
+{
+    if (!dynamic_cast<const Hit_Chip*>(&zone))
+        return true;
+    const SceneObject* target = target_.get();
+    if (!target || !onTheNearSide(walkingBody(*target), zone.object(), aim.muzzle))
+        return false;
+    const Ballistics b = ballisticsOf(rifle);
+    const float step = engine.time().fixedDeltaTime();
+    const float delay = engine.time().deltaTime();
+    const glm::vec3 travel = targetTrack_.velocity();
+    const glm::vec3 g(0.0f, -b.gravity, 0.0f);
+    glm::vec3 at = aim.muzzle;
+    glm::vec3 velocity = aim.direction * b.speed;
+    for (float flown = 0.0f; flown < aim.flightSeconds + 2.0f * step; flown += step) {
+        const glm::vec3 next = at + velocity * step + 0.5f * g * step * step;
+        const glm::vec3 from = at - travel * (delay + flown);
+        const glm::vec3 path = next - travel * (delay + flown + step) - from;
+        RayHit hit;
+        if (engine.scene()->physics().raycast(
+                from, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
+            return hit.object == &zone.object();
+        at = next;
+        velocity += g * step;
+    }
+    return false;
 }
 
 bool Autoplay::readyToFire(Engine& engine, const Gun& rifle) const

@@ -14,6 +14,7 @@
 class Engine;
 class FPSController;
 class Gun;
+class HitZone;
 class SceneObject;
 class ViewCamera;
 
@@ -91,8 +92,10 @@ bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
 // button. It never moves the camera or a bullet itself, and never pulls a trigger that the
 // rifle would refuse (a refused pull is still heard by everyone).
 //   win   follows the mission's counted targets one after the other (choosing the next while
-//         the bolt is worked), aims at the heart or the chip where the mission asks, else the
-//         head, leads a moving target by the bullet's flight and holds over for its drop. The
+//         the bolt is worked), and waits while none is in the scene yet (a target brought in
+//         late); aims at the heart or the chip where the mission asks, else the head, leads a
+//         moving target by the bullet's flight and holds over for its drop. A chip it fires at
+//         only where the chip is the first thing the bullet meets, never through its carrier. The
 //         view eases after each drag and sways: it times the shot, reading the view's easing,
 //         sway and kick a few frames ahead and sending the one or two drags whose easing
 //         carries the reticle onto the mark, and fires in that frame, as soon as the rifle is ready
@@ -149,6 +152,8 @@ private:
     // The traffic moves on while the bullet flies: the arc must miss every car where it will
     // be by then, not only where it is.
     bool trafficIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
+    bool chipMeetsTheBulletFirst(
+        Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const;
     glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,
         const Mark& mark) const;
     void turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point);

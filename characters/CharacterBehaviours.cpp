@@ -1,6 +1,8 @@
 #include "characters/CharacterBehaviours.h"
 
 #include "characters/CriminalScript.h"
+#include "characters/GangsterOutOfCar.h"
+#include "characters/GangsterOutOfCar_CAr.h"
 #include "characters/GangsterWalkAway.h"
 #include "characters/ManDScript.h"
 #include "characters/PeopleScript.h"
@@ -14,4 +16,6 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<PeopleScript>();
     registry.add<ManDScript>();
     registry.add<Woman>();
+    registry.add<GangsterOutOfCar>();
+    registry.add<GangsterOutOfCar_CAr>();
 }

@@ -529,6 +529,8 @@ struct StageLook {
     Paint shirt;
     Paint trousers;
     Paint backdrop;
+    // Brown unless the briefing tells the target by his hair.
+    Paint hair = rgb(50, 36, 26);
 };
 
 // One row a stage: the target is told apart by the colour of its clothes.
@@ -539,9 +541,9 @@ const std::array<StageLook, 20> kStageLooks {{
     {rgb(240, 200, 40), rgb(50, 60, 90), rgb(120, 110, 140)},
     {rgb(150, 60, 180), rgb(70, 70, 70), rgb(170, 150, 110)},
     {rgb(240, 130, 30), rgb(30, 40, 70), rgb(90, 130, 120)},
-    {rgb(30, 180, 180), rgb(90, 60, 40), rgb(160, 110, 110)},
+    {rgb(30, 180, 180), rgb(90, 60, 40), rgb(160, 110, 110), rgb(200, 50, 14)},
     {rgb(240, 240, 240), rgb(20, 20, 24), rgb(80, 90, 120)},
-    {rgb(40, 40, 44), rgb(120, 110, 90), rgb(180, 160, 130)},
+    {rgb(40, 40, 44), rgb(120, 110, 90), rgb(180, 160, 130), rgb(200, 50, 14)},
     {rgb(230, 90, 150), rgb(40, 40, 60), rgb(100, 140, 110)},
     {rgb(130, 90, 50), rgb(50, 70, 50), rgb(140, 160, 190)},
     {rgb(120, 200, 60), rgb(60, 40, 60), rgb(150, 100, 80)},
@@ -579,7 +581,7 @@ void figure(Sketch& s, const StageLook& look)
     s.paint(roundedBox(90, 100, 166, 190, 18), look.shirt);
     s.paint(box(120, 88, 136, 104), skin);
     s.paint(circle(128, 72, 24), skin);
-    s.paint(intersection(circle(128, 72, 25), box(100, 40, 156, 66)), rgb(50, 36, 26));
+    s.paint(intersection(circle(128, 72, 25), box(100, 40, 156, 66)), look.hair);
 }
 
 Picture stage(int index)

@@ -1,16 +1,16 @@
 #include "app/Autoplay.h"
-#include "TestWorld.h"
-#include "core/DamageManager.h"
-#include "weapon/Bullet.h"
 
 #include "TestWorld.h"
+#include "characters/GangsterOutOfCar.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "core/HitZone.h"
 #include "effects/CameraPlayController.h"
 #include "engine/core/Random.h"
+#include "weapon/Bullet.h"
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -327,6 +327,40 @@ TEST(AutoplayClearLine, APasserByCrossingTheLineHoldsTheShotUntilHeIsClearOfIt)
     crossed.w.seconds(1.0f);
     EXPECT_LT(crossed.hp("/Target"), 1);
     EXPECT_GT(crossed.hp("/PasserBy"), 0);
+}
+
+} // namespace
+
+namespace {
+
+constexpr int kChipStageScene = 10;
+
+// Stage 8 with the courier walking the other way, right to left as the player sees him: the
+// case in his right hand is then on his far side, behind his legs and hips for most of his
+// walk. A player to win aims at the case and waits for it to show; a shot through him kills
+// him by the body and fails the mission. However long the autoplay has waited, it never takes
+// that shot: he gets away, or it hits the case where it shows between his legs.
+TEST(AutoplayChip, NeverFiresThroughTheCarrierAtTheChip)
+{
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    std::string error;
+    ASSERT_TRUE(
+        w.engine->loadSceneFile(w.engine->sceneFile(kChipStageScene), kChipStageScene, &error))
+        << error;
+    SceneObject& courier = *w.scene().findPath("/Courier");
+    courier.setRotation(glm::quat(glm::radians(glm::vec3(0, 270, 0))));
+    SceneObject& away = w.scene().createObject("FarAway");
+    away.setPosition({-30, 0.16f, 303});
+    courier.getBehaviour<GangsterOutOfCar>()->destination = Ref<SceneObject>(&away);
+    Autoplay player(Autoplay::Mode::Win);
+    GameController& mission
+        = *w.scene().findWithTag("GameController")->getBehaviour<GameController>();
+    for (int frame = 0; frame < 90 * 60 && !mission.resultShown(); ++frame) {
+        player.beforeFrame(*w.engine);
+        w.frames(1);
+    }
+    ASSERT_TRUE(mission.resultShown());
+    EXPECT_NE(mission.MissionDetailsText->text, "TARGET Missed");
 }
 
 } // namespace
