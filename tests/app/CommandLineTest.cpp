@@ -402,6 +402,17 @@ const AutoplayCase kAutoplayCases[] = {
     {"StageIdle", "--stage 0 --autoplay idle",
         "result: FAILED detail=TARGET ESCAPED stage=0 kills=0 coins=100 lives=5 hash=",
         "currentStage=0"},
+    // From a fresh store stage 2 is a replay below the frontier stage: the win moves
+    // currentStage on and leaves levelCleared unset.
+    {"Stage2Win", "--stage 2 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=2 kills=1 coins=600 lives=5 hash=",
+        "coins=600 currentStage=3 lives=5"},
+    {"Stage2Miss", "--stage 2 --autoplay miss",
+        "result: FAILED detail=TARGET ESCAPED stage=2 kills=0 coins=100 lives=5 hash=",
+        "currentStage=2"},
+    {"Stage2Idle", "--stage 2 --autoplay idle",
+        "result: FAILED detail=TARGET ESCAPED stage=2 kills=0 coins=100 lives=5 hash=",
+        "currentStage=2"},
     {"RangeWin", "--scene-file RANGE --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
         "lives=5 hash=",
