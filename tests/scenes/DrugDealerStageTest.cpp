@@ -1,15 +1,16 @@
 #include "TestWorld.h"
 
-#include "characters/Bystander.h"
 #include "characters/GangsterWithBriefcase.h"
-#include "characters/ManDScript.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "engine/render/MeshRenderer.h"
 
 #include <algorithm>
+#include <functional>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
