@@ -4,6 +4,7 @@
 #include "characters/GangsterOutOfCar.h"
 #include "characters/GangsterOutOfCar_CAr.h"
 #include "characters/GangsterWalkAway.h"
+#include "characters/GangsterWithBriefcase.h"
 #include "characters/ManDScript.h"
 #include "characters/PeopleScript.h"
 #include "characters/Woman.h"
@@ -13,6 +14,7 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
 {
     registry.add<CriminalScript>();
     registry.add<GangsterWalkAway>();
+    registry.add<GangsterWithBriefcase>();
     registry.add<PeopleScript>();
     registry.add<ManDScript>();
     registry.add<Woman>();

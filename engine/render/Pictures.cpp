@@ -584,12 +584,26 @@ void figure(Sketch& s, const StageLook& look)
     s.paint(intersection(circle(128, 72, 25), box(100, 40, 156, 66)), look.hair);
 }
 
+// The stage whose target is told apart by what he carries as well: the courier's briefcase.
+constexpr int kBriefcaseStage = 2;
+
+// A brown leather briefcase hanging from the figure's right hand, on the picture's left.
+void briefcase(Sketch& s)
+{
+    const Paint leather = rgb(92, 51, 23);
+    s.paint(outline(roundedBox(71, 184, 85, 194, 4), 1.5f), mix(leather, black(), 0.35f));
+    s.paint(roundedBox(56, 192, 100, 224, 3), leather);
+    s.paint(box(75, 198, 81, 203), rgb(205, 175, 90));
+}
+
 Picture stage(int index)
 {
     const StageLook& look = kStageLooks[static_cast<size_t>(index)];
     Sketch s(256, 256);
     backdrop(s, look.backdrop);
     figure(s, look);
+    if (index == kBriefcaseStage)
+        briefcase(s);
     return s.finish();
 }
 

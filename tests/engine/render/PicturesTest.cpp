@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,19 @@ TEST(Pictures, StagesDifferFromEachOther)
     for (size_t i = 0; i < chests.size(); ++i)
         for (size_t j = i + 1; j < chests.size(); ++j)
             EXPECT_NE(chests[i], chests[j]) << "stage" << i << " and stage" << j;
+}
+
+// Stage 2's courier is known by his briefcase too: it hangs by his hand, where every other
+// stage shows the street behind the figure.
+TEST(Pictures, OnlyTheCourierCarriesABriefcase)
+{
+    const Pixel leather {92, 51, 23, 255};
+    for (int i = 0; i < 20; ++i) {
+        const Pixel px = at(Pictures::make("stage" + std::to_string(i)), 64, 214);
+        const bool brown = std::abs(px.r - leather.r) < 8 && std::abs(px.g - leather.g) < 8
+            && std::abs(px.b - leather.b) < 8;
+        EXPECT_EQ(brown, i == 2) << "stage" << i;
+    }
 }
 
 TEST(Pictures, UnknownNamesGetAMagentaChecker)
