@@ -1,5 +1,13 @@
 #include "vehicles/VehicleBehaviours.h"
 
 #include "engine/scene/BehaviourRegistry.h"
+#include "vehicles/HelicopterScript.h"
+#include "vehicles/RotateAroundTarget.h"
+#include "vehicles/TrainScript.h"
 
-void registerVehicleBehaviours(BehaviourRegistry& /*registry*/) { }
+void registerVehicleBehaviours(BehaviourRegistry& registry)
+{
+    registry.add<TrainScript>();
+    registry.add<HelicopterScript>();
+    registry.add<RotateAroundTarget>();
+}
