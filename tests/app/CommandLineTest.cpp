@@ -402,6 +402,12 @@ const AutoplayCase kAutoplayCases[] = {
     {"StageIdle", "--stage 0 --autoplay idle",
         "result: FAILED detail=TARGET ESCAPED stage=0 kills=0 coins=100 lives=5 hash=",
         "currentStage=0"},
+    {"Stage16Win", "--stage 16 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=16 kills=1 coins=600 lives=5 hash=",
+        "coins=600 currentStage=17 lives=5"},
+    {"Stage16Miss", "--stage 16 --autoplay miss",
+        "result: FAILED detail=You Are Killed stage=16 kills=0", "currentStage=16"},
+    {"Stage16Idle", "--stage 16 --autoplay idle", "result: NONE", "currentStage=16"},
     {"RangeWin", "--scene-file RANGE --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
         "lives=5 hash=",
