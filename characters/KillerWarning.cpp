@@ -63,10 +63,9 @@ void KillerWarning::drawCountdown(Overlay& overlay, float secondsLeft) const
     Overlay::Style style;
     style.fontSize = FontSize;
     style.color = CountdownColor;
-    style.align = Overlay::Align::MiddleRight;
+    style.align = Overlay::Align::MiddleCenter;
     const float height = 2.0f * static_cast<float>(FontSize);
-    const float right = w / 2 - kCountdownGap;
     overlay.label(
-        {right - kCountdownWidth, h / 2 + kCountdownDrop - height / 2, kCountdownWidth, height},
+        {w / 2 - kCountdownWidth / 2, h / 2 - kCountdownRise - height / 2, kCountdownWidth, height},
         text, style);
 }

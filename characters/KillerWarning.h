@@ -9,7 +9,7 @@
 class killerScript;
 
 // Tells the player he is being shot at: while any killer is alert, a red edge pulses round the
-// screen and the least shooting time any of them has left counts down beside the crosshair. It
+// screen and the least shooting time any of them has left counts down above the crosshair. It
 // only shows what decides the mission (the countdown); the tracers come from the killers.
 class KillerWarning : public Behaviour {
 public:
@@ -35,11 +35,10 @@ public:
     int FontSize = 26;
     // Of the strongest edge, the faintest it gets in a pulse: it never quite goes.
     static constexpr float kFaintestEdge = 0.35f;
-    // Pixels: the countdown ends this far left of the crosshair and this far below it, across
-    // from the range readout, so that it hides neither the target under the crosshair nor the
-    // range.
-    static constexpr float kCountdownGap = 40.0f;
-    static constexpr float kCountdownDrop = 45.0f;
+    // Pixels above the crosshair's centre: clear of a man at full zoom, whom the scope shows some
+    // 60 pixels tall, of the killers around him, of the range readout and the kill's score
+    // below the crosshair, and under the stage's hint.
+    static constexpr float kCountdownRise = 110.0f;
     static constexpr float kCountdownWidth = 320.0f;
 
     // The least shooting time left of the alert killers; none while no killer is alert.
