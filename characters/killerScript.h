@@ -41,8 +41,9 @@ public:
     static constexpr float kTracerScatter = 1.0f;
     static constexpr float kTracerLifetime = 0.1f;
     static constexpr Color kTracerColor {1.0f, 0.9215686f, 0.0156863f, 1.0f};
-    // Pixels. A tracer is 1 cm thick; at the range a killer stands and at any zoom that is less
-    // than a pixel, which the line list draws as a pixel of fainter colour.
+    // Pixels. A tracer is 1 cm thick: through the scope at full zoom (4 degrees over 720
+    // pixels) 1 cm at 250 m, where killers stand, is half a pixel, which the line list draws
+    // as one pixel at half strength.
     static constexpr float kTracerWidth = 0.5f;
 
     int state = STATE_IDLE;
