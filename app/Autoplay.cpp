@@ -1,11 +1,13 @@
 #include "app/Autoplay.h"
 
 #include "characters/GangsterOutOfCar.h"
+#include "characters/killerScript.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "core/HitZone.h"
 #include "effects/CameraPlayController.h"
 #include "engine/Engine.h"
+#include "engine/input/Key.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
 #include "engine/physics/Collider.h"
@@ -145,6 +147,8 @@ constexpr float kPlanShareOfMiss = 0.6f;
 // Of a part's own size, how far off its centre a bullet may pass: the rest is for what cannot
 // be foreseen (a limb's swing, a stumble).
 constexpr float kAllowedMissShare = 0.5f;
+// Metres beside the planned arc that must be clear as well: a head's radius.
+constexpr float kGrazeMargin = 0.12f;
 // Metres a watched target may stray from one steady motion and still be led.
 constexpr float kSteadyMotion = 0.03f;
 // Seconds past a shot's foreseen landing before the next one at the same target: its result
@@ -153,6 +157,11 @@ constexpr double kLandingMargin = 0.1;
 // Metres toward the shooter, at least, that a chip is from its carrier's middle: on his near
 // side, clear of his legs.
 constexpr float kChipNearSide = 0.15f;
+// Seconds of the firing killer's kick, the motion his aimed part is averaged over.
+constexpr double kKickSeconds = 0.6;
+// Seconds of shooting time by which another alert killer must be nearer to killing the player
+// before the one followed gives way to him: about one working of the bolt.
+constexpr float kUrgencyMargin = 1.0f;
 // Characters that must never be shot to win: their deaths fail the mission or are accidents.
 constexpr const char* kInnocentClasses[] = {"PeopleScript", "Woman", "ManDScript", "Hostage"};
 
@@ -270,6 +279,22 @@ autoplay::Crossing crossingOf(AICarScript& car)
     const glm::vec3 velocity
         = car.leaving() ? glm::vec3(0.0f) : car.object().forward() * car.carSpeed;
     return {centre, velocity, radius};
+}
+
+bool alive(const SceneObject& character)
+{
+    const DamageManager* health = character.getBehaviour<DamageManager>();
+    return health && health->hp >= 1 && character.activeInHierarchy();
+}
+
+// A part of a living enemy, any the autoplay might follow: a bullet grazing him instead of the
+// one aimed at does no harm.
+bool partOfAnEnemy(Engine& engine, const SceneObject& part)
+{
+    for (const SceneObject* at = &part; at; at = at->parent())
+        if (at->getBehaviour<DamageManager>())
+            return alive(*at) && !innocent(engine, *at) && !partOfTraffic(*at);
+    return false;
 }
 
 bool missionHasItsKills(Scene& scene)
@@ -473,6 +498,10 @@ void Autoplay::drive(Engine& engine, ViewCamera& camera)
         } else {
             ++it;
         }
+    if (reloadKeyDown_) {
+        engine.input().keyEvent(Key::R, false);
+        reloadKeyDown_ = false;
+    }
     if (phase_ == Phase::Done)
         return;
     if (mode_ == Mode::Win)
@@ -517,10 +546,11 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
     const Collider* part = zone ? zone->object().getBehaviour<Collider>() : nullptr;
     if (!rifle || !view || !part)
         return;
-    const ColliderShape shape = part->shape();
-    const Mark mark {part->placement(shape).position, kAllowedMissShare * innerRadius(shape)};
+    const Mark mark = markOn(engine, *target, *part);
     const Aim aim = aimAt(engine, camera, *rifle, *view, mark);
     movePad(engine, dragFor(engine, *rifle, *view, aim, mark));
+    if (reloadBeforeKillersHear(engine, *rifle))
+        return;
     if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark)
         || !pathIsClear(engine, aim, *rifle, mark) || !trafficIsClear(engine, aim, *rifle)
         || !chipMeetsTheBulletFirst(engine, aim, *rifle, *zone))
@@ -535,6 +565,7 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
 // to the view. Its body's motion is watched from the moment it is chosen.
 SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
 {
+    turnToUrgentKiller(engine);
     Scene& scene = *engine.scene();
     const DamageManager* kept = target_ ? target_->getBehaviour<DamageManager>() : nullptr;
     if (!kept || kept->hp < 1 || !target_->activeInHierarchy()) {
@@ -554,6 +585,7 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
         }
         target_ = Ref<SceneObject>(chosen);
         targetTrack_.clear();
+        partTrack_.clear();
         shotLandsAt_ = -1.0;
     }
     if (SceneObject* target = target_.get()) {
@@ -561,6 +593,69 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
         return target;
     }
     return nullptr;
+}
+
+// A killer who is shooting kills the player when his time runs out, whoever else is still to
+// be shot: the followed target gives way to the alert killer with the least time left, unless
+// it is one already and has no more than a bolt's time more than he.
+void Autoplay::turnToUrgentKiller(Engine& engine)
+{
+    const killerScript* urgent = nullptr;
+    for (const killerScript* k : allInScene<killerScript>(*engine.scene()))
+        if (k->state == killerScript::STATE_ALERT && alive(k->object())
+            && (!urgent || k->ShootingTimer < urgent->ShootingTimer))
+            urgent = k;
+    if (!urgent || &urgent->object() == target_.get())
+        return;
+    const SceneObject* followed = target_.get();
+    const killerScript* current = followed ? followed->getBehaviour<killerScript>() : nullptr;
+    if (current && current->state == killerScript::STATE_ALERT && alive(*followed)
+        && current->ShootingTimer - urgent->ShootingTimer <= kUrgencyMargin)
+        return;
+    target_ = Ref<SceneObject>(&urgent->object());
+    targetTrack_.clear();
+    partTrack_.clear();
+    shotLandsAt_ = -1.0;
+}
+
+// Killers who have not heard a shot yet stand still for as long as the rifle is quiet: with
+// fewer rounds left than there are of them, the magazine is filled now, not under their fire.
+bool Autoplay::reloadBeforeKillersHear(Engine& engine, const Gun& rifle)
+{
+    int unalerted = 0;
+    for (const killerScript* k : allInScene<killerScript>(*engine.scene())) {
+        if (k->state == killerScript::STATE_ALERT)
+            return false;
+        unalerted += k->state == killerScript::STATE_NORMAL && alive(k->object()) ? 1 : 0;
+    }
+    if (rifle.AmmoIn + rifle.Clip >= unalerted || rifle.gunState != Gun::Ready)
+        return false;
+    engine.input().keyEvent(Key::R, true);
+    reloadKeyDown_ = true;
+    return true;
+}
+
+// The part to put the bullet in, seen this frame. A firing killer kicks with every shot, and
+// the kick is quicker than the view can follow: his part is aimed at where it has been on
+// average over a kick, from where he is now. A bullet within the allowed miss of that place
+// is within the part at any moment of the kick.
+Autoplay::Mark Autoplay::markOn(Engine& engine, const SceneObject& target, const Collider& part)
+{
+    const ColliderShape shape = part.shape();
+    const Mark seen {part.placement(shape).position, kAllowedMissShare * innerRadius(shape)};
+    const killerScript* killer = target.getBehaviour<killerScript>();
+    if (!killer || killer->state == killerScript::STATE_DIE)
+        return seen;
+    const double now = engine.time().time();
+    if (!partTrack_.empty() && now <= partTrack_.back().time)
+        partTrack_.pop_back();
+    partTrack_.push_back({now, seen.centre - target.position()});
+    while (partTrack_.size() > 1 && now - partTrack_.front().time > kKickSeconds)
+        partTrack_.pop_front();
+    glm::vec3 mean(0.0f);
+    for (const PartSample& s : partTrack_)
+        mean += s.offset;
+    return {target.position() + mean / static_cast<float>(partTrack_.size()), seen.allowedMiss};
 }
 
 // The coming frames, each a frame long as the last one: a pull in frame k fires with the
@@ -632,8 +727,10 @@ std::array<glm::vec3, 4> besideLine(const glm::vec3& direction, float margin)
 
 // Whether the bullet's arc meets the target first, or nothing before it: never fire through a
 // bystander or into a wall. The view may still put the bullet a little off the planned arc, so
-// the arcs beside it by the part's own size must be clear too, up to the target's distance: a
-// man crossing the line holds the shot until he is well past it, not only off its centre.
+// the arcs beside it by the part's own size (a head's at most) must be clear too, up to the
+// target's distance: a man crossing the line holds the shot until he is well past it, not only
+// off its centre, unless he is another enemy. A large part such as a car's body keeps the head's
+// margin: offset by its own size the arcs would pass under it into the road.
 bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const
 {
     const SceneObject* target = target_.get();
@@ -649,10 +746,11 @@ bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, con
     if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds + past)))
         return false;
     const std::array<glm::vec3, 4> offsets
-        = besideLine(aim.direction, mark.allowedMiss / kAllowedMissShare);
+        = besideLine(aim.direction, std::min(mark.allowedMiss / kAllowedMissShare, kGrazeMargin));
     return std::all_of(offsets.begin(), offsets.end(), [&](const glm::vec3& offset) {
-        return clearOrTarget(
-            firstOnArc(engine, aim.muzzle + offset, launch, b.gravity, aim.flightSeconds));
+        const SceneObject* met
+            = firstOnArc(engine, aim.muzzle + offset, launch, b.gravity, aim.flightSeconds);
+        return clearOrTarget(met) || partOfAnEnemy(engine, *met);
     });
 }
 

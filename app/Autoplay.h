@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+class Collider;
 class Engine;
 class FPSController;
 class Gun;
@@ -91,11 +92,14 @@ bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
 // pixels: a finger dragged on the aiming pad, a finger on the zoom slider and taps on the fire
 // button. It never moves the camera or a bullet itself, and never pulls a trigger that the
 // rifle would refuse (a refused pull is still heard by everyone).
-//   win   follows the mission's counted targets one after the other (choosing the next while
-//         the bolt is worked), and waits while none is in the scene yet (a target brought in
-//         late); aims at the heart or the chip where the mission asks, else the head, leads a
-//         moving target by the bullet's flight and holds over for its drop. A chip it fires at
-//         only where the chip is the first thing the bullet meets, never through its carrier. The
+//   win   follows the mission's targets one after the other (choosing the next while the bolt
+//         is worked), and so also what stands in their way, a car to be shot down before its
+//         gangsters, and waits while none is in the scene yet (a target brought in late); a
+//         killer who shoots back comes first, the one with the least time left first, and it
+//         reloads before they have heard a shot rather than under their fire. It aims at the
+//         heart or the chip where the mission asks, else the head, leads a moving target by the
+//         bullet's flight and holds over for its drop. A chip it fires at only where the chip is
+//         the first thing the bullet meets, never through its carrier. The
 //         view eases after each drag and sways: it times the shot, reading the view's easing,
 //         sway and kick a few frames ahead and sending the one or two drags whose easing
 //         carries the reticle onto the mark, and fires in that frame, as soon as the rifle is ready
@@ -144,6 +148,9 @@ private:
     void playToWin(Engine& engine, ViewCamera& camera);
     void playToMiss(Engine& engine, ViewCamera& camera);
     SceneObject* followTarget(Engine& engine, const ViewCamera& camera);
+    void turnToUrgentKiller(Engine& engine);
+    bool reloadBeforeKillersHear(Engine& engine, const Gun& rifle);
+    Mark markOn(Engine& engine, const SceneObject& target, const Collider& part);
     Aim aimAt(Engine& engine, const ViewCamera& camera, const Gun& rifle, const FPSController& view,
         const Mark& mark) const;
     bool readyToFire(Engine& engine, const Gun& rifle) const;
@@ -170,6 +177,13 @@ private:
     Ref<SceneObject> target_;
     autoplay::MotionTrack targetTrack_;
     autoplay::MotionTrack eyeTrack_;
+    // Where the part to hit has been lately, from the target's own position: a firing killer's
+    // head kicks about one place.
+    struct PartSample {
+        double time;
+        glm::vec3 offset;
+    };
+    std::deque<PartSample> partTrack_;
     // A shot at the target is on its way until then: no second one before it lands.
     double shotLandsAt_ = -1.0;
     bool padDown_ = false;
@@ -177,6 +191,8 @@ private:
     long padFingerId_ = 20000;
     glm::vec2 padFinger_ {0.0f};
     int shots_ = 0;
+    // The reload key is down: it is let go in the next frame.
+    bool reloadKeyDown_ = false;
     // Fingers on buttons and the slider, by control name; taps start with "tap:".
     std::unordered_map<std::string, long> held_;
     // Where the finger tapping the vision aid's button is down, to lift it there.

@@ -5,9 +5,12 @@
 #include "characters/GangsterOutOfCar_CAr.h"
 #include "characters/GangsterWalkAway.h"
 #include "characters/GangsterWithBriefcase.h"
+#include "characters/GangstersInACar.h"
+#include "characters/KillerWarning.h"
 #include "characters/ManDScript.h"
 #include "characters/PeopleScript.h"
 #include "characters/Woman.h"
+#include "characters/killerScript.h"
 #include "engine/scene/BehaviourRegistry.h"
 
 void registerCharacterBehaviours(BehaviourRegistry& registry)
@@ -20,4 +23,7 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<Woman>();
     registry.add<GangsterOutOfCar>();
     registry.add<GangsterOutOfCar_CAr>();
+    registry.add<killerScript>();
+    registry.add<GangstersInACar>();
+    registry.add<KillerWarning>();
 }
