@@ -262,7 +262,7 @@ TEST(AutoplayVisionAid, SwitchesTheAidOnWithItsButton)
 // A man standing 60 m from the player on open ground, and maybe a passer-by walking across the
 // line between them 10 m in front of him, seen by the autoplay through the mission's controls.
 struct ClearLineRun {
-    explicit ClearLineRun(bool withPasserBy)
+    explicit ClearLineRun(bool withPasserBy, const char* also = "")
     {
         std::string text = R"({"objects": [
             {"name": "Ground", "tag": "ground", "scale": [400, 1, 400],
@@ -280,6 +280,7 @@ struct ClearLineRun {
             text += R"(,
             {"template": "bystander_man", "name": "PasserBy", "position": [-0.3, 0, 50],
              "rotation": [0, 90, 0]})";
+        text += also;
         text += "]}";
         w.loadText(text);
         w.engine->setScreenSize({1280, 720});
@@ -364,3 +365,21 @@ TEST(AutoplayChip, NeverFiresThroughTheCarrierAtTheChip)
 }
 
 } // namespace
+
+// Another enemy standing just beside the line, his head inside the margin the autoplay keeps
+// clear, is no reason to hold the shot: a bullet that grazes him hits a man to be shot anyway.
+// (Holding for him, it waited for ever where three gangsters stand beside their car.)
+TEST(AutoplayClearLine, AnotherEnemyBesideTheLineDoesNotHoldTheShot)
+{
+    ClearLineRun alone(false);
+    const std::optional<float> unhindered = alone.firstShot(10.0f);
+    ASSERT_TRUE(unhindered);
+
+    ClearLineRun beside(false, R"(,
+            {"template": "figure", "name": "Accomplice", "position": [0.18, 0, 50]})");
+    const std::optional<float> shot = beside.firstShot(10.0f);
+    ASSERT_TRUE(shot) << "never fired";
+    EXPECT_LT(*shot, *unhindered + 1.0f);
+    beside.w.seconds(1.0f);
+    EXPECT_TRUE(beside.hp("/Target") < 1 || beside.hp("/Accomplice") < 1);
+}
