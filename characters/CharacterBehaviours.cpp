@@ -6,6 +6,7 @@
 #include "characters/GangsterWalkAway.h"
 #include "characters/GangsterWithBriefcase.h"
 #include "characters/ManDScript.h"
+#include "characters/ParachuteEnemyScript.h"
 #include "characters/PeopleScript.h"
 #include "characters/Woman.h"
 #include "engine/scene/BehaviourRegistry.h"
@@ -20,4 +21,5 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<Woman>();
     registry.add<GangsterOutOfCar>();
     registry.add<GangsterOutOfCar_CAr>();
+    registry.add<ParachuteEnemyScript>();
 }
