@@ -443,6 +443,13 @@ const AutoplayCase kAutoplayCases[] = {
     {"Stage10Idle", "--stage 10 --autoplay idle",
         "result: FAILED detail=TARGET ESCAPED stage=10 kills=0 coins=100 lives=5 hash=",
         "currentStage=10"},
+    {"Stage11Win", "--stage 11 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=11 kills=3 coins=1600 lives=5 hash=",
+        "coins=1600 currentStage=12 lives=5"},
+    {"Stage11Miss", "--stage 11 --autoplay miss",
+        "result: FAILED detail=TARGET ESCAPED stage=11 kills=0", "currentStage=11"},
+    {"Stage11Idle", "--stage 11 --autoplay idle",
+        "result: FAILED detail=TARGET ESCAPED stage=11 kills=0", "currentStage=11"},
     {"RangeWin", "--scene-file RANGE --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
         "lives=5 hash=",
