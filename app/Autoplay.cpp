@@ -11,6 +11,7 @@
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/render/ViewCamera.h"
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/Scene.h"
@@ -46,6 +47,25 @@ Lead leadFor(const glm::vec3& muzzle, const glm::vec3& target, const glm::vec3& 
         flight = glm::length(heldOver(target + velocity * (delaySeconds + flight), flight) - muzzle)
             / speed;
     return {heldOver(target + velocity * (delaySeconds + flight), flight), flight};
+}
+
+Lead leadForStepped(const glm::vec3& muzzle, const glm::vec3& target, const glm::vec3& velocity,
+    float speed, float gravity, float firstCast, float step)
+{
+    constexpr int kRounds = 6;
+    // The bullet meets him in the cast that covers its flight time, which sees his pose of that
+    // cast's start.
+    const auto seenAt = [&](float flight) {
+        const float casts = std::floor(flight / step);
+        return target + velocity * (firstCast + casts * step);
+    };
+    const auto heldOver = [gravity](const glm::vec3& point, float t) {
+        return point + glm::vec3(0.0f, 0.5f * gravity * t * t, 0.0f);
+    };
+    float flight = glm::length(target - muzzle) / speed;
+    for (int i = 0; i < kRounds; ++i)
+        flight = glm::length(heldOver(seenAt(flight), flight) - muzzle) / speed;
+    return {heldOver(seenAt(flight), flight), flight};
 }
 
 void MotionTrack::add(double time, const glm::vec3& position)
@@ -328,6 +348,31 @@ const SceneObject& walkingBody(const SceneObject& character)
     return man ? *man : character;
 }
 
+// The body of a target that comes down under the physics, not by its own steps: a man under a
+// canopy, whose root's body falls. Null for anyone else.
+const PhysicsBody* fallingBody(const SceneObject& character)
+{
+    const PhysicsBody* body = character.getBehaviour<PhysicsBody>();
+    return body && body->isActiveAndEnabled() && !body->isKinematic ? body : nullptr;
+}
+
+// When the pose of a target was taken: the last physics step's for one falling under the
+// physics, which the frames between steps do not move; the frame's for anyone else.
+double poseTime(const Engine& engine, const SceneObject& character)
+{
+    return fallingBody(character) ? engine.time().fixedTime() : engine.time().time();
+}
+
+// Physics time once the steps due by `frameEnd` (scaled seconds) have been taken.
+double stepsDoneBy(const GameTime& time, double frameEnd)
+{
+    // A little under a whole step still counts: the backlog is summed in floats.
+    constexpr double kBacklogSlack = 1e-4;
+    const double step = time.fixedDeltaTime();
+    const double due = std::floor((frameEnd - time.fixedTime()) / step + kBacklogSlack);
+    return time.fixedTime() + step * std::max(due, 0.0);
+}
+
 // Whether `part` is on the side of `body` that faces the shooter, by kChipNearSide at least.
 bool onTheNearSide(const SceneObject& body, const SceneObject& part, const glm::vec3& shooter)
 {
@@ -589,7 +634,8 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
         shotLandsAt_ = -1.0;
     }
     if (SceneObject* target = target_.get()) {
-        targetTrack_.add(engine.time().time(), walkingBody(*target).position());
+        const SceneObject& body = walkingBody(*target);
+        targetTrack_.add(poseTime(engine, body), body.position());
         return target;
     }
     return nullptr;
@@ -677,8 +723,12 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
     for (int k = 0; k < kPlanFrames; ++k) {
         const float ahead = static_cast<float>(k + 1) * frame;
         const glm::vec3 muzzle = camera.object().position() + eyeTrack_.velocity() * ahead;
-        const autoplay::Lead lead = autoplay::leadFor(
-            muzzle, mark.centre, targetTrack_.velocity(), b.speed, b.gravity, ahead);
+        const SceneObject* followed = target_.get();
+        const PhysicsBody* falling = followed ? fallingBody(walkingBody(*followed)) : nullptr;
+        const autoplay::Lead lead = falling
+            ? leadFalling(engine, muzzle, mark, *falling, rifle, ahead)
+            : autoplay::leadFor(
+                muzzle, mark.centre, targetTrack_.velocity(), b.speed, b.gravity, ahead);
         const glm::vec3 toAim = lead.aimPoint - muzzle;
         const glm::vec2 wanted = anglesOf(glm::normalize(toAim) - zeroing);
         aim.wanted[k] = {have.x + wrapDegrees(wanted.x - have.x), wanted.y};
@@ -690,6 +740,19 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
         }
     }
     return aim;
+}
+
+// His pose is the last physics step's; the bullet, made in the frame of the pull, is cast from
+// the first step of the frame after, against the poses of each step. His vertical speed is his
+// body's own, at the moment of that pose.
+autoplay::Lead Autoplay::leadFalling(Engine& engine, const glm::vec3& muzzle, const Mark& mark,
+    const PhysicsBody& body, const Gun& rifle, float ahead) const
+{
+    const GameTime& time = engine.time();
+    const Ballistics b = ballisticsOf(rifle);
+    const double firstCast = stepsDoneBy(time, time.time() + ahead) - time.fixedTime();
+    return autoplay::leadForStepped(muzzle, mark.centre, body.velocity(), b.speed, b.gravity,
+        static_cast<float>(firstCast), time.fixedDeltaTime());
 }
 
 namespace {
@@ -826,6 +889,9 @@ glm::vec2 Autoplay::dragFor(Engine& engine, const Gun& rifle, const FPSControlle
     const std::optional<glm::vec2> pixel = degreesPerPixel(engine, view);
     if (!pixel)
         return glm::vec2(0.0f);
+    const SceneObject* followed = target_.get();
+    if (followed && fallingBody(walkingBody(*followed)))
+        return dragAlongFall(engine, view, aim);
     const glm::vec2 drag = wholeDrag(aim.wanted[0] - aim.have - owedTurn(view), *pixel);
     if (std::max(std::abs(drag.x), std::abs(drag.y)) > kPlanFromPixels
         || !readyToFire(engine, rifle))
@@ -853,6 +919,22 @@ glm::vec2 Autoplay::dragFor(Engine& engine, const Gun& rifle, const FPSControlle
             return {x.now, y.now};
     }
     return drag;
+}
+
+// A man coming down crosses the reticle faster than the planned drags of a pixel or two can
+// follow (at full zoom, 260 m off, 5 m/s is some 9 pixels a frame), and an easing view told only
+// where he is now stays behind him. So every frame's drag is the one that puts the view on him
+// in the frame after this one: the view covers its share of the drag in its first frame, on top
+// of where it coasts to with its sway, and the shot goes in a frame where it is on him.
+glm::vec2 Autoplay::dragAlongFall(Engine& engine, const FPSController& view, const Aim& aim) const
+{
+    const std::optional<glm::vec2> pixel = degreesPerPixel(engine, view);
+    const float timeScale = engine.time().timeScale();
+    const float follow
+        = view.delayMouse > 0.0f ? std::clamp(timeScale / view.delayMouse, 0.0f, 1.0f) : 1.0f;
+    if (!pixel || follow <= 0.0f)
+        return glm::vec2(0.0f);
+    return wholeDrag((aim.wanted[1] - aim.coasting[1]) / follow, *pixel);
 }
 
 void Autoplay::turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point)

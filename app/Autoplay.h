@@ -16,6 +16,7 @@ class Engine;
 class FPSController;
 class Gun;
 class HitZone;
+class PhysicsBody;
 class SceneObject;
 class ViewCamera;
 
@@ -35,6 +36,13 @@ struct Lead {
 // point will be by then.
 Lead leadFor(const glm::vec3& muzzle, const glm::vec3& target, const glm::vec3& velocity,
     float speed, float gravity, float delaySeconds);
+
+// The same for a target whose pose moves only in physics steps of `step` seconds (a man coming
+// down under the physics): the bullet is cast a step at a time against the poses of that step,
+// so it meets him where the step it is in sees him, not where he is at the end of its flight.
+// `firstCast` is seconds from the moment of his pose `target` to the pose its first cast sees.
+Lead leadForStepped(const glm::vec3& muzzle, const glm::vec3& target, const glm::vec3& velocity,
+    float speed, float gravity, float firstCast, float step);
 
 // Where a watched point was over the last moments: its velocity, and whether it keeps one pace
 // and heading (a man who starts to run or turns does not, until the window has seen only the
@@ -98,8 +106,10 @@ bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
 //         killer who shoots back comes first, the one with the least time left first, and it
 //         reloads before they have heard a shot rather than under their fire. It aims at the
 //         heart or the chip where the mission asks, else the head, leads a moving target by the
-//         bullet's flight and holds over for its drop. A chip it fires at only where the chip is
-//         the first thing the bullet meets, never through its carrier. The
+//         bullet's flight and holds over for its drop; one falling under the physics (a man
+//         under a canopy) it leads by his vertical speed, step by step as the bullet meets him.
+//         A chip it fires at only where the chip is the first thing the bullet meets, never
+//         through its carrier. The
 //         view eases after each drag and sways: it times the shot, reading the view's easing,
 //         sway and kick a few frames ahead and sending the one or two drags whose easing
 //         carries the reticle onto the mark, and fires in that frame, as soon as the rifle is ready
@@ -153,6 +163,9 @@ private:
     Mark markOn(Engine& engine, const SceneObject& target, const Collider& part);
     Aim aimAt(Engine& engine, const ViewCamera& camera, const Gun& rifle, const FPSController& view,
         const Mark& mark) const;
+    // Where to aim for a shot `ahead` seconds from now at a target falling under the physics.
+    autoplay::Lead leadFalling(Engine& engine, const glm::vec3& muzzle, const Mark& mark,
+        const PhysicsBody& body, const Gun& rifle, float ahead) const;
     bool readyToFire(Engine& engine, const Gun& rifle) const;
     static bool onMark(const Aim& aim, int frame, const Mark& mark);
     bool pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const;
@@ -163,6 +176,7 @@ private:
         Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const;
     glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,
         const Mark& mark) const;
+    glm::vec2 dragAlongFall(Engine& engine, const FPSController& view, const Aim& aim) const;
     void turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point);
     void movePad(Engine& engine, const glm::vec2& drag);
     void zoom(Engine& engine, float fraction);

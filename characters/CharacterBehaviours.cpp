@@ -8,6 +8,7 @@
 #include "characters/GangstersInACar.h"
 #include "characters/KillerWarning.h"
 #include "characters/ManDScript.h"
+#include "characters/ParachuteEnemyScript.h"
 #include "characters/PeopleScript.h"
 #include "characters/Woman.h"
 #include "characters/killerScript.h"
@@ -26,4 +27,5 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<killerScript>();
     registry.add<GangstersInACar>();
     registry.add<KillerWarning>();
+    registry.add<ParachuteEnemyScript>();
 }

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "weapon/Bullet.h"
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
@@ -64,6 +65,56 @@ TEST(AutoplayLead, TheBulletMeetsTheTargetAtTheEndOfItsFlight)
                         glm::vec2(lead.aimPoint.x, lead.aimPoint.z), glm::vec2(target.x, target.z)),
             0.0f, 1e-3f);
         EXPECT_NEAR(lead.aimPoint.y - target.y, 0.5f * c.gravity * t * t, 1e-3f);
+    }
+}
+
+// How near the bullet's straight cast from `from` to `to` passes `point`.
+float castMisses(const glm::vec3& point, const glm::vec3& from, const glm::vec3& to)
+{
+    const glm::vec3 along = to - from;
+    const float share
+        = std::clamp(glm::dot(point - from, along) / glm::dot(along, along), 0.0f, 1.0f);
+    return glm::distance(point, from + share * along);
+}
+
+// A man coming down under the physics stands still between physics steps, and the bullet, cast a
+// step at a time, meets him where the step it is in sees him. The lead must put it there: the
+// smooth lead of a walker is off by up to a step of his fall (10 cm at 5 m/s), more than the
+// miss a head allows.
+TEST(AutoplayLead, ABulletCastStepByStepMeetsAManFallingInSteps)
+{
+    constexpr float kStep = 0.02f;
+    constexpr float kSpeed = 850.0f;
+    constexpr float kGravity = 9.81f;
+    struct Case {
+        const char* name;
+        glm::vec3 muzzle;
+        glm::vec3 target;
+        glm::vec3 velocity;
+        float firstCast;
+    };
+    const Case cases[] = {
+        {"under a canopy, 262 m, first cast a step on", {0, 41.6f, -2}, {0, 60, 258}, {0, -4.9f, 0},
+            kStep},
+        {"the same, three steps on", {0, 41.6f, -2}, {0, 60, 258}, {0, -4.9f, 0}, 3 * kStep},
+        {"drifting and falling, 450 m", {0, 20, 0}, {-30, 70, 450}, {1.5f, -6, 0.5f}, 2 * kStep},
+        {"killed and kicked up, 200 m", {0, 40, 0}, {10, 50, 200}, {0, 8, 0}, kStep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const autoplay::Lead lead = autoplay::leadForStepped(
+            c.muzzle, c.target, c.velocity, kSpeed, kGravity, c.firstCast, kStep);
+        const glm::vec3 launch = glm::normalize(lead.aimPoint - c.muzzle) * kSpeed;
+        float nearest = 1e9f;
+        for (int i = 0; i * kStep < 2 * lead.flightSeconds; ++i) {
+            const float t = static_cast<float>(i) * kStep;
+            const auto bullet = [&](float at) {
+                return c.muzzle + launch * at - glm::vec3(0, 0.5f * kGravity * at * at, 0);
+            };
+            const glm::vec3 seen = c.target + c.velocity * (c.firstCast + t);
+            nearest = std::min(nearest, castMisses(seen, bullet(t), bullet(t + kStep)));
+        }
+        EXPECT_LT(nearest, 0.01f);
     }
 }
 
