@@ -3,8 +3,10 @@
 #include "characters/CriminalScript.h"
 #include "characters/GangsterOutOfCar.h"
 #include "characters/GangsterOutOfCar_CAr.h"
+#include "characters/GangsterScript.h"
 #include "characters/GangsterWalkAway.h"
 #include "characters/GangsterWithBriefcase.h"
+#include "characters/Hostage.h"
 #include "characters/ManDScript.h"
 #include "characters/PeopleScript.h"
 #include "characters/Woman.h"
@@ -20,4 +22,6 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<Woman>();
     registry.add<GangsterOutOfCar>();
     registry.add<GangsterOutOfCar_CAr>();
+    registry.add<GangsterScript>();
+    registry.add<Hostage>();
 }
