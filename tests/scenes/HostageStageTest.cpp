@@ -106,6 +106,20 @@ TEST_F(SaveTheHostage, AMissHeHearsCostsTheHostage)
     EXPECT_EQ(part("/Gangster").getBehaviour<GangsterScript>()->state, GangsterScript::STATE_RUN);
 }
 
+// Released, she walks off along the top floor, in sight and inside the glass, not out of it.
+TEST_F(SaveTheHostage, ReleasedSheWalksAlongTheFloorInsideTheGlass)
+{
+    part("/Gangster").getBehaviour<DamageManager>()->ApplyDamage(kLethal, {0, 0, 1}, 277, 2);
+    const glm::vec3 from = part("/Hostage").position();
+    w.seconds(3.0f);
+    const glm::vec3 to = part("/Hostage").position();
+    EXPECT_GT(glm::distance(from, to), 10.0f);
+    EXPECT_FLOAT_EQ(to.y, from.y);
+    EXPECT_GT(to.z, 280.5f) << "inside the glass";
+    EXPECT_LT(to.z, 312.0f) << "short of the shops";
+    EXPECT_GT(to.x, -39.0f) << "still in sight between the side walls";
+}
+
 // From the vantage point his head is the first thing on the line to it, through the top floor's
 // glass, and that line passes her head and the mullions by more than a bullet's sway; his
 // pistol is at her head; and he is within the level design's range, the player 15 to 40 m up on
