@@ -539,7 +539,7 @@ TEST_F(Render, GlassTintsWhatIsBehindItAndThermalVisionSeesThroughIt)
         }
         const Picture p = frame(w);
         return Seen {meanAbout(p, cam.worldToScreen({0, 0, 9}, kScreen)),
-            meanAbout(p, cam.worldToScreen({0, 3, 5.1f}, kScreen)),
+            meanAbout(p, cam.worldToScreen({0, 2, 5.1f}, kScreen)),
             meanAbout(p, cam.worldToScreen({-3, 0, 9}, kScreen))};
     };
     const Seen open = look(nullptr, false);
