@@ -1,6 +1,7 @@
 #include "app/Autoplay.h"
 
 #include "characters/GangsterOutOfCar.h"
+#include "characters/Hostage.h"
 #include "characters/killerScript.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
@@ -182,6 +183,9 @@ constexpr double kKickSeconds = 0.6;
 // Seconds of shooting time by which another alert killer must be nearer to killing the player
 // before the one followed gives way to him: about one working of the bolt.
 constexpr float kUrgencyMargin = 1.0f;
+// Metres the bullet's arc keeps from every part of a hostage, beyond the part itself: her
+// breathing and a shot a little off its plan must not put the bullet in her.
+constexpr float kHostageMargin = 0.25f;
 // Characters that must never be shot to win: their deaths fail the mission or are accidents.
 constexpr const char* kInnocentClasses[] = {"PeopleScript", "Woman", "ManDScript", "Hostage"};
 
@@ -391,6 +395,26 @@ float innerRadius(const ColliderShape& shape)
     return shape.size.x;
 }
 
+// How far from its centre a shape reaches, at most, in any direction.
+float outerRadius(const ColliderShape& shape)
+{
+    if (shape.kind == ColliderShape::Kind::Box)
+        return 0.5f * glm::length(shape.size);
+    return std::max(shape.size.x, 0.5f * shape.size.y);
+}
+
+// A sphere round every solid part of a character standing where it is, widened by `margin`.
+std::vector<autoplay::Crossing> partsOf(SceneObject& character, float margin)
+{
+    std::vector<autoplay::Crossing> parts;
+    for (const Collider* part : character.getBehavioursInChildren<Collider>()) {
+        const ColliderShape shape = part->shape();
+        parts.push_back(
+            {part->placement(shape).position, glm::vec3(0.0f), outerRadius(shape) + margin});
+    }
+    return parts;
+}
+
 struct Ballistics {
     float speed = 850.0f;
     float gravity = 9.81f;
@@ -598,6 +622,7 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
         return;
     if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark)
         || !pathIsClear(engine, aim, *rifle, mark) || !trafficIsClear(engine, aim, *rifle)
+        || !hostagesAreClear(engine, aim, *rifle)
         || !chipMeetsTheBulletFirst(engine, aim, *rifle, *zone))
         return;
     tap(engine, "ButtonShoot");
@@ -830,6 +855,25 @@ bool Autoplay::trafficIsClear(Engine& engine, const Aim& aim, const Gun& rifle) 
     return autoplay::flightClearOf({aim.muzzle, aim.direction, b.speed, b.gravity, time.deltaTime(),
                                        aim.flightSeconds, time.fixedDeltaTime()},
         cars);
+}
+
+// A hostage stands a hand's breadth from the man who holds her, and a bullet in her loses the
+// mission as surely as a miss: the arc keeps clear of every part of her by kHostageMargin, not
+// merely of where her colliders are now.
+bool Autoplay::hostagesAreClear(Engine& engine, const Aim& aim, const Gun& rifle) const
+{
+    std::vector<autoplay::Crossing> parts;
+    for (Hostage* hostage : allInScene<Hostage>(*engine.scene())) {
+        const std::vector<autoplay::Crossing> hers = partsOf(hostage->object(), kHostageMargin);
+        parts.insert(parts.end(), hers.begin(), hers.end());
+    }
+    if (parts.empty())
+        return true;
+    const Ballistics b = ballisticsOf(rifle);
+    const GameTime& time = engine.time();
+    return autoplay::flightClearOf({aim.muzzle, aim.direction, b.speed, b.gravity, time.deltaTime(),
+                                       aim.flightSeconds, time.fixedDeltaTime()},
+        parts);
 }
 
 // A chip is hit only where it is the first thing the bullet meets: a body or head kill fails

@@ -113,7 +113,8 @@ bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
 //         view eases after each drag and sways: it times the shot, reading the view's easing,
 //         sway and kick a few frames ahead and sending the one or two drags whose easing
 //         carries the reticle onto the mark, and fires in that frame, as soon as the rifle is ready
-//         and the bullet's arc is clear of everyone else. It never holds its breath, which would
+//         and the bullet's arc is clear of everyone else, a hostage by a margin (a shot that
+//         could touch her waits for one that cannot). It never holds its breath, which would
 //         freeze the reticle on the whole pixels. Where the stage offers a vision aid it
 //         switches it on with a tap on its button. It stops once the mission has its kills;
 //   miss  fires one shot into the empty sky, then waits;
@@ -172,6 +173,7 @@ private:
     // The traffic moves on while the bullet flies: the arc must miss every car where it will
     // be by then, not only where it is.
     bool trafficIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
+    bool hostagesAreClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
     bool chipMeetsTheBulletFirst(
         Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const;
     glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,

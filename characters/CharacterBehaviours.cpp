@@ -3,9 +3,11 @@
 #include "characters/CriminalScript.h"
 #include "characters/GangsterOutOfCar.h"
 #include "characters/GangsterOutOfCar_CAr.h"
+#include "characters/GangsterScript.h"
 #include "characters/GangsterWalkAway.h"
 #include "characters/GangsterWithBriefcase.h"
 #include "characters/GangstersInACar.h"
+#include "characters/Hostage.h"
 #include "characters/KillerWarning.h"
 #include "characters/ManDScript.h"
 #include "characters/ParachuteEnemyScript.h"
@@ -28,4 +30,6 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<GangstersInACar>();
     registry.add<KillerWarning>();
     registry.add<ParachuteEnemyScript>();
+    registry.add<GangsterScript>();
+    registry.add<Hostage>();
 }

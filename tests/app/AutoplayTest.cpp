@@ -1,4 +1,5 @@
 #include "app/Autoplay.h"
+#include "characters/Hostage.h"
 
 #include "TestWorld.h"
 #include "characters/GangsterOutOfCar.h"
@@ -379,6 +380,77 @@ TEST(AutoplayClearLine, APasserByCrossingTheLineHoldsTheShotUntilHeIsClearOfIt)
     crossed.w.seconds(1.0f);
     EXPECT_LT(crossed.hp("/Target"), 1);
     EXPECT_GT(crossed.hp("/PasserBy"), 0);
+}
+
+// A gangster holding a woman 60 m from the player on open ground, both facing him, she `apart`
+// metres to his right as the player sees them; she is his hostage, or a bystander who only stands
+// there.
+struct HostageRun {
+    HostageRun(float apart, bool hostage)
+    {
+        std::string text = R"({"objects": [
+            {"name": "Ground", "tag": "ground", "scale": [400, 1, 400],
+             "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "MeshCollider"}]},
+            {"template": "figure", "name": "Gangster", "position": [0, 0, 60], "rotation": [0, 180, 0],
+             "components": [{"type": "StateAnimator", "defaultClip": ""}, {"type": "GangsterScript"}]},
+            {"template": "player", "name": "Player"},
+            {"template": "mission", "name": "GameController"},
+            {"template": "mission_hud", "name": "Hud"},)";
+        text.append(hostage ? R"({"template": "figure", "name": "Woman",
+             "components": [{"type": "StateAnimator"}, {"type": "Hostage"}], )"
+                            : R"({"template": "bystander_woman", "name": "Woman", )");
+        text.append(R"("position": [)").append(std::to_string(apart));
+        text.append(R"(, 0, 59.6], "rotation": [0, 180, 0]}]})");
+        w.loadText(text);
+        w.engine->setScreenSize({1280, 720});
+    }
+
+    // Plays for at most `seconds` or until the first bullet is out; whether one is.
+    bool shoots(float seconds)
+    {
+        for (int frame = 1; frame <= static_cast<int>(seconds * 60); ++frame) {
+            autoplay.beforeFrame(*w.engine);
+            w.frames(1);
+            if (!w.scene().findAllBehaviours<Bullet>().empty())
+                return true;
+        }
+        return false;
+    }
+
+    int hp(const char* path) { return w.scene().findPath(path)->getBehaviour<DamageManager>()->hp; }
+
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    Autoplay autoplay {Autoplay::Mode::Win};
+};
+
+// Never a shot that could touch the hostage: with her well to one side its first shot kills him
+// and she is released; a hand's breadth nearer, where a shot beside a mere bystander goes, it
+// keeps aiming and holds its fire, and nobody is hurt.
+TEST(AutoplayHostage, TheOnlyShotAtHerTakerIsOneThatCannotTouchHer)
+{
+    struct Case {
+        const char* what;
+        float apart;
+        bool hostage;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"a hostage well to one side", 1.0f, true, true},
+        {"a bystander close by", 0.32f, false, true},
+        {"a hostage as close", 0.32f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostageRun run(c.apart, c.hostage);
+        EXPECT_EQ(run.shoots(10.0f), c.fires);
+        run.w.seconds(1.0f);
+        EXPECT_EQ(run.hp("/Gangster") < 1, c.fires) << "a first shot kills him";
+        EXPECT_GT(run.hp("/Woman"), 0);
+        if (c.hostage && c.fires) {
+            EXPECT_EQ(run.w.scene().findPath("/Woman")->getBehaviour<Hostage>()->state,
+                Hostage::STATE_RUN);
+        }
+    }
 }
 
 } // namespace

@@ -420,6 +420,13 @@ const AutoplayCase kAutoplayCases[] = {
     {"Stage2Idle", "--stage 2 --autoplay idle",
         "result: FAILED detail=TARGET ESCAPED stage=2 kills=0 coins=100 lives=5 hash=",
         "currentStage=2"},
+    {"Stage3Win", "--stage 3 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=3 kills=1 coins=600 lives=5 hash=",
+        "coins=600 currentStage=4 lives=5"},
+    {"Stage3Miss", "--stage 3 --autoplay miss", "result: FAILED detail=TARGET LOST stage=3 kills=0",
+        "currentStage=3"},
+    // No way to end by itself: he holds her until the time limit.
+    {"Stage3Idle", "--stage 3 --autoplay idle", "result: NONE", "currentStage=3"},
     {"Stage6Win", "--stage 6 --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=6 kills=1 coins=600 lives=5 hash=",
         "coins=600 currentStage=7 lives=5"},

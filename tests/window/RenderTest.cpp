@@ -514,6 +514,51 @@ TEST_F(Render, VisionFiltersChangeThePictureAsFarAsTheyHaveBlendedIn)
     }
 }
 
+// Glass tints what lies behind it and hides nothing, the sky included, and leaves its heat as it
+// is: a warm body behind a pane is as white in thermal vision as one in the open. A colour
+// without alpha below 1 is solid.
+TEST_F(Render, GlassTintsWhatIsBehindItAndThermalVisionSeesThroughIt)
+{
+    const Color blueGlass {0.1f, 0.2f, 0.9f, 0.3f};
+    struct Seen {
+        glm::vec3 box;
+        glm::vec3 sky;
+        glm::vec3 hot;
+    };
+    const auto look = [&](const Color* pane, bool thermal) {
+        TestWorld w;
+        ViewCamera& cam = camera(w, {0, 0, 0}, {0, 0, 0});
+        redBox(w, {0, 0, 10}, 2);
+        mesh(w, "box", {-3, 0, 10}, glm::vec3(2), {0.4f, 0.4f, 0.4f, 1}).heat = 1;
+        if (pane)
+            mesh(w, "box", {0, 0, 5}, {12, 8, 0.05f}, *pane);
+        w.engine->cameraEffects().setCurrentCamera(&cam);
+        if (thermal) {
+            w.engine->cameraEffects().thermalVisionOn();
+            w.engine->cameraEffects().advance(1);
+        }
+        const Picture p = frame(w);
+        return Seen {meanAbout(p, cam.worldToScreen({0, 0, 9}, kScreen)),
+            meanAbout(p, cam.worldToScreen({0, 2, 5.1f}, kScreen)),
+            meanAbout(p, cam.worldToScreen({-3, 0, 9}, kScreen))};
+    };
+    const Seen open = look(nullptr, false);
+    const Seen glazed = look(&blueGlass, false);
+    EXPECT_TRUE(red(open.box)) << describe(open.box);
+    EXPECT_GT(glazed.box.r, 0.5f * open.box.r) << "the box shows through: " << describe(glazed.box);
+    EXPECT_GT(glazed.box.b, open.box.b + 0.1f) << "tinted blue: " << describe(glazed.box);
+    EXPECT_TRUE(skyBlue(glazed.sky)) << describe(glazed.sky);
+    EXPECT_GT(difference(glazed.sky, open.sky), 0.015f) << "the sky is tinted too";
+
+    const Color solid {0.1f, 0.2f, 0.9f, 1.0f};
+    EXPECT_FALSE(red(look(&solid, false).box)) << "an opaque pane hides the box";
+
+    const Seen hotOpen = look(nullptr, true);
+    const Seen hotGlazed = look(&blueGlass, true);
+    EXPECT_GT(brightness(hotGlazed.hot), 0.9f) << describe(hotGlazed.hot);
+    EXPECT_LT(difference(hotGlazed.hot, hotOpen.hot), 0.05f);
+}
+
 // Each night look tells itself from every other by the colour of a grey box or by how dark the
 // edge of the view goes.
 TEST_F(Render, TheNightLooksDifferFromEachOther)

@@ -95,6 +95,12 @@ GlMeshInstance instanceOf(const SceneDrawList::Mesh& m)
     return i;
 }
 
+// A colour with alpha below 1 is glass: it tints what lies behind it.
+bool seeThrough(const SceneDrawList::Mesh& m)
+{
+    return m.color.a < 1.0f;
+}
+
 bool onLayer(int layerMask, int layer)
 {
     return layer >= 0 && layer < 32 && (static_cast<unsigned>(layerMask) >> layer & 1u) != 0;
@@ -238,6 +244,8 @@ private:
         const ViewCamera& camera, const glm::mat4& viewProjection, float pixelsPerUnitAtOne);
     void drawMeshes(
         const ViewCamera& camera, const glm::mat4& viewProjection, float pixelsPerUnitAtOne);
+    void useMeshProgram(const ViewCamera& camera, const glm::mat4& viewProjection);
+    void drawGlass(const ViewCamera& camera, const glm::mat4& viewProjection);
     void setLighting(const glm::vec3& eye);
     void drawLines(const LineList& lines, const glm::mat4& viewProjection, const glm::ivec2& size);
     void postPass(const PostEffect& effect, const glm::ivec2& size);
@@ -262,6 +270,8 @@ private:
     std::vector<GlMeshInstance> instances_;
     std::vector<InstanceRange> ranges_;
     std::vector<Visible> visible_;
+    // The see-through meshes in view, drawn after everything else.
+    std::vector<Visible> glass_;
     std::vector<LineVertex> lineVertices_;
     std::vector<std::string> reported_;
     Stats stats_;
@@ -363,6 +373,7 @@ void GlRenderer::drawCamera(
     // rest, so nothing else needs clearing.
     if (first || !camera.clearDepthOnly)
         drawSky(camera, view, widthOverHeight);
+    drawGlass(camera, viewProjection);
     if (onLayer(camera.layerMask, kWorldLayer))
         drawLines(scene.lines(), viewProjection, size);
 }
@@ -398,12 +409,14 @@ void GlRenderer::sortInstances(
     const Frustum frustum(viewProjection);
     const glm::vec3 eye = camera.object().position();
     visible_.clear();
+    glass_.clear();
     for (const SceneDrawList::Mesh& m : list_.meshes) {
         if (!onLayer(camera.layerMask, m.layer) || !frustum.holdsSphere(m.centre, m.radius))
             continue;
         const float distance = glm::length(m.centre - eye);
         const MeshDetail detail = detailFor(m, distance, pixelsPerUnitAtOne);
-        visible_.push_back({bucketOf(m.kind, detail, m.mirrored), distance, &m});
+        std::vector<Visible>& into = seeThrough(m) ? glass_ : visible_;
+        into.push_back({bucketOf(m.kind, detail, m.mirrored), distance, &m});
     }
     std::sort(visible_.begin(), visible_.end(), [](const Visible& a, const Visible& b) {
         return a.bucket != b.bucket ? a.bucket < b.bucket : a.distance < b.distance;
@@ -425,10 +438,7 @@ void GlRenderer::drawMeshes(
     if (ranges_.empty())
         return;
     meshes_.upload(instances_);
-    glUseProgram(mesh_.id());
-    glUniformMatrix4fv(
-        mesh_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    setLighting(camera.object().position());
+    useMeshProgram(camera, viewProjection);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -441,6 +451,48 @@ void GlRenderer::drawMeshes(
         meshes_.draw(r.kind, r.detail, r.first, r.count);
         ++stats_.draws;
     }
+}
+
+void GlRenderer::useMeshProgram(const ViewCamera& camera, const glm::mat4& viewProjection)
+{
+    glUseProgram(mesh_.id());
+    glUniformMatrix4fv(
+        mesh_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    setLighting(camera.object().position());
+}
+
+// Far to near, one at a time, over the opaque scene and the sky: each pane tints what lies
+// behind it, nearer panes over farther ones. They write no depth, so nothing behind one is lost,
+// and keep the heat below them: thermal vision sees through glass.
+void GlRenderer::drawGlass(const ViewCamera& camera, const glm::mat4& viewProjection)
+{
+    if (glass_.empty())
+        return;
+    std::sort(glass_.begin(), glass_.end(),
+        [](const Visible& a, const Visible& b) { return a.distance > b.distance; });
+    instances_.clear();
+    for (const Visible& v : glass_)
+        instances_.push_back(instanceOf(*v.mesh));
+    meshes_.upload(instances_);
+    useMeshProgram(camera, viewProjection);
+    glUniform1i(mesh_.uniform("uGlass"), 1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    for (size_t i = 0; i < glass_.size(); ++i) {
+        const InstanceRange r = rangeOf(glass_[i].bucket, i);
+        glFrontFace(r.mirrored ? GL_CCW : GL_CW);
+        glUniform1i(mesh_.uniform("uFacade"), r.kind == MeshKind::Facade ? 1 : 0);
+        meshes_.draw(r.kind, r.detail, i, 1);
+        ++stats_.draws;
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glUniform1i(mesh_.uniform("uGlass"), 0);
 }
 
 void GlRenderer::setLighting(const glm::vec3& eye)

@@ -48,7 +48,7 @@ out vec3 vNormal;
 out vec3 vLocal;
 flat out vec3 vHalfSize;
 flat out vec3 vFace;
-flat out vec3 vColor;
+flat out vec4 vColor;
 flat out vec4 vEmissiveHeat;
 void main()
 {
@@ -65,14 +65,16 @@ void main()
     float handedness = dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0;
     vNormal = cofactor * aNormal * handedness;
     vWorld = world.xyz;
-    vColor = iColor.rgb;
+    vColor = iColor;
     vEmissiveHeat = iEmissiveHeat;
     gl_Position = uViewProjection * world;
 }
 )";
 
 // Sun with a little wrap, ambient a touch brighter from above, point lights, emissive, then
-// linear fog by distance capped so far targets still read. Alpha is heat.
+// linear fog by distance capped so far targets still read. Alpha is heat, but for see-through
+// meshes (uGlass 1), whose alpha is their colour's: they are blended over what lies behind them,
+// whose heat they leave as it is.
 // A facade (uFacade 1) paints its sides from the box's size in metres, so that every building
 // has storeys of a real height whatever its scale: a ground floor of shop windows and doors under
 // a cornice, rows of framed windows, a ledge along the top, and a dark flat roof. Where a window
@@ -84,9 +86,11 @@ in vec3 vNormal;
 in vec3 vLocal;
 flat in vec3 vHalfSize;
 flat in vec3 vFace;
-flat in vec3 vColor;
+flat in vec4 vColor;
 flat in vec4 vEmissiveHeat;
 uniform int uFacade;
+// 1 while see-through meshes are drawn: alpha is then the colour's, for blending, not heat.
+uniform int uGlass;
 uniform vec3 uTowardSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -189,10 +193,10 @@ void main()
         float facing = max(dot(n, toLight / max(distance, 1e-4)), 0.0);
         light += uLightColor[i] * (reach * reach * (0.25 + 0.75 * facing));
     }
-    vec3 albedo = uFacade == 1 ? facadeColor(vColor) : vColor;
+    vec3 albedo = uFacade == 1 ? facadeColor(vColor.rgb) : vColor.rgb;
     vec3 lit = albedo * light + vEmissiveHeat.rgb;
     float fog = min(clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, 1.0), uFog.z);
-    outColor = vec4(mix(lit, uFogColor, fog), vEmissiveHeat.a);
+    outColor = vec4(mix(lit, uFogColor, fog), uGlass == 1 ? vColor.a : vEmissiveHeat.a);
 }
 )";
 
