@@ -1,6 +1,8 @@
 #include "characters/CharacterBehaviours.h"
 
 #include "characters/CriminalScript.h"
+#include "characters/GangsterCar.h"
+#include "characters/GangsterIntoCar.h"
 #include "characters/GangsterOutOfCar.h"
 #include "characters/GangsterOutOfCar_CAr.h"
 #include "characters/GangsterWalkAway.h"
@@ -20,4 +22,6 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<Woman>();
     registry.add<GangsterOutOfCar>();
     registry.add<GangsterOutOfCar_CAr>();
+    registry.add<GangsterCar>();
+    registry.add<GangsterIntoCar>();
 }
