@@ -443,6 +443,14 @@ const AutoplayCase kAutoplayCases[] = {
     {"Stage10Idle", "--stage 10 --autoplay idle",
         "result: FAILED detail=TARGET ESCAPED stage=10 kills=0 coins=100 lives=5 hash=",
         "currentStage=10"},
+    {"Stage15Win", "--stage 15 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=15 kills=1 coins=600 lives=5 hash=",
+        "coins=600 currentStage=16 lives=5"},
+    // Its one shot goes before the car has stopped for him: the car drives on without him.
+    {"Stage15Miss", "--stage 15 --autoplay miss",
+        "result: FAILED detail=TARGET LOST stage=15 kills=0", "currentStage=15"},
+    {"Stage15Idle", "--stage 15 --autoplay idle",
+        "result: FAILED detail=TARGET ESCAPED stage=15 kills=0", "currentStage=15"},
     {"RangeWin", "--scene-file RANGE --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
         "lives=5 hash=",
