@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include "characters/GangsterCar.h"
 #include "characters/GangsterOutOfCar.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
@@ -247,12 +248,11 @@ bool partOfTraffic(const SceneObject& o)
     return false;
 }
 
-// A sphere round every solid part of the car, moving as the car drives: straight on along its
-// heading, or not at all once it stands at the end of its route.
-autoplay::Crossing crossingOf(AICarScript& car)
+// A sphere round every solid part of a car, moving at `velocity`.
+autoplay::Crossing crossingOf(SceneObject& car, const glm::vec3& velocity)
 {
-    const std::vector<Collider*> parts = car.object().getBehavioursInChildren<Collider>();
-    glm::vec3 centre = car.object().position();
+    const std::vector<Collider*> parts = car.getBehavioursInChildren<Collider>();
+    glm::vec3 centre = car.position();
     if (!parts.empty()) {
         centre = glm::vec3(0.0f);
         for (const Collider* part : parts)
@@ -267,9 +267,27 @@ autoplay::Crossing crossingOf(AICarScript& car)
             : std::max(shape.size.x, 0.5f * shape.size.y);
         radius = std::max(radius, glm::distance(centre, part->placement(shape).position) + extent);
     }
+    return {centre, velocity, radius};
+}
+
+// A traffic car drives straight on along its heading, or not at all once it stands at the end of
+// its route.
+autoplay::Crossing crossingOf(AICarScript& car)
+{
     const glm::vec3 velocity
         = car.leaving() ? glm::vec3(0.0f) : car.object().forward() * car.carSpeed;
-    return {centre, velocity, radius};
+    return crossingOf(car.object(), velocity);
+}
+
+// The boss's getaway car drives along its heading, except while it waits for him at the pick-up
+// point and once it stands at the getaway point: it may come between the rifle and the boss
+// while the bullet flies.
+autoplay::Crossing crossingOf(GangsterCar& car)
+{
+    const bool standing = car.waitingForHim() || car.wayPoint() == GangsterCar::kArrived;
+    const glm::vec3 velocity
+        = standing ? glm::vec3(0.0f) : car.object().forward() * GangsterCar::kDrivingSpeed;
+    return crossingOf(car.object(), velocity);
 }
 
 bool missionHasItsKills(Scene& scene)
@@ -660,6 +678,8 @@ bool Autoplay::trafficIsClear(Engine& engine, const Aim& aim, const Gun& rifle) 
 {
     std::vector<autoplay::Crossing> cars;
     for (AICarScript* car : allInScene<AICarScript>(*engine.scene()))
+        cars.push_back(crossingOf(*car));
+    for (GangsterCar* car : allInScene<GangsterCar>(*engine.scene()))
         cars.push_back(crossingOf(*car));
     if (cars.empty())
         return true;
