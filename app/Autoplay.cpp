@@ -279,15 +279,17 @@ autoplay::Crossing crossingOf(AICarScript& car)
     return crossingOf(car.object(), velocity);
 }
 
-// The boss's getaway car drives along its heading, except while it waits for him at the pick-up
-// point and once it stands at the getaway point: it may come between the rifle and the boss
-// while the bullet flies.
+// The boss's getaway car while it drives along its heading: it may come between the rifle and
+// the boss while the bullet flies. Standing, waiting for him or at the getaway point, it is a
+// wall like any other, which the arcs themselves meet.
+bool driving(const GangsterCar& car)
+{
+    return !car.waitingForHim() && car.wayPoint() != GangsterCar::kArrived;
+}
+
 autoplay::Crossing crossingOf(GangsterCar& car)
 {
-    const bool standing = car.waitingForHim() || car.wayPoint() == GangsterCar::kArrived;
-    const glm::vec3 velocity
-        = standing ? glm::vec3(0.0f) : car.object().forward() * GangsterCar::kDrivingSpeed;
-    return crossingOf(car.object(), velocity);
+    return crossingOf(car.object(), car.object().forward() * GangsterCar::kDrivingSpeed);
 }
 
 bool missionHasItsKills(Scene& scene)
@@ -680,7 +682,8 @@ bool Autoplay::trafficIsClear(Engine& engine, const Aim& aim, const Gun& rifle) 
     for (AICarScript* car : allInScene<AICarScript>(*engine.scene()))
         cars.push_back(crossingOf(*car));
     for (GangsterCar* car : allInScene<GangsterCar>(*engine.scene()))
-        cars.push_back(crossingOf(*car));
+        if (driving(*car))
+            cars.push_back(crossingOf(*car));
     if (cars.empty())
         return true;
     const Ballistics b = ballisticsOf(rifle);
