@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include "characters/GangsterCar.h"
 #include "characters/GangsterOutOfCar.h"
 #include "characters/Hostage.h"
 #include "characters/killerScript.h"
@@ -280,12 +281,11 @@ bool partOfTraffic(const SceneObject& o)
     return false;
 }
 
-// A sphere round every solid part of the car, moving as the car drives: straight on along its
-// heading, or not at all once it stands at the end of its route.
-autoplay::Crossing crossingOf(AICarScript& car)
+// A sphere round every solid part of a car, moving at `velocity`.
+autoplay::Crossing crossingOf(SceneObject& car, const glm::vec3& velocity)
 {
-    const std::vector<Collider*> parts = car.object().getBehavioursInChildren<Collider>();
-    glm::vec3 centre = car.object().position();
+    const std::vector<Collider*> parts = car.getBehavioursInChildren<Collider>();
+    glm::vec3 centre = car.position();
     if (!parts.empty()) {
         centre = glm::vec3(0.0f);
         for (const Collider* part : parts)
@@ -300,9 +300,29 @@ autoplay::Crossing crossingOf(AICarScript& car)
             : std::max(shape.size.x, 0.5f * shape.size.y);
         radius = std::max(radius, glm::distance(centre, part->placement(shape).position) + extent);
     }
+    return {centre, velocity, radius};
+}
+
+// A traffic car drives straight on along its heading, or not at all once it stands at the end of
+// its route.
+autoplay::Crossing crossingOf(AICarScript& car)
+{
     const glm::vec3 velocity
         = car.leaving() ? glm::vec3(0.0f) : car.object().forward() * car.carSpeed;
-    return {centre, velocity, radius};
+    return crossingOf(car.object(), velocity);
+}
+
+// The boss's getaway car while it drives along its heading: it may come between the rifle and
+// the boss while the bullet flies. Standing, waiting for him or at the getaway point, it is a
+// wall like any other, which the arcs themselves meet.
+bool driving(const GangsterCar& car)
+{
+    return !car.waitingForHim() && car.wayPoint() != GangsterCar::kArrived;
+}
+
+autoplay::Crossing crossingOf(GangsterCar& car)
+{
+    return crossingOf(car.object(), car.object().forward() * GangsterCar::kDrivingSpeed);
 }
 
 bool alive(const SceneObject& character)
@@ -847,6 +867,9 @@ bool Autoplay::trafficIsClear(Engine& engine, const Aim& aim, const Gun& rifle) 
     std::vector<autoplay::Crossing> cars;
     for (AICarScript* car : allInScene<AICarScript>(*engine.scene()))
         cars.push_back(crossingOf(*car));
+    for (GangsterCar* car : allInScene<GangsterCar>(*engine.scene()))
+        if (driving(*car))
+            cars.push_back(crossingOf(*car));
     if (cars.empty())
         return true;
     const Ballistics b = ballisticsOf(rifle);

@@ -170,8 +170,8 @@ private:
     bool readyToFire(Engine& engine, const Gun& rifle) const;
     static bool onMark(const Aim& aim, int frame, const Mark& mark);
     bool pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const;
-    // The traffic moves on while the bullet flies: the arc must miss every car where it will
-    // be by then, not only where it is.
+    // The traffic, and a getaway car, move on while the bullet flies: the arc must miss every
+    // car where it will be by then, not only where it is.
     bool trafficIsClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
     bool hostagesAreClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
     bool chipMeetsTheBulletFirst(

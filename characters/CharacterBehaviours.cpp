@@ -1,6 +1,8 @@
 #include "characters/CharacterBehaviours.h"
 
 #include "characters/CriminalScript.h"
+#include "characters/GangsterCar.h"
+#include "characters/GangsterIntoCar.h"
 #include "characters/GangsterOutOfCar.h"
 #include "characters/GangsterOutOfCar_CAr.h"
 #include "characters/GangsterScript.h"
@@ -32,4 +34,6 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<ParachuteEnemyScript>();
     registry.add<GangsterScript>();
     registry.add<Hostage>();
+    registry.add<GangsterCar>();
+    registry.add<GangsterIntoCar>();
 }

@@ -506,3 +506,55 @@ TEST(AutoplayClearLine, AnotherEnemyBesideTheLineDoesNotHoldTheShot)
     beside.w.seconds(1.0f);
     EXPECT_TRUE(beside.hp("/Target") < 1 || beside.hp("/Accomplice") < 1);
 }
+
+namespace {
+
+// A man standing 300 m off, straight ahead of the player on the ground; 20 m short of him a
+// getaway car drives across the line of fire on a raised road, its windows as high as the
+// bullet's arc there. The car starts at x = CAR_X and drives right at its fixed pace.
+const char* const kGetawayCrossing = R"({"objects": [
+  {"name": "Lighting", "components": [{"type": "SceneLighting"}]},
+  {"name": "Ground", "tag": "ground", "position": [0, 0, 150], "scale": [600, 1, 600],
+    "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "MeshCollider"}]},
+  {"name": "Road", "position": [0, 0.45, 280], "scale": [200, 0.9, 8],
+    "components": [{"type": "MeshRenderer"}, {"type": "MeshCollider"}]},
+  {"name": "PickUp", "position": [60, 0.9, 280]},
+  {"name": "Getaway", "position": [90, 0.9, 280]},
+  {"template": "car_body", "name": "GetawayCar", "position": [CAR_X, 0.9, 280], "rotation": [0, 90, 0],
+    "components": [{"type": "GangsterCar", "Waypoint1": "/PickUp", "Waypoint2": "/Getaway"}]},
+  {"template": "figure", "name": "Target", "position": [0, 0, 300], "rotation": [0, 180, 0]},
+  {"template": "player", "name": "Player", "position": [0, 0, 0]},
+  {"template": "mission", "name": "GameController",
+    "components": [{"type": "GameController", "actioncamera": "/ActionCamera"}]},
+  {"name": "ActionCamera", "active": false,
+    "components": [{"type": "ActionCamera"}, {"type": "ViewCamera", "enabled": false, "depth": 2}]},
+  {"template": "mission_hud", "name": "Hud"}
+]})";
+
+// The bullet takes a third of a second to the car's road, in which the car drives on 1.7 m: a
+// shot fired as the car comes up to the line meets it there. Whenever the car comes, the
+// autoplay's first shot kills the man.
+TEST(AutoplayGetawayCar, TheFirstShotPastTheDrivingGetawayCarKills)
+{
+    for (float carX = -12.0f; carX <= -4.0f; carX += 0.5f) {
+        SCOPED_TRACE("car from x " + std::to_string(carX));
+        TestWorld w {LONGSHOT_SCENES_DIR};
+        std::string text = kGetawayCrossing;
+        text.replace(text.find("CAR_X"), 5, std::to_string(carX));
+        w.loadText(text);
+        Probe& ears = w.probe(*w.scene().findPath("/Lighting"), "ears");
+        w.center().AddObserver(ears, "OnBulletFire");
+        const GameController& mission
+            = *w.scene().findPath("/GameController")->getBehaviour<GameController>();
+        Autoplay player(Autoplay::Mode::Win);
+        for (int frame = 0; frame < 20 * 60 && mission.criminalsKilled < 1; ++frame) {
+            player.beforeFrame(*w.engine);
+            w.frames(1);
+        }
+        EXPECT_EQ(mission.criminalsKilled, 1);
+        w.seconds(0.5f);
+        EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), "ears:OnBulletFire"), 1);
+    }
+}
+
+} // namespace
