@@ -1,6 +1,10 @@
 #include "characters/CharacterBehaviours.h"
 
 #include "characters/CriminalScript.h"
+#include "characters/Enemy.h"
+#include "characters/EnemyRunAway1.h"
+#include "characters/EnemyRunningAway.h"
+#include "characters/EnemySpawner.h"
 #include "characters/GangsterOutOfCar.h"
 #include "characters/GangsterOutOfCar_CAr.h"
 #include "characters/GangsterWalkAway.h"
@@ -20,4 +24,8 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<Woman>();
     registry.add<GangsterOutOfCar>();
     registry.add<GangsterOutOfCar_CAr>();
+    registry.add<Enemy>();
+    registry.add<EnemySpawner>();
+    registry.add<EnemyRunAway1>();
+    registry.add<EnemyRunningAway>();
 }
