@@ -1,5 +1,7 @@
 #include "app/Autoplay.h"
 
+#include "characters/EnemyRunAway1.h"
+#include "characters/EnemyRunningAway.h"
 #include "characters/GangsterOutOfCar.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
+#include <tuple>
 
 namespace autoplay {
 
@@ -153,6 +156,11 @@ constexpr double kLandingMargin = 0.1;
 // Metres toward the shooter, at least, that a chip is from its carrier's middle: on his near
 // side, clear of his legs.
 constexpr float kChipNearSide = 0.15f;
+// Seconds a followed target may be out of sight before another in sight is taken instead: a
+// man passing behind a post is kept.
+constexpr double kOutOfSightSeconds = 1.0;
+// Metres past the part's centre that a look for it reaches: through the part, not beyond.
+constexpr float kSightPastPart = 0.3f;
 // Characters that must never be shot to win: their deaths fail the mission or are accidents.
 constexpr const char* kInnocentClasses[] = {"PeopleScript", "Woman", "ManDScript", "Hostage"};
 
@@ -301,6 +309,28 @@ const SceneObject& walkingBody(const SceneObject& character)
     const GangsterOutOfCar* courier = character.getBehaviour<GangsterOutOfCar>();
     const SceneObject* man = courier ? courier->manInChild.get() : nullptr;
     return man ? *man : character;
+}
+
+// A runaway runs straight out of sight and does not come back.
+bool runsAway(const SceneObject& character)
+{
+    return character.getBehaviour<EnemyRunAway1>() || character.getBehaviour<EnemyRunningAway>();
+}
+
+// Whether the straight line from the eye to the part to hit meets the character first: not a
+// wall, a building or someone else.
+bool inSight(Engine& engine, const glm::vec3& eye, SceneObject& character)
+{
+    const HitZone* zone = zoneToHit(character);
+    const Collider* part = zone ? zone->object().getBehaviour<Collider>() : nullptr;
+    if (!part)
+        return false;
+    const glm::vec3 toPart = part->placement(part->shape()).position - eye;
+    RayHit hit;
+    if (!engine.scene()->physics().raycast(eye, toPart, glm::length(toPart) + kSightPastPart, hit,
+            PhysicsWorld::RayTargets::NotMovers))
+        return false;
+    return hit.object == &character || hit.object->isDescendantOf(character);
 }
 
 // Whether `part` is on the side of `body` that faces the shooter, by kChipNearSide at least.
@@ -531,36 +561,63 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
         = engine.time().time() + engine.time().deltaTime() + aim.flightSeconds + kLandingMargin;
 }
 
-// The target followed: the same one until it is dead or gone, then the counted target nearest
-// to the view. Its body's motion is watched from the moment it is chosen.
+// The target followed: the same one until it is dead or gone, or long out of sight while
+// another is in it; then the next one chooseTarget gives. Its body's motion is watched from the
+// moment it is chosen.
 SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
 {
-    Scene& scene = *engine.scene();
-    const DamageManager* kept = target_ ? target_->getBehaviour<DamageManager>() : nullptr;
-    if (!kept || kept->hp < 1 || !target_->activeInHierarchy()) {
-        const glm::vec3 eye = camera.object().position();
-        const glm::vec2 view = anglesOf(camera.object().forward());
-        SceneObject* chosen = nullptr;
-        float best = 1e9f;
-        for (DamageManager* dm : allInScene<DamageManager>(scene)) {
-            if (dm->hp < 1 || innocent(engine, dm->object()) || partOfTraffic(dm->object()))
-                continue;
-            const glm::vec2 to = anglesOf(dm->object().position() - eye);
-            const float off = std::hypot(wrapDegrees(to.x - view.x), to.y - view.y);
-            if (off < best) {
-                best = off;
-                chosen = &dm->object();
-            }
+    if (!keepsTarget(engine, camera.object().position())) {
+        SceneObject* chosen = chooseTarget(engine, camera);
+        if (chosen != target_.get()) {
+            target_ = Ref<SceneObject>(chosen);
+            targetTrack_.clear();
+            shotLandsAt_ = -1.0;
         }
-        target_ = Ref<SceneObject>(chosen);
-        targetTrack_.clear();
-        shotLandsAt_ = -1.0;
+        outOfSightSince_ = -1.0;
     }
     if (SceneObject* target = target_.get()) {
         targetTrack_.add(engine.time().time(), walkingBody(*target).position());
         return target;
     }
     return nullptr;
+}
+
+bool Autoplay::keepsTarget(Engine& engine, const glm::vec3& eye)
+{
+    SceneObject* kept = target_.get();
+    const DamageManager* health = kept ? kept->getBehaviour<DamageManager>() : nullptr;
+    if (!health || health->hp < 1 || !kept->activeInHierarchy())
+        return false;
+    const double now = engine.time().time();
+    if (inSight(engine, eye, *kept)) {
+        outOfSightSince_ = -1.0;
+        return true;
+    }
+    if (outOfSightSince_ < 0.0)
+        outOfSightSince_ = now;
+    return now - outOfSightSince_ < kOutOfSightSeconds;
+}
+
+SceneObject* Autoplay::chooseTarget(Engine& engine, const ViewCamera& camera) const
+{
+    const glm::vec3 eye = camera.object().position();
+    const glm::vec2 view = anglesOf(camera.object().forward());
+    SceneObject* chosen = nullptr;
+    // Lower is better: out of sight counts most, then not being a runaway, then the angle.
+    std::tuple<bool, bool, float> best {true, true, 1e9f};
+    for (DamageManager* dm : allInScene<DamageManager>(*engine.scene())) {
+        SceneObject& character = dm->object();
+        if (dm->hp < 1 || innocent(engine, character) || partOfTraffic(character))
+            continue;
+        const glm::vec2 to = anglesOf(character.position() - eye);
+        const std::tuple<bool, bool, float> rank {!inSight(engine, eye, character),
+            !runsAway(character), std::hypot(wrapDegrees(to.x - view.x), to.y - view.y)};
+        if (rank < best) {
+            best = rank;
+            chosen = &character;
+        }
+    }
+    return chosen;
 }
 
 // The coming frames, each a frame long as the last one: a pull in frame k fires with the
@@ -600,19 +657,22 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
 namespace {
 
 // What the arc of a bullet leaving `from` at `velocity` meets first within `seconds` of flight, in
-// the steps of flight the bullet will cast; null for nothing.
-const SceneObject* firstOnArc(
-    Engine& engine, glm::vec3 from, glm::vec3 velocity, float gravity, float seconds)
+// the steps of flight the bullet will cast; null for nothing. With a `travel`, the arc is cast
+// as someone moving at that velocity sees it, the bullet leaving `delay` seconds from now: each
+// step moved back by his travel until the bullet gets there, against the scene as it is now.
+const SceneObject* firstOnArc(Engine& engine, glm::vec3 from, glm::vec3 velocity, float gravity,
+    float seconds, const glm::vec3& travel = glm::vec3(0.0f), float delay = 0.0f)
 {
     const float step = engine.time().fixedDeltaTime();
     const glm::vec3 g(0.0f, -gravity, 0.0f);
     for (float flown = 0.0f; flown < seconds; flown += step) {
         const float dt = std::min(step, seconds - flown);
         const glm::vec3 next = from + velocity * dt + 0.5f * g * dt * dt;
-        const glm::vec3 path = next - from;
+        const glm::vec3 start = from - travel * (delay + flown);
+        const glm::vec3 path = next - travel * (delay + flown + dt) - start;
         RayHit hit;
         if (engine.scene()->physics().raycast(
-                from, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
+                start, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
             return hit.object;
         from = next;
         velocity += g * dt;
@@ -631,9 +691,12 @@ std::array<glm::vec3, 4> besideLine(const glm::vec3& direction, float margin)
 } // namespace
 
 // Whether the bullet's arc meets the target first, or nothing before it: never fire through a
-// bystander or into a wall. The view may still put the bullet a little off the planned arc, so
-// the arcs beside it by the part's own size must be clear too, up to the target's distance: a
-// man crossing the line holds the shot until he is well past it, not only off its centre.
+// bystander or into a wall. Up to the meeting the arc is cast against the scene as it is; the
+// step past it as the moving target sees it, since where he will be is empty now, and an arc
+// that falls steeply onto the ground would meet the ground behind that empty place. The view may
+// still put the bullet a little off the planned arc, so the arcs beside it by the part's own size
+// must be clear too, up to the target's distance: a man crossing the line holds the shot until he
+// is well past it, not only off its centre.
 bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const
 {
     const SceneObject* target = target_.get();
@@ -644,9 +707,12 @@ bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, con
     };
     const Ballistics b = ballisticsOf(rifle);
     const glm::vec3 launch = aim.direction * b.speed;
+    if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds)))
+        return false;
     // A step past the meeting, as the bullet casts it: the target is met, not a wall behind him.
     const float past = engine.time().fixedDeltaTime();
-    if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds + past)))
+    if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds + past,
+            targetTrack_.velocity(), engine.time().deltaTime())))
         return false;
     const std::array<glm::vec3, 4> offsets
         = besideLine(aim.direction, mark.allowedMiss / kAllowedMissShare);

@@ -144,6 +144,12 @@ private:
     void playToWin(Engine& engine, ViewCamera& camera);
     void playToMiss(Engine& engine, ViewCamera& camera);
     SceneObject* followTarget(Engine& engine, const ViewCamera& camera);
+    // Whether to go on with the target followed: alive, and not out of sight for long while
+    // another target is in sight.
+    bool keepsTarget(Engine& engine, const glm::vec3& eye);
+    // The counted target to follow next: one in sight before one out of it, a runaway before
+    // anyone else (he is soon gone), then the one nearest to the view.
+    SceneObject* chooseTarget(Engine& engine, const ViewCamera& camera) const;
     Aim aimAt(Engine& engine, const ViewCamera& camera, const Gun& rifle, const FPSController& view,
         const Mark& mark) const;
     bool readyToFire(Engine& engine, const Gun& rifle) const;
@@ -169,6 +175,8 @@ private:
     double missSince_ = -1.0;
     Ref<SceneObject> target_;
     autoplay::MotionTrack targetTrack_;
+    // Game seconds since when the followed target has been out of sight; negative while in it.
+    double outOfSightSince_ = -1.0;
     autoplay::MotionTrack eyeTrack_;
     // A shot at the target is on its way until then: no second one before it lands.
     double shotLandsAt_ = -1.0;

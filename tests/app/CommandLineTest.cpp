@@ -443,6 +443,12 @@ const AutoplayCase kAutoplayCases[] = {
     {"Stage10Idle", "--stage 10 --autoplay idle",
         "result: FAILED detail=TARGET ESCAPED stage=10 kills=0 coins=100 lives=5 hash=",
         "currentStage=10"},
+    // Nothing ends stage 14 but its eight kills: without them it runs to the time limit.
+    {"Stage14Win", "--stage 14 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=14 kills=8 coins=4100 lives=5 hash=",
+        "coins=4100 currentStage=15 lives=5"},
+    {"Stage14Miss", "--stage 14 --autoplay miss", "result: NONE", "currentStage=14"},
+    {"Stage14Idle", "--stage 14 --autoplay idle", "result: NONE", "currentStage=14"},
     {"RangeWin", "--scene-file RANGE --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
         "lives=5 hash=",
