@@ -1,5 +1,7 @@
 #include "app/Autoplay.h"
 
+#include "characters/EnemyRunAway1.h"
+#include "characters/EnemyRunningAway.h"
 #include "characters/GangsterCar.h"
 #include "characters/GangsterOutOfCar.h"
 #include "characters/Hostage.h"
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
+#include <tuple>
 
 namespace autoplay {
 
@@ -187,6 +190,11 @@ constexpr float kUrgencyMargin = 1.0f;
 // Metres the bullet's arc keeps from every part of a hostage, beyond the part itself: her
 // breathing and a shot a little off its plan must not put the bullet in her.
 constexpr float kHostageMargin = 0.25f;
+// Seconds a followed target may be out of sight before another in sight is taken instead: a
+// man passing behind a post is kept.
+constexpr double kOutOfSightSeconds = 1.0;
+// Metres past the part's centre that a look for it reaches: through the part, not beyond.
+constexpr float kSightPastPart = 0.3f;
 // Characters that must never be shot to win: their deaths fail the mission or are accidents.
 constexpr const char* kInnocentClasses[] = {"PeopleScript", "Woman", "ManDScript", "Hostage"};
 
@@ -397,6 +405,28 @@ double stepsDoneBy(const GameTime& time, double frameEnd)
     return time.fixedTime() + step * std::max(due, 0.0);
 }
 
+// A runaway runs straight out of sight and does not come back.
+bool runsAway(const SceneObject& character)
+{
+    return character.getBehaviour<EnemyRunAway1>() || character.getBehaviour<EnemyRunningAway>();
+}
+
+// Whether the straight line from the eye to the part to hit meets the character first: not a
+// wall, a building or someone else.
+bool inSight(Engine& engine, const glm::vec3& eye, SceneObject& character)
+{
+    const HitZone* zone = zoneToHit(character);
+    const Collider* part = zone ? zone->object().getBehaviour<Collider>() : nullptr;
+    if (!part)
+        return false;
+    const glm::vec3 toPart = part->placement(part->shape()).position - eye;
+    RayHit hit;
+    if (!engine.scene()->physics().raycast(eye, toPart, glm::length(toPart) + kSightPastPart, hit,
+            PhysicsWorld::RayTargets::NotMovers))
+        return false;
+    return hit.object == &character || hit.object->isDescendantOf(character);
+}
+
 // Whether `part` is on the side of `body` that faces the shooter, by kChipNearSide at least.
 bool onTheNearSide(const SceneObject& body, const SceneObject& part, const glm::vec3& shooter)
 {
@@ -480,7 +510,8 @@ std::array<glm::vec2, kPlanFrames> coastingTurn(
     return angles;
 }
 
-// How far the view still turns, once it has caught up with every drag sent and the kick is gone.
+// How far the view still turns, once it has caught up with every drag sent and the kick is
+// gone.
 glm::vec2 owedTurn(const FPSController& view)
 {
     const glm::vec2 look {view.mouseDirection.x * view.sensitivityX * view.sensitivityXMult,
@@ -651,32 +682,21 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
         = engine.time().time() + engine.time().deltaTime() + aim.flightSeconds + kLandingMargin;
 }
 
-// The target followed: the same one until it is dead or gone, then the counted target nearest
-// to the view. Its body's motion is watched from the moment it is chosen.
+// The target followed: the same one until it is dead or gone, or long out of sight while
+// another is in it; then the next one chooseTarget gives. Its body's motion is watched from the
+// moment it is chosen.
 SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
 {
     turnToUrgentKiller(engine);
-    Scene& scene = *engine.scene();
-    const DamageManager* kept = target_ ? target_->getBehaviour<DamageManager>() : nullptr;
-    if (!kept || kept->hp < 1 || !target_->activeInHierarchy()) {
-        const glm::vec3 eye = camera.object().position();
-        const glm::vec2 view = anglesOf(camera.object().forward());
-        SceneObject* chosen = nullptr;
-        float best = 1e9f;
-        for (DamageManager* dm : allInScene<DamageManager>(scene)) {
-            if (dm->hp < 1 || innocent(engine, dm->object()) || partOfTraffic(dm->object()))
-                continue;
-            const glm::vec2 to = anglesOf(dm->object().position() - eye);
-            const float off = std::hypot(wrapDegrees(to.x - view.x), to.y - view.y);
-            if (off < best) {
-                best = off;
-                chosen = &dm->object();
-            }
+    if (!keepsTarget(engine, camera.object().position())) {
+        SceneObject* chosen = chooseTarget(engine, camera);
+        if (chosen != target_.get()) {
+            target_ = Ref<SceneObject>(chosen);
+            targetTrack_.clear();
+            partTrack_.clear();
+            shotLandsAt_ = -1.0;
         }
-        target_ = Ref<SceneObject>(chosen);
-        targetTrack_.clear();
-        partTrack_.clear();
-        shotLandsAt_ = -1.0;
+        outOfSightSince_ = -1.0;
     }
     if (SceneObject* target = target_.get()) {
         const SceneObject& body = walkingBody(*target);
@@ -749,6 +769,44 @@ Autoplay::Mark Autoplay::markOn(Engine& engine, const SceneObject& target, const
     return {target.position() + mean / static_cast<float>(partTrack_.size()), seen.allowedMiss};
 }
 
+bool Autoplay::keepsTarget(Engine& engine, const glm::vec3& eye)
+{
+    SceneObject* kept = target_.get();
+    const DamageManager* health = kept ? kept->getBehaviour<DamageManager>() : nullptr;
+    if (!health || health->hp < 1 || !kept->activeInHierarchy())
+        return false;
+    const double now = engine.time().time();
+    if (inSight(engine, eye, *kept)) {
+        outOfSightSince_ = -1.0;
+        return true;
+    }
+    if (outOfSightSince_ < 0.0)
+        outOfSightSince_ = now;
+    return now - outOfSightSince_ < kOutOfSightSeconds;
+}
+
+SceneObject* Autoplay::chooseTarget(Engine& engine, const ViewCamera& camera) const
+{
+    const glm::vec3 eye = camera.object().position();
+    const glm::vec2 view = anglesOf(camera.object().forward());
+    SceneObject* chosen = nullptr;
+    // Lower is better: out of sight counts most, then not being a runaway, then the angle.
+    std::tuple<bool, bool, float> best {true, true, 1e9f};
+    for (DamageManager* dm : allInScene<DamageManager>(*engine.scene())) {
+        SceneObject& character = dm->object();
+        if (dm->hp < 1 || innocent(engine, character) || partOfTraffic(character))
+            continue;
+        const glm::vec2 to = anglesOf(character.position() - eye);
+        const std::tuple<bool, bool, float> rank {!inSight(engine, eye, character),
+            !runsAway(character), std::hypot(wrapDegrees(to.x - view.x), to.y - view.y)};
+        if (rank < best) {
+            best = rank;
+            chosen = &character;
+        }
+    }
+    return chosen;
+}
+
 // The coming frames, each a frame long as the last one: a pull in frame k fires with the
 // camera's angles after that frame's turn, from where the eye is then, and the bullet starts
 // its flight in the frame after.
@@ -802,20 +860,24 @@ autoplay::Lead Autoplay::leadFalling(Engine& engine, const glm::vec3& muzzle, co
 
 namespace {
 
-// What the arc of a bullet leaving `from` at `velocity` meets first within `seconds` of flight, in
-// the steps of flight the bullet will cast; null for nothing.
-const SceneObject* firstOnArc(
-    Engine& engine, glm::vec3 from, glm::vec3 velocity, float gravity, float seconds)
+// What the arc of a bullet leaving `from` at `velocity` meets first within `seconds` of flight,
+// in the steps of flight the bullet will cast; null for nothing. With a `travel`, the arc is
+// cast as someone moving at that velocity sees it, the bullet leaving `delay` seconds from now:
+// each step moved back by his travel until the bullet gets there, against the scene as it is
+// now.
+const SceneObject* firstOnArc(Engine& engine, glm::vec3 from, glm::vec3 velocity, float gravity,
+    float seconds, const glm::vec3& travel = glm::vec3(0.0f), float delay = 0.0f)
 {
     const float step = engine.time().fixedDeltaTime();
     const glm::vec3 g(0.0f, -gravity, 0.0f);
     for (float flown = 0.0f; flown < seconds; flown += step) {
         const float dt = std::min(step, seconds - flown);
         const glm::vec3 next = from + velocity * dt + 0.5f * g * dt * dt;
-        const glm::vec3 path = next - from;
+        const glm::vec3 start = from - travel * (delay + flown);
+        const glm::vec3 path = next - travel * (delay + flown + dt) - start;
         RayHit hit;
         if (engine.scene()->physics().raycast(
-                from, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
+                start, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
             return hit.object;
         from = next;
         velocity += g * dt;
@@ -837,8 +899,14 @@ std::array<glm::vec3, 4> besideLine(const glm::vec3& direction, float margin)
 // bystander or into a wall. The view may still put the bullet a little off the planned arc, so
 // the arcs beside it by the part's own size (a head's at most) must be clear too, up to the
 // target's distance: a man crossing the line holds the shot until he is well past it, not only
-// off its centre, unless he is another enemy. A large part such as a car's body keeps the head's
-// margin: offset by its own size the arcs would pass under it into the road.
+// off its centre, unless he is another enemy. A large part such as a car's body keeps the
+// head's margin: offset by its own size the arcs would pass under it into the road. bystander
+// or into a wall. Up to the meeting the arc is cast against the scene as it is; the step past
+// it as the moving target sees it, since where he will be is empty now, and an arc that falls
+// steeply onto the ground would meet the ground behind that empty place. The view may still put
+// the bullet a little off the planned arc, so the arcs beside it by the part's own size must be
+// clear too, up to the target's distance: a man crossing the line holds the shot until he is
+// well past it, not only off its centre.
 bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const
 {
     const SceneObject* target = target_.get();
@@ -849,9 +917,13 @@ bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, con
     };
     const Ballistics b = ballisticsOf(rifle);
     const glm::vec3 launch = aim.direction * b.speed;
-    // A step past the meeting, as the bullet casts it: the target is met, not a wall behind him.
+    if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds)))
+        return false;
+    // A step past the meeting, as the bullet casts it: the target is met, not a wall behind
+    // him.
     const float past = engine.time().fixedDeltaTime();
-    if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds + past)))
+    if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds + past,
+            targetTrack_.velocity(), engine.time().deltaTime())))
         return false;
     const std::array<glm::vec3, 4> offsets
         = besideLine(aim.direction, std::min(mark.allowedMiss / kAllowedMissShare, kGrazeMargin));
@@ -900,8 +972,8 @@ bool Autoplay::hostagesAreClear(Engine& engine, const Aim& aim, const Gun& rifle
 }
 
 // A chip is hit only where it is the first thing the bullet meets: a body or head kill fails
-// the mission. The target moves on during the flight, so the arc is cast against the scene as it
-// is now, each step moved back by the target's travel until the bullet gets there: where the
+// the mission. The target moves on during the flight, so the arc is cast against the scene as
+// it is now, each step moved back by the target's travel until the bullet gets there: where the
 // leading bullet meets him, not where he stands now. His limbs swing on meanwhile, which no
 // cast foresees, so the chip must also be on his near side, where none of them can come
 // between. However long he walks, the rule holds.
@@ -989,10 +1061,10 @@ glm::vec2 Autoplay::dragFor(Engine& engine, const Gun& rifle, const FPSControlle
 }
 
 // A man coming down crosses the reticle faster than the planned drags of a pixel or two can
-// follow (at full zoom, 260 m off, 5 m/s is some 9 pixels a frame), and an easing view told only
-// where he is now stays behind him. So every frame's drag is the one that puts the view on him
-// in the frame after this one: the view covers its share of the drag in its first frame, on top
-// of where it coasts to with its sway, and the shot goes in a frame where it is on him.
+// follow (at full zoom, 260 m off, 5 m/s is some 9 pixels a frame), and an easing view told
+// only where he is now stays behind him. So every frame's drag is the one that puts the view on
+// him in the frame after this one: the view covers its share of the drag in its first frame, on
+// top of where it coasts to with its sway, and the shot goes in a frame where it is on him.
 glm::vec2 Autoplay::dragAlongFall(Engine& engine, const FPSController& view, const Aim& aim) const
 {
     const std::optional<glm::vec2> pixel = degreesPerPixel(engine, view);

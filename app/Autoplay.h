@@ -162,6 +162,12 @@ private:
     void turnToUrgentKiller(Engine& engine);
     bool reloadBeforeKillersHear(Engine& engine, const Gun& rifle);
     Mark markOn(Engine& engine, const SceneObject& target, const Collider& part);
+    // Whether to go on with the target followed: alive, and not out of sight for long while
+    // another target is in sight.
+    bool keepsTarget(Engine& engine, const glm::vec3& eye);
+    // The counted target to follow next: one in sight before one out of it, a runaway before
+    // anyone else (he is soon gone), then the one nearest to the view.
+    SceneObject* chooseTarget(Engine& engine, const ViewCamera& camera) const;
     Aim aimAt(Engine& engine, const ViewCamera& camera, const Gun& rifle, const FPSController& view,
         const Mark& mark) const;
     // Where to aim for a shot `ahead` seconds from now at a target falling under the physics.
@@ -192,6 +198,8 @@ private:
     double missSince_ = -1.0;
     Ref<SceneObject> target_;
     autoplay::MotionTrack targetTrack_;
+    // Game seconds since when the followed target has been out of sight; negative while in it.
+    double outOfSightSince_ = -1.0;
     autoplay::MotionTrack eyeTrack_;
     // Where the part to hit has been lately, from the target's own position: a firing killer's
     // head kicks about one place.

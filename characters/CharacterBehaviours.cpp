@@ -1,6 +1,10 @@
 #include "characters/CharacterBehaviours.h"
 
 #include "characters/CriminalScript.h"
+#include "characters/Enemy.h"
+#include "characters/EnemyRunAway1.h"
+#include "characters/EnemyRunningAway.h"
+#include "characters/EnemySpawner.h"
 #include "characters/GangsterCar.h"
 #include "characters/GangsterIntoCar.h"
 #include "characters/GangsterOutOfCar.h"
@@ -36,4 +40,8 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<Hostage>();
     registry.add<GangsterCar>();
     registry.add<GangsterIntoCar>();
+    registry.add<Enemy>();
+    registry.add<EnemySpawner>();
+    registry.add<EnemyRunAway1>();
+    registry.add<EnemyRunningAway>();
 }

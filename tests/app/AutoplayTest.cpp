@@ -558,3 +558,83 @@ TEST(AutoplayGetawayCar, TheFirstShotPastTheDrivingGetawayCarKills)
 }
 
 } // namespace
+
+namespace {
+
+// Three men of a gang 60 m ahead on open ground: the one straight ahead behind a wall, one to
+// the right in plain sight and a runaway, standing for the test, to the left.
+constexpr const char* kGangBehindAWall = R"({"objects": [
+  {"name": "Ground", "tag": "ground", "scale": [400, 1, 400],
+   "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "MeshCollider"}]},
+  {"name": "Wall", "position": [0, 2, 50], "scale": [10, 4, 0.5],
+   "components": [{"type": "MeshRenderer"}, {"type": "MeshCollider"}]},
+  {"template": "figure", "name": "Hidden", "position": [0, 0, 60], "rotation": [0, 180, 0]},
+  {"template": "figure", "name": "InSight", "position": [8, 0, 60], "rotation": [0, 180, 0]},
+  {"template": "enemy_runner", "name": "Runaway", "position": [-8, 0, 60], "rotation": [0, 180, 0],
+   "components": [{"type": "EnemyRunAway1", "speed": 0, "animationName": "Run"}]},
+  {"template": "player", "name": "Player"},
+  {"template": "mission", "name": "GameController",
+   "components": [{"type": "GameController", "criminalsToKill": 3}]},
+  {"template": "mission_hud", "name": "Hud"}
+]})";
+
+// The man nearest the view is out of sight: the autoplay does not wait for him, and of the two
+// in sight it takes the runaway first, who would soon be gone.
+TEST(AutoplayTargets, ARunawayFirstThenWhoeverIsInSightNeverOneBehindAWall)
+{
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    w.loadText(kGangBehindAWall);
+    w.engine->setScreenSize({1280, 720});
+    Autoplay autoplay(Autoplay::Mode::Win);
+    // A dead man's object is removed a second after his death.
+    const std::vector<std::string> men {"/Hidden", "/InSight", "/Runaway"};
+    std::vector<Ref<DamageManager>> health;
+    for (const std::string& path : men)
+        health.emplace_back(w.scene().findPath(path)->getBehaviour<DamageManager>());
+    const auto dead = [&](size_t man) { return !health[man] || health[man]->hp < 1; };
+    std::vector<std::string> order;
+    for (int frame = 0; frame < 30 * 60 && order.size() < 2; ++frame) {
+        autoplay.beforeFrame(*w.engine);
+        w.frames(1);
+        for (size_t man = 0; man < men.size(); ++man)
+            if (dead(man) && std::find(order.begin(), order.end(), men[man]) == order.end())
+                order.push_back(men[man]);
+    }
+    EXPECT_EQ(order, (std::vector<std::string> {"/Runaway", "/InSight"}));
+    EXPECT_FALSE(dead(0));
+}
+
+} // namespace
+
+namespace {
+
+// A man walking across open ground 250 m ahead of a player 30 m up on a tower: the bullet's arc
+// comes down steeply onto him. Cast against the scene as it is, its last steps pass where he will
+// be, empty yet, and on into the ground behind; the autoplay must still see the shot as clear.
+constexpr const char* kWalkerBelowATower = R"({"objects": [
+  {"name": "Ground", "tag": "ground", "scale": [1000, 1, 1000],
+   "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "MeshCollider"}]},
+  {"name": "Tower", "position": [0, 15, -3], "scale": [6, 30, 6],
+   "components": [{"type": "MeshRenderer"}, {"type": "MeshCollider"}]},
+  {"template": "enemy_runner", "name": "Walker", "position": [-10, 0, 250], "rotation": [0, 90, 0],
+   "components": [{"type": "EnemyRunAway1", "speed": 1.5, "animationName": "walk"}]},
+  {"template": "player", "name": "Player", "position": [0, 30, -1]},
+  {"template": "mission", "name": "GameController"},
+  {"template": "mission_hud", "name": "Hud"}
+]})";
+
+TEST(AutoplayClearLine, AManWalkingFarBelowIsShot)
+{
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    w.loadText(kWalkerBelowATower);
+    w.engine->setScreenSize({1280, 720});
+    Autoplay autoplay(Autoplay::Mode::Win);
+    const GameController& mission = *w.scene().findBehaviour<GameController>();
+    for (int frame = 0; frame < 15 * 60 && mission.criminalsKilled < 1; ++frame) {
+        autoplay.beforeFrame(*w.engine);
+        w.frames(1);
+    }
+    EXPECT_EQ(mission.criminalsKilled, 1);
+}
+
+} // namespace

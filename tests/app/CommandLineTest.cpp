@@ -464,6 +464,8 @@ const AutoplayCase kAutoplayCases[] = {
         "result: FAILED detail=TARGET ESCAPED stage=11 kills=0", "currentStage=11"},
     {"Stage11Idle", "--stage 11 --autoplay idle",
         "result: FAILED detail=TARGET ESCAPED stage=11 kills=0", "currentStage=11"},
+    {"Stage14Miss", "--stage 14 --autoplay miss", "result: NONE", "currentStage=14"},
+    {"Stage14Idle", "--stage 14 --autoplay idle", "result: NONE", "currentStage=14"},
     {"Stage15Win", "--stage 15 --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=15 kills=1 coins=600 lives=5 hash=",
         "coins=600 currentStage=16 lives=5"},
@@ -478,6 +480,10 @@ const AutoplayCase kAutoplayCases[] = {
     {"Stage16Miss", "--stage 16 --autoplay miss",
         "result: FAILED detail=You Are Killed stage=16 kills=0", "currentStage=16"},
     {"Stage16Idle", "--stage 16 --autoplay idle", "result: NONE", "currentStage=16"},
+    // Nothing ends stage 14 but its eight kills: without them it runs to the time limit.
+    {"Stage14Win", "--stage 14 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=14 kills=8 coins=4100 lives=5 hash=",
+        "coins=4100 currentStage=15 lives=5"},
     {"RangeWin", "--scene-file RANGE --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
         "lives=5 hash=",
