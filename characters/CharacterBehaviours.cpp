@@ -1,11 +1,13 @@
 #include "characters/CharacterBehaviours.h"
 
 #include "characters/CriminalScript.h"
+#include "characters/EnemySniper.h"
 #include "characters/GangsterOutOfCar.h"
 #include "characters/GangsterOutOfCar_CAr.h"
 #include "characters/GangsterWalkAway.h"
 #include "characters/GangsterWithBriefcase.h"
 #include "characters/ManDScript.h"
+#include "characters/OnlyStandingEnemy.h"
 #include "characters/PeopleScript.h"
 #include "characters/Woman.h"
 #include "engine/scene/BehaviourRegistry.h"
@@ -20,4 +22,6 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<Woman>();
     registry.add<GangsterOutOfCar>();
     registry.add<GangsterOutOfCar_CAr>();
+    registry.add<EnemySniper>();
+    registry.add<OnlyStandingEnemy>();
 }
