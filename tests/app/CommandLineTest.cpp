@@ -451,6 +451,14 @@ const AutoplayCase kAutoplayCases[] = {
     {"Stage10Idle", "--stage 10 --autoplay idle",
         "result: FAILED detail=TARGET ESCAPED stage=10 kills=0 coins=100 lives=5 hash=",
         "currentStage=10"},
+    // One chance: any shot that leaves the mastermind alive is an escape; left alone she stays.
+    {"Stage19Win", "--stage 19 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=19 kills=1 coins=600 lives=5 hash=",
+        "coins=600 currentStage=20 lives=5"},
+    {"Stage19Miss", "--stage 19 --autoplay miss",
+        "result: FAILED detail=TARGET ESCAPED stage=19 kills=0", "currentStage=19"},
+    {"Stage19Idle", "--stage 19 --autoplay idle", "result: NONE detail= stage=19 kills=0",
+        "currentStage=19"},
     {"RangeWin", "--scene-file RANGE --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
         "lives=5 hash=",
