@@ -1,6 +1,8 @@
 #include "app/Autoplay.h"
 
+#include "characters/EnemySniper.h"
 #include "characters/GangsterOutOfCar.h"
+#include "characters/OnlyStandingEnemy.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
 #include "core/HitZone.h"
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
+#include <limits>
 
 namespace autoplay {
 
@@ -294,6 +297,37 @@ const HitZone* zoneToHit(SceneObject& character)
     return zones.empty() ? nullptr : zones.front();
 }
 
+// Seconds before the character kills the player: an enemy sniper's countdown. Those who never
+// do have all the time in the world.
+float secondsToKillThePlayer(const SceneObject& character)
+{
+    const EnemySniper* sniper = character.getBehaviour<EnemySniper>();
+    if (!sniper || sniper->isDead || sniper->isGameOver)
+        return std::numeric_limits<float>::infinity();
+    return sniper->timeToKillTimer;
+}
+
+// A target who gets away at any shot that leaves her alive.
+bool oneChance(const SceneObject& character)
+{
+    const OnlyStandingEnemy* enemy = character.getBehaviour<OnlyStandingEnemy>();
+    return enemy && enemy->isGameOverOnFire;
+}
+
+// Whether a bullet of the rifle into the zone kills the character for certain: on a one-chance
+// target only a head shot whose damage covers her hit points will do. Any other target can be
+// shot again.
+bool surelyKills(const SceneObject& character, const HitZone& zone, const Gun& rifle)
+{
+    if (!oneChance(character))
+        return true;
+    SceneObject* shot = rifle.Bullets.get();
+    const Bullet* bullet = shot ? shot->getBehaviourInChildren<Bullet>() : nullptr;
+    const DamageManager* health = character.getBehaviour<DamageManager>();
+    return bullet && health && dynamic_cast<const Hit_Head*>(&zone)
+        && zone.damageFor(bullet->Damage) >= health->hp;
+}
+
 // What shows a character's walk: a courier brought by car walks as his model, while his root
 // stands where the scene put him.
 const SceneObject& walkingBody(const SceneObject& character)
@@ -523,7 +557,8 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
     movePad(engine, dragFor(engine, *rifle, *view, aim, mark));
     if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark)
         || !pathIsClear(engine, aim, *rifle, mark) || !trafficIsClear(engine, aim, *rifle)
-        || !chipMeetsTheBulletFirst(engine, aim, *rifle, *zone))
+        || !chipMeetsTheBulletFirst(engine, aim, *rifle, *zone)
+        || !surelyKills(*target, *zone, *rifle))
         return;
     tap(engine, "ButtonShoot");
     ++shots_;
@@ -531,8 +566,9 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
         = engine.time().time() + engine.time().deltaTime() + aim.flightSeconds + kLandingMargin;
 }
 
-// The target followed: the same one until it is dead or gone, then the counted target nearest
-// to the view. Its body's motion is watched from the moment it is chosen.
+// The target followed: the same one until it is dead or gone, then the counted target who will
+// kill the player soonest (an enemy sniper by his countdown), else the one nearest to the view.
+// Its body's motion is watched from the moment it is chosen.
 SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
 {
     Scene& scene = *engine.scene();
@@ -541,13 +577,16 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
         const glm::vec3 eye = camera.object().position();
         const glm::vec2 view = anglesOf(camera.object().forward());
         SceneObject* chosen = nullptr;
+        float soonest = std::numeric_limits<float>::infinity();
         float best = 1e9f;
         for (DamageManager* dm : allInScene<DamageManager>(scene)) {
             if (dm->hp < 1 || innocent(engine, dm->object()) || partOfTraffic(dm->object()))
                 continue;
+            const float urgency = secondsToKillThePlayer(dm->object());
             const glm::vec2 to = anglesOf(dm->object().position() - eye);
             const float off = std::hypot(wrapDegrees(to.x - view.x), to.y - view.y);
-            if (off < best) {
+            if (urgency < soonest || (urgency == soonest && off < best)) {
+                soonest = urgency;
                 best = off;
                 chosen = &dm->object();
             }
