@@ -124,8 +124,9 @@ TEST(EnemySniper, LeftAloneHeClosesInAfterFifteenSecondsAndKillsThePlayerOnceAtT
         c.until(m.seconds);
         EXPECT_NEAR(c.tone->pitch, m.pitch, 0.002f);
         EXPECT_EQ(c.sniper->t > 0.0f, m.closingIn);
-        if (m.countdown)
+        if (m.countdown) {
             EXPECT_EQ(c.countdown->text, m.countdown);
+        }
         EXPECT_EQ(c.listener->heard.size(), m.heard);
         EXPECT_EQ(c.laser().size(), m.heard ? 0u : 1u) << "one line a frame while he aims";
         EXPECT_EQ(c.shot->isPlaying(), m.shotSounds);
