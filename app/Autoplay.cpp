@@ -2,9 +2,11 @@
 
 #include "characters/EnemyRunAway1.h"
 #include "characters/EnemyRunningAway.h"
+#include "characters/EnemySniper.h"
 #include "characters/GangsterCar.h"
 #include "characters/GangsterOutOfCar.h"
 #include "characters/Hostage.h"
+#include "characters/OnlyStandingEnemy.h"
 #include "characters/killerScript.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
@@ -34,6 +36,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
+#include <limits>
 #include <tuple>
 
 namespace autoplay {
@@ -371,6 +374,37 @@ const HitZone* zoneToHit(SceneObject& character)
     return zones.empty() ? nullptr : zones.front();
 }
 
+// Seconds before the character kills the player: an enemy sniper's countdown. Those who never
+// do have all the time in the world.
+float secondsToKillThePlayer(const SceneObject& character)
+{
+    const EnemySniper* sniper = character.getBehaviour<EnemySniper>();
+    if (!sniper || sniper->isDead || sniper->isGameOver)
+        return std::numeric_limits<float>::infinity();
+    return sniper->timeToKillTimer;
+}
+
+// A target who gets away at any shot that leaves her alive.
+bool oneChance(const SceneObject& character)
+{
+    const OnlyStandingEnemy* enemy = character.getBehaviour<OnlyStandingEnemy>();
+    return enemy && enemy->isGameOverOnFire;
+}
+
+// Whether a bullet of the rifle into the zone kills the character for certain: on a one-chance
+// target only a head shot whose damage covers her hit points will do. Any other target can be
+// shot again.
+bool surelyKills(const SceneObject& character, const HitZone& zone, const Gun& rifle)
+{
+    if (!oneChance(character))
+        return true;
+    SceneObject* shot = rifle.Bullets.get();
+    const Bullet* bullet = shot ? shot->getBehaviourInChildren<Bullet>() : nullptr;
+    const DamageManager* health = character.getBehaviour<DamageManager>();
+    return bullet && health && dynamic_cast<const Hit_Head*>(&zone)
+        && zone.damageFor(bullet->Damage) >= health->hp;
+}
+
 // What shows a character's walk: a courier brought by car walks as his model, while his root
 // stands where the scene put him.
 const SceneObject& walkingBody(const SceneObject& character)
@@ -674,7 +708,8 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
     if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark)
         || !pathIsClear(engine, aim, *rifle, mark) || !trafficIsClear(engine, aim, *rifle)
         || !hostagesAreClear(engine, aim, *rifle)
-        || !chipMeetsTheBulletFirst(engine, aim, *rifle, *zone))
+        || !chipMeetsTheBulletFirst(engine, aim, *rifle, *zone)
+        || !surelyKills(*target, *zone, *rifle))
         return;
     tap(engine, "ButtonShoot");
     ++shots_;
@@ -790,15 +825,18 @@ SceneObject* Autoplay::chooseTarget(Engine& engine, const ViewCamera& camera) co
     const glm::vec3 eye = camera.object().position();
     const glm::vec2 view = anglesOf(camera.object().forward());
     SceneObject* chosen = nullptr;
-    // Lower is better: out of sight counts most, then not being a runaway, then the angle.
-    std::tuple<bool, bool, float> best {true, true, 1e9f};
+    // Lower is better: out of sight counts most, then the seconds before he kills the player (an
+    // enemy sniper's countdown), then not being a runaway, then the angle.
+    constexpr float kNever = std::numeric_limits<float>::infinity();
+    std::tuple<bool, float, bool, float> best {true, kNever, true, 1e9f};
     for (DamageManager* dm : allInScene<DamageManager>(*engine.scene())) {
         SceneObject& character = dm->object();
         if (dm->hp < 1 || innocent(engine, character) || partOfTraffic(character))
             continue;
         const glm::vec2 to = anglesOf(character.position() - eye);
-        const std::tuple<bool, bool, float> rank {!inSight(engine, eye, character),
-            !runsAway(character), std::hypot(wrapDegrees(to.x - view.x), to.y - view.y)};
+        const std::tuple<bool, float, bool, float> rank {!inSight(engine, eye, character),
+            secondsToKillThePlayer(character), !runsAway(character),
+            std::hypot(wrapDegrees(to.x - view.x), to.y - view.y)};
         if (rank < best) {
             best = rank;
             chosen = &character;

@@ -101,20 +101,22 @@ bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
 // button. It never moves the camera or a bullet itself, and never pulls a trigger that the
 // rifle would refuse (a refused pull is still heard by everyone).
 //   win   follows the mission's targets one after the other (choosing the next while the bolt
-//         is worked), and so also what stands in their way, a car to be shot down before its
-//         gangsters, and waits while none is in the scene yet (a target brought in late); a
-//         killer who shoots back comes first, the one with the least time left first, and it
-//         reloads before they have heard a shot rather than under their fire. It aims at the
-//         heart or the chip where the mission asks, else the head, leads a moving target by the
-//         bullet's flight and holds over for its drop; one falling under the physics (a man
-//         under a canopy) it leads by his vertical speed, step by step as the bullet meets him.
-//         A chip it fires at only where the chip is the first thing the bullet meets, never
-//         through its carrier. The
+//         is worked; an enemy sniper first, the one whose countdown ends soonest), and so also
+//         what stands in their way, a car to be shot down before its gangsters, and waits while
+//         none is in the scene yet (a target brought in late); a killer who shoots back comes
+//         first, the one with the least time left first, and it reloads before they have heard a
+//         shot rather than under their fire. It aims at the heart or the chip where the mission
+//         asks, else the head, leads a moving target by the bullet's flight and holds over for
+//         its drop; one falling under the physics (a man under a canopy) it leads by his
+//         vertical speed, step by step as the bullet meets him. A chip it fires at only where the
+//         chip is the first thing the bullet meets, never through its carrier. The
 //         view eases after each drag and sways: it times the shot, reading the view's easing,
 //         sway and kick a few frames ahead and sending the one or two drags whose easing
 //         carries the reticle onto the mark, and fires in that frame, as soon as the rifle is ready
 //         and the bullet's arc is clear of everyone else, a hostage by a margin (a shot that
-//         could touch her waits for one that cannot). It never holds its breath, which would
+//         could touch her waits for one that cannot). A target with one chance, who gets away
+//         at any shot she survives, it shoots only in the head, and only with a bullet whose
+//         damage there covers her hit points. It never holds its breath, which would
 //         freeze the reticle on the whole pixels. Where the stage offers a vision aid it
 //         switches it on with a tap on its button. It stops once the mission has its kills;
 //   miss  fires one shot into the empty sky, then waits;

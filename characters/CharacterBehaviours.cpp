@@ -4,6 +4,7 @@
 #include "characters/Enemy.h"
 #include "characters/EnemyRunAway1.h"
 #include "characters/EnemyRunningAway.h"
+#include "characters/EnemySniper.h"
 #include "characters/EnemySpawner.h"
 #include "characters/GangsterCar.h"
 #include "characters/GangsterIntoCar.h"
@@ -16,6 +17,7 @@
 #include "characters/Hostage.h"
 #include "characters/KillerWarning.h"
 #include "characters/ManDScript.h"
+#include "characters/OnlyStandingEnemy.h"
 #include "characters/ParachuteEnemyScript.h"
 #include "characters/PeopleScript.h"
 #include "characters/Woman.h"
@@ -44,4 +46,6 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<EnemySpawner>();
     registry.add<EnemyRunAway1>();
     registry.add<EnemyRunningAway>();
+    registry.add<EnemySniper>();
+    registry.add<OnlyStandingEnemy>();
 }

@@ -321,6 +321,26 @@ Samples buttonClick()
     return finishOneShot(std::move(s), 0.6f);
 }
 
+// A sight's warning beep, four a second; a whole number of beeps and cycles fills the loop, so
+// it repeats seamlessly, and a higher pitch only quickens it.
+Samples laserTone()
+{
+    constexpr float kLength = 1.0f;
+    constexpr float kBeepsPerSecond = 4.0f;
+    constexpr float kBeepLength = 0.09f;
+    Samples s(framesOf(kLength));
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = timeOf(i);
+        const float inBeep = std::fmod(t * kBeepsPerSecond, 1.0f) / kBeepsPerSecond;
+        const float envelope = inBeep < kBeepLength
+            ? attack(inBeep, 0.005f) * release(inBeep, kBeepLength, 0.02f)
+            : 0.0f;
+        s[i] = (sine(1600.0f, t) + 0.3f * sine(3200.0f, t)) * envelope;
+    }
+    normalize(s, 0.5f);
+    return s;
+}
+
 // Two horns a minor third apart, each doubled slightly off pitch for the beating of real ones.
 Samples trainHorn()
 {
@@ -526,6 +546,7 @@ constexpr Recipe kRecipes[] = {
     {"helicopter", helicopter},
     {"button click", buttonClick},
     {"distant shot", distantShot},
+    {"laser tone", laserTone},
 };
 
 struct KindOfClip {
@@ -543,6 +564,7 @@ constexpr KindOfClip kKinds[] = {
     {"bolt close", ClipLibrary::Kind::Handling},
     {"reload", ClipLibrary::Kind::Handling},
     {"button click", ClipLibrary::Kind::Interface},
+    {"laser tone", ClipLibrary::Kind::Interface},
     {"city ambience", ClipLibrary::Kind::Ambience},
     {"night ambience", ClipLibrary::Kind::Ambience},
     {"train horn", ClipLibrary::Kind::Ambience},

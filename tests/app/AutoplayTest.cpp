@@ -638,3 +638,108 @@ TEST(AutoplayClearLine, AManWalkingFarBelowIsShot)
 }
 
 } // namespace
+
+namespace {
+
+// A one-chance target 80 m off on open ground, hit points as given, with the player and the
+// mission's controls; whatever it does is heard on the bus.
+struct OneChanceRun {
+    explicit OneChanceRun(int hitPoints)
+    {
+        w.loadText(R"({"objects": [
+            {"name": "Ground", "tag": "ground", "scale": [400, 1, 400],
+             "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "MeshCollider"}]},
+            {"template": "figure", "name": "Mastermind", "position": [3, 0, 80], "rotation": [0, 180, 0],
+             "components": [{"type": "ClipPlayer"}, {"type": "OnlyStandingEnemy", "isGameOverOnFire": true},
+               {"type": "DamageManager", "hp": )"
+            + std::to_string(hitPoints) + R"(}]},
+            {"template": "player", "name": "Player"},
+            {"template": "mission", "name": "GameController"},
+            {"template": "mission_hud", "name": "Hud"}
+        ]})");
+        w.engine->setScreenSize({1280, 720});
+        Probe& ears = w.probe(w.scene().createObject("Ears"), "ears");
+        w.center().AddObserver(ears, "OnBulletFire");
+        w.center().AddObserver(ears, "escaped");
+    }
+
+    void play(float seconds)
+    {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame) {
+            autoplay.beforeFrame(*w.engine);
+            w.frames(1);
+        }
+    }
+    long heard(const char* what) const
+    {
+        return std::count(w.journal.begin(), w.journal.end(), std::string("ears:") + what);
+    }
+
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    Autoplay autoplay {Autoplay::Mode::Win};
+};
+
+// One chance: a shot that leaves her alive lets her get away, so the autoplay fires only where a
+// head shot's damage covers her hit points, and then once, for the kill. Where it does not, it
+// never pulls the trigger at all, however long it has her in its sights.
+TEST(AutoplayOneChance, FiresOnlyAHeadShotThatSurelyKills)
+{
+    struct Case {
+        const char* what;
+        int hitPoints;
+        long shots;
+    };
+    // The bolt rifle's 60 in the head, three times over, is 180.
+    const Case cases[] = {
+        {"as the figure comes", 100, 1},
+        {"just within a head shot", 180, 1},
+        {"beyond a head shot", 181, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneChanceRun run(c.hitPoints);
+        run.play(10.0f);
+        EXPECT_EQ(run.heard("OnBulletFire"), c.shots);
+        EXPECT_EQ(run.heard("escaped"), 0);
+        // Killed, her living model is gone a second later.
+        const SceneObject* her = run.w.scene().findPath("/Mastermind");
+        EXPECT_EQ(her && her->getBehaviour<DamageManager>()->hp > 0, c.shots == 0);
+    }
+}
+
+// An enemy sniper off to the side of the view and a criminal straight ahead: the sniper's
+// countdown makes him the first to shoot, though the criminal is nearer the aim.
+TEST(AutoplayUrgency, TheSniperWhoseCountdownRunsIsShotFirst)
+{
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    w.loadText(R"({"objects": [
+        {"name": "Ground", "tag": "ground", "scale": [400, 1, 400],
+         "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "MeshCollider"}]},
+        {"name": "Away", "position": [0, 0, 200]},
+        {"template": "figure", "name": "Criminal", "position": [0, 0, 70], "rotation": [0, 180, 0],
+         "components": [{"type": "CharacterMover"}, {"type": "ClipPlayer"},
+           {"type": "CriminalScript", "isIdle": true, "timeToStayOnCrimeScene": 60, "goBackPostions": ["/Away"]}]},
+        {"name": "Mark", "components": [{"type": "AudioEmitter"}]},
+        {"template": "figure", "name": "Sniper", "position": [30, 0, 70], "rotation": [0, 205, 0],
+         "components": [{"type": "AudioEmitter"},
+           {"type": "EnemySniper", "playerPos": "/Mark", "myGunTip": "./Tip", "timeToKill": 20}],
+         "children": [{"name": "Tip", "position": [0, 1.4, 0.5]}]},
+        {"template": "player", "name": "Player"},
+        {"template": "mission", "name": "GameController", "components": [{"type": "GameController", "criminalsToKill": 2}]},
+        {"template": "mission_hud", "name": "Hud"}
+    ]})");
+    w.engine->setScreenSize({1280, 720});
+    Autoplay autoplay(Autoplay::Mode::Win);
+    const auto alive = [&](const char* path) {
+        const SceneObject* o = w.scene().findPath(path);
+        return o && o->getBehaviour<DamageManager>()->hp > 0;
+    };
+    for (int frame = 0; frame < 15 * 60 && alive("/Sniper") && alive("/Criminal"); ++frame) {
+        autoplay.beforeFrame(*w.engine);
+        w.frames(1);
+    }
+    EXPECT_FALSE(alive("/Sniper"));
+    EXPECT_TRUE(alive("/Criminal"));
+}
+
+} // namespace

@@ -94,6 +94,7 @@ TEST(ClipLibrary, EveryClipSoundsForAPlausibleLength)
         {"helicopter", 1.0, 5.0, true},
         {"button click", 0.02, 0.2, false},
         {"distant shot", 0.8, 2.5, false},
+        {"laser tone", 0.5, 2.0, true},
     };
     ClipLibrary library;
     std::set<std::string> named;
