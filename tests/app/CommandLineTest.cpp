@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -544,11 +545,21 @@ TEST_P(AutoplayRun, EndsAsExpectedAndKeepsTheCampaign)
     std::filesystem::remove_all(dir);
 }
 
-// Seeds 1 to LONGSHOT_AUTOPLAY_SEEDS: all twenty in the optimised builds, one in the slow
-// sanitizer build, which is there for memory faults, not for the player's strength.
-INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayRun,
-    ::testing::Combine(
-        ::testing::ValuesIn(kAutoplayCases), ::testing::Range(1, LONGSHOT_AUTOPLAY_SEEDS + 1)),
+// A win is played on seeds 1 to LONGSHOT_AUTOPLAY_SEEDS: all twenty in the optimised builds,
+// one in the slow sanitizer build, which is there for memory faults, not for the player's
+// strength. A miss or an idle player ends the same way whatever the seed: the first seed tells.
+std::vector<std::tuple<AutoplayCase, int>> autoplayRuns()
+{
+    std::vector<std::tuple<AutoplayCase, int>> runs;
+    for (const AutoplayCase& c : kAutoplayCases) {
+        const bool win = std::string(c.args).find("--autoplay win") != std::string::npos;
+        for (int seed = 1; seed <= (win ? LONGSHOT_AUTOPLAY_SEEDS : 1); ++seed)
+            runs.emplace_back(c, seed);
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayRun, ::testing::ValuesIn(autoplayRuns()),
     [](const ::testing::TestParamInfo<AutoplayRun::ParamType>& info) {
         std::string name = std::get<0>(info.param).name;
         return name.append("Seed").append(std::to_string(std::get<1>(info.param)));
