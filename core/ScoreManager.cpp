@@ -51,13 +51,14 @@ Rect scoreBlockRect(float row, float scale)
 
 Rect lastKillRect(int screenWidth, int screenHeight, float scale)
 {
-    // Beside the crosshair, below and right of it, so that it never hides the next target; and
-    // below the range readout there. Pulled in at the edges of a small screen.
+    // Beside the crosshair, below and left of it, so that it never hides the next target; the
+    // right-hand side holds the range readout and the touch controls (fire, breath, vision aid,
+    // zoom), which it would cover on a small screen. Pulled in at the edges of a small screen.
     const float w = static_cast<float>(screenWidth);
     const float h = static_cast<float>(screenHeight);
     const glm::vec2 from = kLastKillFromCentre * scale;
     const glm::vec2 size = kLastKillSize * scale;
-    const float x = std::min(w * 0.5f + from.x, w - size.x - kScreenMargin);
+    const float x = std::max(w * 0.5f - from.x - size.x, kScreenMargin);
     const float y = std::min(h * 0.5f + from.y, h - size.y - kScreenMargin);
     return {x, y, size.x, size.y};
 }

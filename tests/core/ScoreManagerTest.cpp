@@ -108,7 +108,7 @@ TEST(ScoreManager, DrawsTheScoreTheBestDistanceAndTheLastKill)
         o.labels()[0], {20, 20, 300, 40}, "SCORE 130", 35, Overlay::Align::MiddleLeft, "hud");
     expectLabel(
         o.labels()[1], {20, 60, 300, 40}, "BEST 120 M.", 20, Overlay::Align::MiddleLeft, "hud");
-    expectLabel(o.labels()[2], {700, 430, 300, 100}, "120 M.\n+130", 35,
+    expectLabel(o.labels()[2], {280, 430, 300, 100}, "120 M.\n+130", 35,
         Overlay::Align::MiddleCenter, "hud");
 }
 

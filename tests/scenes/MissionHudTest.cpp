@@ -1,6 +1,7 @@
 #include "TestWorld.h"
 
 #include "core/GameController.h"
+#include "core/ScoreManager.h"
 
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
@@ -130,9 +131,12 @@ TEST(MissionHud, AtFullZoomEveryControlAndTextIsInTheSafeAreaClearOfTheOthersAnd
                 + (scene == kHudLast ? ", HUD last" : ", HUD first"));
             MissionScreen m(scene, size);
             ASSERT_TRUE(m.w.scene().findBehaviour<WeaponZoom>()->IsZoom);
+            // Just after a kill: its distance and score show beside the crosshair.
+            m.w.scene().findBehaviour<ScoreManager>()->AddScore(340, 338.0f);
+            m.w.frames(1);
             const std::vector<Item> hud = m.hud();
-            ASSERT_GE(hud.size(), 11u)
-                << "pad, pause, slider, breath, fire, vision, magazine, hint, score, best, range";
+            ASSERT_GE(hud.size(), 12u) << "pad, pause, slider, breath, fire, vision, magazine, "
+                                          "hint, score, best, range, last kill";
             for (const char* name : {"MagazineCount", "StageHint", "EffectButton"})
                 EXPECT_TRUE(std::any_of(
                     hud.begin(), hud.end(), [&](const Item& item) { return item.name == name; }))
