@@ -7,6 +7,8 @@
 #include "characters/GangsterWithBriefcase.h"
 #include "characters/ManDScript.h"
 #include "characters/PeopleScript.h"
+#include "characters/PrisonerScript.h"
+#include "characters/PrisonerSprawner.h"
 #include "characters/Woman.h"
 #include "engine/scene/BehaviourRegistry.h"
 
@@ -20,4 +22,6 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<Woman>();
     registry.add<GangsterOutOfCar>();
     registry.add<GangsterOutOfCar_CAr>();
+    registry.add<PrisonerScript>();
+    registry.add<PrisonerSprawner>();
 }
