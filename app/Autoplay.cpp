@@ -140,6 +140,13 @@ constexpr int kPlanFrames = Autoplay::kPlanFrames;
 constexpr int kPlanPixels = 2;
 // The plan is followed only from this close, in pixels of drag; farther off the view is turned.
 constexpr float kPlanFromPixels = 3.0f;
+// Degrees off the shot's aim beyond which the view swings with the scope out.
+constexpr float kSwingDegrees = 1.0f;
+// Pixels a frame the shot's aim crosses the view at, beyond which the target is met, not chased.
+constexpr float kCrossingPixelsPerFrame = 3.0f;
+// How far along his coming frames' path, at least, the view waits for a crossing target: it
+// needs those frames to come to rest.
+constexpr float kMeetShareFrom = 0.6f;
 // Of the allowed miss, what each axis of a planned shot may take.
 constexpr float kPlanShareOfMiss = 0.6f;
 // Of a part's own size, how far off its centre a bullet may pass: the rest is for what cannot
@@ -508,18 +515,22 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
         return;
     }
     switchOnVisionAid(engine);
-    zoom(engine, 1.0f);
     eyeTrack_.add(engine.time().time(), camera.object().position());
     SceneObject* target = followTarget(engine, camera);
     const Gun* rifle = currentRifle(scene);
     const FPSController* view = scene.findBehaviour<FPSController>();
     const HitZone* zone = target ? zoneToHit(*target) : nullptr;
     const Collider* part = zone ? zone->object().getBehaviour<Collider>() : nullptr;
-    if (!rifle || !view || !part)
+    if (!rifle || !view || !part) {
+        zoom(engine, 1.0f);
         return;
+    }
     const ColliderShape shape = part->shape();
     const Mark mark {part->placement(shape).position, kAllowedMissShare * innerRadius(shape)};
     const Aim aim = aimAt(engine, camera, *rifle, *view, mark);
+    // Scoped in, the view turns a few degrees a second: a long swing to the next target is made
+    // with the scope out, as a player makes it.
+    zoom(engine, glm::length(aim.wanted[0] - aim.have) > kSwingDegrees ? 0.0f : 1.0f);
     movePad(engine, dragFor(engine, *rifle, *view, aim, mark));
     if (!readyToFire(engine, *rifle) || !onMark(aim, 0, mark)
         || !pathIsClear(engine, aim, *rifle, mark) || !trafficIsClear(engine, aim, *rifle)
@@ -554,6 +565,7 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
         }
         target_ = Ref<SceneObject>(chosen);
         targetTrack_.clear();
+        waitingOnPath_ = false;
         shotLandsAt_ = -1.0;
     }
     if (SceneObject* target = target_.get()) {
@@ -576,6 +588,10 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
     // The bullet leaves along the view, corrected by the rifle's zeroing in world axes: the
     // angles wanted are those of the view that sends it to the lead point.
     const glm::vec3 zeroing = 0.001f * glm::vec3(rifle.Offset.x, rifle.Offset.y, 0.0f);
+    // The bullet is cast against the poses the physics world took at its last step, before the
+    // frame's moves: a collider trails its object by about a fixed step and half a frame, which
+    // a runner's head covers in more than its own size.
+    const float lag = time.fixedDeltaTime() + 0.5f * frame;
     Aim aim {};
     aim.have = have;
     aim.coasting = coastingTurn(view, have, time.timeScale());
@@ -583,7 +599,7 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
         const float ahead = static_cast<float>(k + 1) * frame;
         const glm::vec3 muzzle = camera.object().position() + eyeTrack_.velocity() * ahead;
         const autoplay::Lead lead = autoplay::leadFor(
-            muzzle, mark.centre, targetTrack_.velocity(), b.speed, b.gravity, ahead);
+            muzzle, mark.centre, targetTrack_.velocity(), b.speed, b.gravity, ahead - lag);
         const glm::vec3 toAim = lead.aimPoint - muzzle;
         const glm::vec2 wanted = anglesOf(glm::normalize(toAim) - zeroing);
         aim.wanted[k] = {have.x + wrapDegrees(wanted.x - have.x), wanted.y};
@@ -645,7 +661,12 @@ bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, con
     const Ballistics b = ballisticsOf(rifle);
     const glm::vec3 launch = aim.direction * b.speed;
     // A step past the meeting, as the bullet casts it: the target is met, not a wall behind him.
-    const float past = engine.time().fixedDeltaTime();
+    // A runner led by more than the part's size is not on the arc yet, where the scene is cast
+    // now, and the step past him would meet the ground: for him nothing may come before the
+    // meeting.
+    const float led = glm::length(targetTrack_.velocity()) * aim.flightSeconds;
+    const float past
+        = led > mark.allowedMiss / kAllowedMissShare ? 0.0f : engine.time().fixedDeltaTime();
     if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds + past)))
         return false;
     const std::array<glm::vec3, 4> offsets
@@ -721,17 +742,27 @@ bool Autoplay::onMark(const Aim& aim, int k, const Mark& mark)
 }
 
 // The drag to send now. Far off the mark, the whole pixels nearest to the view's goal; close to
-// it with the rifle ready, the first drags of the earliest shot the coming frames can time.
-glm::vec2 Autoplay::dragFor(Engine& engine, const Gun& rifle, const FPSController& view,
-    const Aim& aim, const Mark& mark) const
+// it with the rifle ready, the first drags of the earliest shot the coming frames can time. A
+// target that crosses the view faster than those drags follow is met rather than chased.
+glm::vec2 Autoplay::dragFor(
+    Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim, const Mark& mark)
 {
     const std::optional<glm::vec2> pixel = degreesPerPixel(engine, view);
     if (!pixel)
         return glm::vec2(0.0f);
+    if (outrunsThePlan(aim, *pixel))
+        return dragToMeet(engine, rifle, view, aim, mark, *pixel);
     const glm::vec2 drag = wholeDrag(aim.wanted[0] - aim.have - owedTurn(view), *pixel);
     if (std::max(std::abs(drag.x), std::abs(drag.y)) > kPlanFromPixels
         || !readyToFire(engine, rifle))
         return drag;
+    return plannedDrag(engine, view, aim, mark, *pixel).value_or(drag);
+}
+
+// The first drags of the earliest shot the coming frames can time, if any can.
+std::optional<glm::vec2> Autoplay::plannedDrag(Engine& engine, const FPSController& view,
+    const Aim& aim, const Mark& mark, const glm::vec2& pixel)
+{
     const float timeScale = engine.time().timeScale();
     const float follow
         = view.delayMouse > 0.0f ? std::clamp(timeScale / view.delayMouse, 0.0f, 1.0f) : 1.0f;
@@ -744,17 +775,50 @@ glm::vec2 Autoplay::dragFor(Engine& engine, const Gun& rifle, const FPSControlle
     }
     for (int m = 0; m <= kPlanFrames; ++m)
         yaw.reach[m] = pitch.reach[m] = 1.0f - std::pow(1.0f - follow, static_cast<float>(m));
-    yaw.pixel = pixel->x;
-    pitch.pixel = pixel->y;
+    yaw.pixel = pixel.x;
+    pitch.pixel = pixel.y;
     // Each axis within its share of the allowed miss, so that both together are within it.
     const float allowed = glm::degrees(mark.allowedMiss / aim.distance) * kPlanShareOfMiss;
     for (int k = 0; k < kPlanFrames; ++k) {
         const AxisDrags x = dragsFor(yaw, k);
         const AxisDrags y = dragsFor(pitch, k);
         if (x.miss <= allowed && y.miss <= allowed)
-            return {x.now, y.now};
+            return glm::vec2(x.now, y.now);
     }
-    return drag;
+    return std::nullopt;
+}
+
+// Whether the shot's aim moves across the view by more pixels a frame than a planned drag
+// turns it: a runner crossing the yard, not a man walking.
+bool Autoplay::outrunsThePlan(const Aim& aim, const glm::vec2& pixel)
+{
+    const glm::vec2 perFrame
+        = (aim.wanted[kPlanFrames - 1] - aim.wanted[0]) / static_cast<float>(kPlanFrames - 1);
+    return std::max(std::abs(perFrame.x) / pixel.x, std::abs(perFrame.y) / pixel.y)
+        > kCrossingPixelsPerFrame;
+}
+
+// As a player does with a runner: the view is set on his path a few frames ahead of him and
+// waits there, and the plan times the shot as he runs into the reticle. Once he is past the
+// point the view is set ahead of him again, and waits only once it is well ahead: waiting
+// sooner, he would be past before the plan could time a shot.
+glm::vec2 Autoplay::dragToMeet(Engine& engine, const Gun& rifle, const FPSController& view,
+    const Aim& aim, const Mark& mark, const glm::vec2& pixel)
+{
+    if (readyToFire(engine, rifle))
+        if (const std::optional<glm::vec2> plan = plannedDrag(engine, view, aim, mark, pixel))
+            return *plan;
+    const glm::vec2 resting = aim.have + owedTurn(view);
+    const glm::vec2 from = aim.wanted[0];
+    const glm::vec2 along = aim.wanted[kPlanFrames - 1] - from;
+    const float share = glm::dot(resting - from, along) / glm::dot(along, along);
+    waitingOnPath_ = waitingOnPath_ ? share >= 0.0f : share >= kMeetShareFrom;
+    if (!waitingOnPath_ || share > 1.0f)
+        return wholeDrag(aim.wanted[kPlanFrames - 1] - aim.have - owedTurn(view), pixel);
+    // Waiting on the path: only the sway and his turns are made good, across it.
+    const glm::vec2 across = from + share * along - resting;
+    const float allowed = glm::degrees(mark.allowedMiss / aim.distance) * kPlanShareOfMiss;
+    return glm::length(across) > allowed ? wholeDrag(across, pixel) : glm::vec2(0.0f);
 }
 
 void Autoplay::turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point)
