@@ -33,29 +33,34 @@ public:
 
 std::string vec(const glm::vec3& v)
 {
-    return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z)
-        + "]";
+    std::string text = "[";
+    text.append(std::to_string(v.x)).append(", ").append(std::to_string(v.y)).append(", ");
+    text.append(std::to_string(v.z)).append("]");
+    return text;
 }
 
 // A waypoint group: an empty object whose children are the points.
 std::string groupOf(const std::string& name, const std::vector<glm::vec3>& points)
 {
-    std::string children;
+    std::string text = R"({"name": ")";
+    text.append(name).append(R"(", "children": [)");
     for (size_t i = 0; i < points.size(); ++i) {
         if (i > 0)
-            children += ", ";
-        children
-            += R"({"name": "P)" + std::to_string(i) + R"(", "position": )" + vec(points[i]) + "}";
+            text.append(", ");
+        text.append(R"({"name": "P)").append(std::to_string(i)).append(R"(", "position": )");
+        text.append(vec(points[i])).append("}");
     }
-    return R"({"name": ")" + name + R"(", "children": [)" + children + "]}";
+    return text.append("]}");
 }
 
 // A gate at the origin facing +z that lets out the shipped prisoner `model` along /Leg1, /Leg2.
 std::string gate(const std::string& name, const char* model, float givenTime)
 {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "PrisonerSprawner",
-        "destination1": "/Leg1", "destination2": "/Leg2", "Prisoner": "template:)"
-        + model + R"(", "givenTime": )" + std::to_string(givenTime) + "}]}";
+    std::string text = R"({"name": ")";
+    text.append(name).append(R"(", "components": [{"type": "PrisonerSprawner",
+        "destination1": "/Leg1", "destination2": "/Leg2", "Prisoner": "template:)");
+    text.append(model).append(R"(", "givenTime": )").append(std::to_string(givenTime));
+    return text.append("}]}");
 }
 
 // Legs far enough off that nobody gets to their end within a test.
