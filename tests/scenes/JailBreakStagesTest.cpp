@@ -3,12 +3,15 @@
 #include "characters/PrisonerScript.h"
 #include "core/DamageManager.h"
 #include "core/GameController.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/Ref.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,40 @@ TEST(JailBreakStages, EveryRunnerIsWithinRangeOfTheWatchtowerAllHisWay)
         }
         EXPECT_GE(nearest, 80.0f);
         EXPECT_LE(farthest, 200.0f);
+    }
+}
+
+// A runner who gets over the far side is simply gone, so he goes where the tower cannot see
+// him: behind the wall south of the breach.
+TEST(JailBreakStages, RunnersAreGoneOnlyOutOfTheTowersSight)
+{
+    for (const JailStage& stage : kJailStages) {
+        SCOPED_TRACE(stage.name);
+        TestWorld w {LONGSHOT_SCENES_DIR};
+        load(w, stage.scene);
+        const glm::vec3 eye = w.scene().findPath("/Player/FPSmain/FPSCamera")->position();
+        std::map<PrisonerScript*, std::pair<Ref<SceneObject>, glm::vec3>> seen;
+        int gone = 0;
+        for (int frame = 0; frame < 40 * 60; ++frame) {
+            w.frames(1);
+            for (auto it = seen.begin(); it != seen.end();) {
+                if (it->second.first) {
+                    ++it;
+                    continue;
+                }
+                // His head where he was last seen, a frame before he went.
+                const glm::vec3 head = it->second.second + glm::vec3(0.0f, 1.7f, 0.0f);
+                RayHit hit;
+                EXPECT_TRUE(w.scene().physics().raycast(eye, glm::normalize(head - eye),
+                    glm::distance(eye, head) - 0.5f, hit, PhysicsWorld::RayTargets::NotMovers))
+                    << "gone in sight at " << head.x << ", " << head.z;
+                ++gone;
+                it = seen.erase(it);
+            }
+            for (PrisonerScript* p : runners(w))
+                seen[p] = {Ref<SceneObject>(&p->object()), p->object().position()};
+        }
+        EXPECT_GT(gone, 5);
     }
 }
 
