@@ -170,6 +170,15 @@ constexpr int kPlanFrames = Autoplay::kPlanFrames;
 constexpr int kPlanPixels = 2;
 // The plan is followed only from this close, in pixels of drag; farther off the view is turned.
 constexpr float kPlanFromPixels = 3.0f;
+// Degrees off the shot's aim beyond which the view swings with the scope out: the target is out
+// of the scope's view at full zoom (4 degrees across) by more than half a view. Nearer, zooming
+// out and in again costs more than the turn (three killers a few metres apart are shot scoped).
+constexpr float kSwingDegrees = 6.0f;
+// Pixels a frame the shot's aim crosses the view at, beyond which the target is met, not chased.
+constexpr float kCrossingPixelsPerFrame = 3.0f;
+// How far along his coming frames' path, at least, the view waits for a crossing target: it
+// needs those frames to come to rest.
+constexpr float kMeetShareFrom = 0.6f;
 // Of the allowed miss, what each axis of a planned shot may take.
 constexpr float kPlanShareOfMiss = 0.6f;
 // Of a part's own size, how far off its centre a bullet may pass: the rest is for what cannot
@@ -691,17 +700,21 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
         return;
     }
     switchOnVisionAid(engine);
-    zoom(engine, 1.0f);
     eyeTrack_.add(engine.time().time(), camera.object().position());
     SceneObject* target = followTarget(engine, camera);
     const Gun* rifle = currentRifle(scene);
     const FPSController* view = scene.findBehaviour<FPSController>();
     const HitZone* zone = target ? zoneToHit(*target) : nullptr;
     const Collider* part = zone ? zone->object().getBehaviour<Collider>() : nullptr;
-    if (!rifle || !view || !part)
+    if (!rifle || !view || !part) {
+        zoom(engine, 1.0f);
         return;
+    }
     const Mark mark = markOn(engine, *target, *part);
     const Aim aim = aimAt(engine, camera, *rifle, *view, mark);
+    // Scoped in, the view turns a few degrees a second: a long swing to the next target is made
+    // with the scope out, as a player makes it.
+    zoom(engine, glm::length(aim.wanted[0] - aim.have) > kSwingDegrees ? 0.0f : 1.0f);
     movePad(engine, dragFor(engine, *rifle, *view, aim, mark));
     if (reloadBeforeKillersHear(engine, *rifle))
         return;
@@ -729,6 +742,7 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
             target_ = Ref<SceneObject>(chosen);
             targetTrack_.clear();
             partTrack_.clear();
+            waitingOnPath_ = false;
             shotLandsAt_ = -1.0;
         }
         outOfSightSince_ = -1.0;
@@ -762,6 +776,7 @@ void Autoplay::turnToUrgentKiller(Engine& engine)
     targetTrack_.clear();
     partTrack_.clear();
     shotLandsAt_ = -1.0;
+    waitingOnPath_ = false;
 }
 
 // Killers who have not heard a shot yet stand still for as long as the rifle is quiet: with
@@ -858,6 +873,10 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
     // The bullet leaves along the view, corrected by the rifle's zeroing in world axes: the
     // angles wanted are those of the view that sends it to the lead point.
     const glm::vec3 zeroing = 0.001f * glm::vec3(rifle.Offset.x, rifle.Offset.y, 0.0f);
+    // The bullet is cast against the poses the physics world took at its last step, before the
+    // frame's moves: a collider trails its object by about a fixed step and half a frame, which
+    // a runner's head covers in more than its own size.
+    const float lag = time.fixedDeltaTime() + 0.5f * frame;
     Aim aim {};
     aim.have = have;
     aim.coasting = coastingTurn(view, have, time.timeScale());
@@ -869,7 +888,7 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
         const autoplay::Lead lead = falling
             ? leadFalling(engine, muzzle, mark, *falling, rifle, ahead)
             : autoplay::leadFor(
-                muzzle, mark.centre, targetTrack_.velocity(), b.speed, b.gravity, ahead);
+                muzzle, mark.centre, targetTrack_.velocity(), b.speed, b.gravity, ahead - lag);
         const glm::vec3 toAim = lead.aimPoint - muzzle;
         const glm::vec2 wanted = anglesOf(glm::normalize(toAim) - zeroing);
         aim.wanted[k] = {have.x + wrapDegrees(wanted.x - have.x), wanted.y};
@@ -1059,9 +1078,10 @@ bool Autoplay::onMark(const Aim& aim, int k, const Mark& mark)
 }
 
 // The drag to send now. Far off the mark, the whole pixels nearest to the view's goal; close to
-// it with the rifle ready, the first drags of the earliest shot the coming frames can time.
-glm::vec2 Autoplay::dragFor(Engine& engine, const Gun& rifle, const FPSController& view,
-    const Aim& aim, const Mark& mark) const
+// it with the rifle ready, the first drags of the earliest shot the coming frames can time. A
+// target that crosses the view faster than those drags follow is met rather than chased.
+glm::vec2 Autoplay::dragFor(
+    Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim, const Mark& mark)
 {
     const std::optional<glm::vec2> pixel = degreesPerPixel(engine, view);
     if (!pixel)
@@ -1069,10 +1089,19 @@ glm::vec2 Autoplay::dragFor(Engine& engine, const Gun& rifle, const FPSControlle
     const SceneObject* followed = target_.get();
     if (followed && fallingBody(walkingBody(*followed)))
         return dragAlongFall(engine, view, aim);
+    if (outrunsThePlan(aim, *pixel))
+        return dragToMeet(engine, rifle, view, aim, mark, *pixel);
     const glm::vec2 drag = wholeDrag(aim.wanted[0] - aim.have - owedTurn(view), *pixel);
     if (std::max(std::abs(drag.x), std::abs(drag.y)) > kPlanFromPixels
         || !readyToFire(engine, rifle))
         return drag;
+    return plannedDrag(engine, view, aim, mark, *pixel).value_or(drag);
+}
+
+// The first drags of the earliest shot the coming frames can time, if any can.
+std::optional<glm::vec2> Autoplay::plannedDrag(Engine& engine, const FPSController& view,
+    const Aim& aim, const Mark& mark, const glm::vec2& pixel)
+{
     const float timeScale = engine.time().timeScale();
     const float follow
         = view.delayMouse > 0.0f ? std::clamp(timeScale / view.delayMouse, 0.0f, 1.0f) : 1.0f;
@@ -1085,17 +1114,50 @@ glm::vec2 Autoplay::dragFor(Engine& engine, const Gun& rifle, const FPSControlle
     }
     for (int m = 0; m <= kPlanFrames; ++m)
         yaw.reach[m] = pitch.reach[m] = 1.0f - std::pow(1.0f - follow, static_cast<float>(m));
-    yaw.pixel = pixel->x;
-    pitch.pixel = pixel->y;
+    yaw.pixel = pixel.x;
+    pitch.pixel = pixel.y;
     // Each axis within its share of the allowed miss, so that both together are within it.
     const float allowed = glm::degrees(mark.allowedMiss / aim.distance) * kPlanShareOfMiss;
     for (int k = 0; k < kPlanFrames; ++k) {
         const AxisDrags x = dragsFor(yaw, k);
         const AxisDrags y = dragsFor(pitch, k);
         if (x.miss <= allowed && y.miss <= allowed)
-            return {x.now, y.now};
+            return glm::vec2(x.now, y.now);
     }
-    return drag;
+    return std::nullopt;
+}
+
+// Whether the shot's aim moves across the view by more pixels a frame than a planned drag
+// turns it: a runner crossing the yard, not a man walking.
+bool Autoplay::outrunsThePlan(const Aim& aim, const glm::vec2& pixel)
+{
+    const glm::vec2 perFrame
+        = (aim.wanted[kPlanFrames - 1] - aim.wanted[0]) / static_cast<float>(kPlanFrames - 1);
+    return std::max(std::abs(perFrame.x) / pixel.x, std::abs(perFrame.y) / pixel.y)
+        > kCrossingPixelsPerFrame;
+}
+
+// As a player does with a runner: the view is set on his path a few frames ahead of him and
+// waits there, and the plan times the shot as he runs into the reticle. Once he is past the
+// point the view is set ahead of him again, and waits only once it is well ahead: waiting
+// sooner, he would be past before the plan could time a shot.
+glm::vec2 Autoplay::dragToMeet(Engine& engine, const Gun& rifle, const FPSController& view,
+    const Aim& aim, const Mark& mark, const glm::vec2& pixel)
+{
+    if (readyToFire(engine, rifle))
+        if (const std::optional<glm::vec2> plan = plannedDrag(engine, view, aim, mark, pixel))
+            return *plan;
+    const glm::vec2 resting = aim.have + owedTurn(view);
+    const glm::vec2 from = aim.wanted[0];
+    const glm::vec2 along = aim.wanted[kPlanFrames - 1] - from;
+    const float share = glm::dot(resting - from, along) / glm::dot(along, along);
+    waitingOnPath_ = waitingOnPath_ ? share >= 0.0f : share >= kMeetShareFrom;
+    if (!waitingOnPath_ || share > 1.0f)
+        return wholeDrag(aim.wanted[kPlanFrames - 1] - aim.have - owedTurn(view), pixel);
+    // Waiting on the path: only the sway and his turns are made good, across it.
+    const glm::vec2 across = from + share * along - resting;
+    const float allowed = glm::degrees(mark.allowedMiss / aim.distance) * kPlanShareOfMiss;
+    return glm::length(across) > allowed ? wholeDrag(across, pixel) : glm::vec2(0.0f);
 }
 
 // A man coming down crosses the reticle faster than the planned drags of a pixel or two can

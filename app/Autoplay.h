@@ -116,9 +116,12 @@ bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
 //         and the bullet's arc is clear of everyone else, a hostage by a margin (a shot that
 //         could touch her waits for one that cannot). A target with one chance, who gets away
 //         at any shot she survives, it shoots only in the head, and only with a bullet whose
-//         damage there covers her hit points. It never holds its breath, which would
-//         freeze the reticle on the whole pixels. Where the stage offers a vision aid it
-//         switches it on with a tap on its button. It stops once the mission has its kills;
+//         damage there covers her hit points. It never holds its breath, which would freeze
+//         the reticle on the whole pixels. A runner crossing the view faster than those drags
+//         follow it meets instead: it sets the view on his path ahead of him and times the shot
+//         as he runs into the reticle. It swings to a target more than a degree off with the
+//         scope out. Where the stage offers a vision aid it switches it on with a tap on its
+//         button. It stops once the mission has its kills;
 //   miss  fires one shot into the empty sky, then waits;
 //   idle  never fires.
 class Autoplay {
@@ -185,8 +188,13 @@ private:
     bool chipMeetsTheBulletFirst(
         Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const;
     glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,
-        const Mark& mark) const;
+        const Mark& mark);
     glm::vec2 dragAlongFall(Engine& engine, const FPSController& view, const Aim& aim) const;
+    static std::optional<glm::vec2> plannedDrag(Engine& engine, const FPSController& view,
+        const Aim& aim, const Mark& mark, const glm::vec2& pixel);
+    static bool outrunsThePlan(const Aim& aim, const glm::vec2& pixel);
+    glm::vec2 dragToMeet(Engine& engine, const Gun& rifle, const FPSController& view,
+        const Aim& aim, const Mark& mark, const glm::vec2& pixel);
     void turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point);
     void movePad(Engine& engine, const glm::vec2& drag);
     void zoom(Engine& engine, float fraction);
@@ -212,6 +220,8 @@ private:
     std::deque<PartSample> partTrack_;
     // A shot at the target is on its way until then: no second one before it lands.
     double shotLandsAt_ = -1.0;
+    // The view waits on a crossing target's path for him to run into the reticle.
+    bool waitingOnPath_ = false;
     bool padDown_ = false;
     // Pad fingers count up from here, one per touch-down.
     long padFingerId_ = 20000;

@@ -20,6 +20,8 @@
 #include "characters/OnlyStandingEnemy.h"
 #include "characters/ParachuteEnemyScript.h"
 #include "characters/PeopleScript.h"
+#include "characters/PrisonerScript.h"
+#include "characters/PrisonerSprawner.h"
 #include "characters/Woman.h"
 #include "characters/killerScript.h"
 #include "engine/scene/BehaviourRegistry.h"
@@ -48,4 +50,6 @@ void registerCharacterBehaviours(BehaviourRegistry& registry)
     registry.add<EnemyRunningAway>();
     registry.add<EnemySniper>();
     registry.add<OnlyStandingEnemy>();
+    registry.add<PrisonerScript>();
+    registry.add<PrisonerSprawner>();
 }

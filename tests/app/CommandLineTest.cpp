@@ -428,6 +428,14 @@ const AutoplayCase kAutoplayCases[] = {
         "currentStage=3"},
     // No way to end by itself: he holds her until the time limit.
     {"Stage3Idle", "--stage 3 --autoplay idle", "result: NONE", "currentStage=3"},
+    // Ten of the running prisoners in the 30 s, and none past the tenth.
+    {"Stage4Win", "--stage 4 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=4 kills=10 coins=5100 lives=5 hash=",
+        "coins=5100 currentStage=5 lives=5"},
+    {"Stage4Miss", "--stage 4 --autoplay miss",
+        "result: FAILED detail=TARGET ESCAPED stage=4 kills=0", "currentStage=4"},
+    {"Stage4Idle", "--stage 4 --autoplay idle",
+        "result: FAILED detail=TARGET ESCAPED stage=4 kills=0", "currentStage=4"},
     {"Stage6Win", "--stage 6 --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=6 kills=1 coins=600 lives=5 hash=",
         "coins=600 currentStage=7 lives=5"},
@@ -497,10 +505,18 @@ const AutoplayCase kAutoplayCases[] = {
     {"Stage19Win", "--stage 19 --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=19 kills=1 coins=600 lives=5 hash=",
         "coins=600 currentStage=20 lives=5"},
+    {"Stage17Miss", "--stage 17 --autoplay miss",
+        "result: FAILED detail=TARGET ESCAPED stage=17 kills=0", "currentStage=17"},
+    {"Stage17Idle", "--stage 17 --autoplay idle",
+        "result: FAILED detail=TARGET ESCAPED stage=17 kills=0", "currentStage=17"},
     {"Stage19Miss", "--stage 19 --autoplay miss",
         "result: FAILED detail=TARGET ESCAPED stage=19 kills=0", "currentStage=19"},
     {"Stage19Idle", "--stage 19 --autoplay idle", "result: NONE detail= stage=19 kills=0",
         "currentStage=19"},
+    // Six killers among the innocents running with them, and none of the innocents.
+    {"Stage17Win", "--stage 17 --autoplay win",
+        "result: ACCOMPLISHED detail=TARGET ELIMINATED stage=17 kills=6 coins=3100 lives=5 hash=",
+        "coins=3100 currentStage=18 lives=5"},
     {"RangeWin", "--scene-file RANGE --autoplay win",
         "result: ACCOMPLISHED detail=TARGET ELIMINATED (PRACTICE) stage=0 kills=3 coins=100 "
         "lives=5 hash=",
