@@ -146,6 +146,8 @@ private:
     // is sent, and where they should be for a shot in each of them.
     struct Aim {
         glm::vec2 have;
+        // How far what carries the player turns the view by the end of the coming frame.
+        glm::vec2 carriedTurn;
         std::array<glm::vec2, kPlanFrames> coasting;
         std::array<glm::vec2, kPlanFrames> wanted;
         // Of a shot in the coming frame.
@@ -167,6 +169,8 @@ private:
     // Where to aim for a shot `ahead` seconds from now at a target falling under the physics.
     autoplay::Lead leadFalling(Engine& engine, const glm::vec3& muzzle, const Mark& mark,
         const PhysicsBody& body, const Gun& rifle, float ahead) const;
+    void watchTheRide(Engine& engine, const ViewCamera& camera, const FPSController* view);
+    float carrierYawRate(const FPSController& view) const;
     bool readyToFire(Engine& engine, const Gun& rifle) const;
     static bool onMark(const Aim& aim, int frame, const Mark& mark);
     bool pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const;
@@ -176,6 +180,10 @@ private:
     bool hostagesAreClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
     bool chipMeetsTheBulletFirst(
         Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const;
+    bool heartMeetsTheBulletFirst(
+        Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const;
+    const SceneObject* firstMetByTheLeadingBullet(
+        Engine& engine, const Aim& aim, const Gun& rifle) const;
     glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,
         const Mark& mark) const;
     glm::vec2 dragAlongFall(Engine& engine, const FPSController& view, const Aim& aim) const;
@@ -193,6 +201,9 @@ private:
     Ref<SceneObject> target_;
     autoplay::MotionTrack targetTrack_;
     autoplay::MotionTrack eyeTrack_;
+    // The heading of the rig the view turns on, a unit vector: it turns when the rig is carried
+    // round (a circling cabin).
+    autoplay::MotionTrack carrierTrack_;
     // Where the part to hit has been lately, from the target's own position: a firing killer's
     // head kicks about one place.
     struct PartSample {
