@@ -3,6 +3,7 @@
 #include "characters/killerScript.h"
 #include "core/GameController.h"
 #include "core/HitZone.h"
+#include "effects/CameraPlayController.h"
 #include "engine/physics/RayHit.h"
 #include "engine/render/MeshRenderer.h"
 #include "weapon/Bullet.h"
@@ -145,6 +146,33 @@ TEST(HeartShotStage, TheGuardInOrangePatrolsBesideTheWaitingHelicopterInRange)
     EXPECT_TRUE(facedThePlayer);
     EXPECT_EQ(helicopter.position(), parked);
     EXPECT_EQ(stage.mission().criminalsKilled, 0);
+}
+
+// Three enemies in the briefing's crimson stand on the roof, each with 15 s to kill the player
+// once alerted; the stage offers night vision, the full look, and needs all three kills.
+TEST(NightAttackStage, ThreeEnemiesInCrimsonOnTheRoofUnderNightVision)
+{
+    Stage stage(kNightAttackScene);
+    ASSERT_TRUE(stage.loaded);
+    const std::vector<killerScript*> enemies = stage.w.scene().findAllBehaviours<killerScript>();
+    ASSERT_EQ(enemies.size(), 3u);
+    for (const killerScript* k : enemies) {
+        SceneObject& enemy = k->object();
+        EXPECT_FLOAT_EQ(k->ShootingTimer, 15.0f) << enemy.name();
+        EXPECT_FALSE(k->isHeartShoot) << enemy.name();
+        const Color jacket = jacketOf(enemy);
+        EXPECT_GT(jacket.r, 3.0f * jacket.g) << enemy.name();
+        RayHit under;
+        ASSERT_TRUE(stage.w.scene().physics().raycast(enemy.position() + glm::vec3(0, 0.5f, 0),
+            {0, -1, 0}, 1.0f, under, PhysicsWorld::RayTargets::NotMovers))
+            << enemy.name();
+        EXPECT_EQ(under.object->name(), "Block") << enemy.name() << " stands on the roof";
+    }
+    const CameraPlayController* aid = stage.w.scene().findBehaviour<CameraPlayController>();
+    ASSERT_NE(aid, nullptr);
+    EXPECT_EQ(aid->effectNumber, 0);
+    EXPECT_EQ(aid->nightvissionType, 6);
+    EXPECT_EQ(stage.mission().criminalsToKill, 3);
 }
 
 // The cabin circles for longer than any stage lasts (three minutes here, a whole lap and more):
