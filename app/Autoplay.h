@@ -109,7 +109,9 @@ bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
 //         bullet's flight and holds over for its drop; one falling under the physics (a man
 //         under a canopy) it leads by his vertical speed, step by step as the bullet meets him.
 //         A chip it fires at only where the chip is the first thing the bullet meets, never
-//         through its carrier. The
+//         through its carrier; a heart likewise, and only once its guard faces it. Carried
+//         round by what it rides (a circling cabin), it feeds the turn of the view and the
+//         travel of the eye forward into the aim, step by physics step. The
 //         view eases after each drag and sways: it times the shot, reading the view's easing,
 //         sway and kick a few frames ahead and sending the one or two drags whose easing
 //         carries the reticle onto the mark, and fires in that frame, as soon as the rifle is ready
