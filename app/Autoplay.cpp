@@ -194,6 +194,9 @@ constexpr double kLandingMargin = 0.1;
 // Metres toward the shooter, at least, that a chip is from its carrier's middle: on his near
 // side, clear of his legs.
 constexpr float kChipNearSide = 0.15f;
+// Degrees off the line to the shooter that a heart guard may face and still show his heart
+// clear of his swinging arms.
+constexpr float kFacingDegrees = 45.0f;
 // Seconds of the firing killer's kick, the motion his aimed part is averaged over.
 constexpr double kKickSeconds = 0.6;
 // Seconds of shooting time by which another alert killer must be nearer to killing the player
@@ -480,6 +483,18 @@ bool onTheNearSide(const SceneObject& body, const SceneObject& part, const glm::
     return glm::dot(part.position() - body.position(), glm::normalize(level)) >= kChipNearSide;
 }
 
+// Whether `body` faces `shooter` within kFacingDegrees, on the level.
+bool facesTheShooter(const SceneObject& body, const glm::vec3& shooter)
+{
+    const glm::vec3 toShooter = shooter - body.position();
+    const glm::vec3 level(toShooter.x, 0.0f, toShooter.z);
+    const glm::vec3 ahead(body.forward().x, 0.0f, body.forward().z);
+    if (glm::length(level) <= 0.0f || glm::length(ahead) <= 0.0f)
+        return false;
+    return glm::dot(glm::normalize(level), glm::normalize(ahead))
+        >= std::cos(glm::radians(kFacingDegrees));
+}
+
 // How far from its centre a shape is, at least, in any direction.
 float innerRadius(const ColliderShape& shape)
 {
@@ -700,10 +715,10 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
         return;
     }
     switchOnVisionAid(engine);
-    eyeTrack_.add(engine.time().time(), camera.object().position());
+    const FPSController* view = scene.findBehaviour<FPSController>();
+    watchTheRide(engine, camera, view);
     SceneObject* target = followTarget(engine, camera);
     const Gun* rifle = currentRifle(scene);
-    const FPSController* view = scene.findBehaviour<FPSController>();
     const HitZone* zone = target ? zoneToHit(*target) : nullptr;
     const Collider* part = zone ? zone->object().getBehaviour<Collider>() : nullptr;
     if (!rifle || !view || !part) {
@@ -722,6 +737,7 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
         || !pathIsClear(engine, aim, *rifle, mark) || !trafficIsClear(engine, aim, *rifle)
         || !hostagesAreClear(engine, aim, *rifle)
         || !chipMeetsTheBulletFirst(engine, aim, *rifle, *zone)
+        || !heartMeetsTheBulletFirst(engine, aim, *rifle, *zone)
         || !surelyKills(*target, *zone, *rifle))
         return;
     tap(engine, "ButtonShoot");
@@ -880,9 +896,18 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
     Aim aim {};
     aim.have = have;
     aim.coasting = coastingTurn(view, have, time.timeScale());
+    const float carrierTurn = carrierYawRate(view);
     for (int k = 0; k < kPlanFrames; ++k) {
         const float ahead = static_cast<float>(k + 1) * frame;
-        const glm::vec3 muzzle = camera.object().position() + eyeTrack_.velocity() * ahead;
+        // What carries the player turns the view and moves the eye on by itself, as far as its
+        // steps go by the end of that frame: fed forward, so that the aim leads the line of
+        // sight instead of trailing it.
+        const float ride
+            = static_cast<float>(stepsDoneBy(time, time.time() + ahead) - time.fixedTime());
+        aim.coasting[k].x += carrierTurn * ride;
+        if (k == 0)
+            aim.carriedTurn = {carrierTurn * ride, 0.0f};
+        const glm::vec3 muzzle = camera.object().position() + eyeTrack_.velocity() * ride;
         const SceneObject* followed = target_.get();
         const PhysicsBody* falling = followed ? fallingBody(walkingBody(*followed)) : nullptr;
         const autoplay::Lead lead = falling
@@ -900,6 +925,28 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
         }
     }
     return aim;
+}
+
+// The player may ride something that moves in physics steps (a circling cabin): the eye, and the
+// heading the view's own angles turn from, are watched at the poses of those steps.
+void Autoplay::watchTheRide(Engine& engine, const ViewCamera& camera, const FPSController* view)
+{
+    const double pose = engine.time().fixedTime();
+    eyeTrack_.add(pose, camera.object().position());
+    if (view)
+        carrierTrack_.add(pose, view->object().forward());
+}
+
+// Degrees a second that what carries the view turns it about the vertical, from +z toward +x: the
+// rate of the heading of the rig the view turns on.
+float Autoplay::carrierYawRate(const FPSController& view) const
+{
+    const glm::vec3 heading = view.object().forward();
+    const glm::vec3 turning = carrierTrack_.velocity();
+    const float level = heading.x * heading.x + heading.z * heading.z;
+    if (level <= 0.0f)
+        return 0.0f;
+    return glm::degrees((heading.z * turning.x - heading.x * turning.z) / level);
 }
 
 // His pose is the last physics step's; the bullet, made in the frame of the pull, is cast from
@@ -1042,6 +1089,14 @@ bool Autoplay::chipMeetsTheBulletFirst(
     const SceneObject* target = target_.get();
     if (!target || !onTheNearSide(walkingBody(*target), zone.object(), aim.muzzle))
         return false;
+    return firstMetByTheLeadingBullet(engine, aim, rifle) == &zone.object();
+}
+
+// What the bullet of the coming shot meets first, the target's travel during the flight taken
+// back from each step of its arc; null for nothing.
+const SceneObject* Autoplay::firstMetByTheLeadingBullet(
+    Engine& engine, const Aim& aim, const Gun& rifle) const
+{
     const Ballistics b = ballisticsOf(rifle);
     const float step = engine.time().fixedDeltaTime();
     const float delay = engine.time().deltaTime();
@@ -1056,11 +1111,26 @@ bool Autoplay::chipMeetsTheBulletFirst(
         RayHit hit;
         if (engine.scene()->physics().raycast(
                 from, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
-            return hit.object == &zone.object();
+            return hit.object;
         at = next;
         velocity += g * step;
     }
-    return false;
+    return nullptr;
+}
+
+// A guard who dies only by the heart is shot only where his heart is the first thing the bullet
+// meets: from the side or behind, his torso or an arm comes first and the kill fails the
+// mission. His arms swing as he walks, which no cast foresees, so he must also face the shooter,
+// the heart out in front of them: the autoplay waits for him to turn toward it.
+bool Autoplay::heartMeetsTheBulletFirst(
+    Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const
+{
+    if (!dynamic_cast<const Hit_Heart*>(&zone))
+        return true;
+    const SceneObject* target = target_.get();
+    if (!target || !facesTheShooter(walkingBody(*target), aim.muzzle))
+        return false;
+    return firstMetByTheLeadingBullet(engine, aim, rifle) == &zone.object();
 }
 
 bool Autoplay::readyToFire(Engine& engine, const Gun& rifle) const
@@ -1089,9 +1159,10 @@ glm::vec2 Autoplay::dragFor(
     const SceneObject* followed = target_.get();
     if (followed && fallingBody(walkingBody(*followed)))
         return dragAlongFall(engine, view, aim);
-    if (outrunsThePlan(aim, *pixel))
+    if (outrunsThePlan(aim, *pixel, carrierYawRate(view) * engine.time().deltaTime()))
         return dragToMeet(engine, rifle, view, aim, mark, *pixel);
-    const glm::vec2 drag = wholeDrag(aim.wanted[0] - aim.have - owedTurn(view), *pixel);
+    const glm::vec2 drag
+        = wholeDrag(aim.wanted[0] - aim.have - aim.carriedTurn - owedTurn(view), *pixel);
     if (std::max(std::abs(drag.x), std::abs(drag.y)) > kPlanFromPixels
         || !readyToFire(engine, rifle))
         return drag;
@@ -1128,11 +1199,13 @@ std::optional<glm::vec2> Autoplay::plannedDrag(Engine& engine, const FPSControll
 }
 
 // Whether the shot's aim moves across the view by more pixels a frame than a planned drag
-// turns it: a runner crossing the yard, not a man walking.
-bool Autoplay::outrunsThePlan(const Aim& aim, const glm::vec2& pixel)
+// turns it: a runner crossing the yard, not a man walking. What carries the player turns the
+// view with the aim by itself (`carriedPerFrame`, degrees of yaw a frame): only the rest counts.
+bool Autoplay::outrunsThePlan(const Aim& aim, const glm::vec2& pixel, float carriedPerFrame)
 {
     const glm::vec2 perFrame
-        = (aim.wanted[kPlanFrames - 1] - aim.wanted[0]) / static_cast<float>(kPlanFrames - 1);
+        = (aim.wanted[kPlanFrames - 1] - aim.wanted[0]) / static_cast<float>(kPlanFrames - 1)
+        - glm::vec2(carriedPerFrame, 0.0f);
     return std::max(std::abs(perFrame.x) / pixel.x, std::abs(perFrame.y) / pixel.y)
         > kCrossingPixelsPerFrame;
 }

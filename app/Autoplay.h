@@ -109,7 +109,10 @@ bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
 //         asks, else the head, leads a moving target by the bullet's flight and holds over for
 //         its drop; one falling under the physics (a man under a canopy) it leads by his
 //         vertical speed, step by step as the bullet meets him. A chip it fires at only where the
-//         chip is the first thing the bullet meets, never through its carrier. The
+//         chip is the first thing the bullet meets, never through its carrier; a heart likewise,
+//         and only once its guard faces it. Carried round by what it rides (a circling cabin), it
+//         feeds the turn of the view and the travel of the eye forward into the aim, step by
+//         physics step. The
 //         view eases after each drag and sways: it times the shot, reading the view's easing,
 //         sway and kick a few frames ahead and sending the one or two drags whose easing
 //         carries the reticle onto the mark, and fires in that frame, as soon as the rifle is ready
@@ -151,6 +154,8 @@ private:
     // is sent, and where they should be for a shot in each of them.
     struct Aim {
         glm::vec2 have;
+        // How far what carries the player turns the view by the end of the coming frame.
+        glm::vec2 carriedTurn;
         std::array<glm::vec2, kPlanFrames> coasting;
         std::array<glm::vec2, kPlanFrames> wanted;
         // Of a shot in the coming frame.
@@ -178,6 +183,8 @@ private:
     // Where to aim for a shot `ahead` seconds from now at a target falling under the physics.
     autoplay::Lead leadFalling(Engine& engine, const glm::vec3& muzzle, const Mark& mark,
         const PhysicsBody& body, const Gun& rifle, float ahead) const;
+    void watchTheRide(Engine& engine, const ViewCamera& camera, const FPSController* view);
+    float carrierYawRate(const FPSController& view) const;
     bool readyToFire(Engine& engine, const Gun& rifle) const;
     static bool onMark(const Aim& aim, int frame, const Mark& mark);
     bool pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const;
@@ -187,12 +194,16 @@ private:
     bool hostagesAreClear(Engine& engine, const Aim& aim, const Gun& rifle) const;
     bool chipMeetsTheBulletFirst(
         Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const;
+    bool heartMeetsTheBulletFirst(
+        Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const;
+    const SceneObject* firstMetByTheLeadingBullet(
+        Engine& engine, const Aim& aim, const Gun& rifle) const;
     glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,
         const Mark& mark);
     glm::vec2 dragAlongFall(Engine& engine, const FPSController& view, const Aim& aim) const;
     static std::optional<glm::vec2> plannedDrag(Engine& engine, const FPSController& view,
         const Aim& aim, const Mark& mark, const glm::vec2& pixel);
-    static bool outrunsThePlan(const Aim& aim, const glm::vec2& pixel);
+    static bool outrunsThePlan(const Aim& aim, const glm::vec2& pixel, float carriedPerFrame);
     glm::vec2 dragToMeet(Engine& engine, const Gun& rifle, const FPSController& view,
         const Aim& aim, const Mark& mark, const glm::vec2& pixel);
     void turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point);
@@ -211,6 +222,9 @@ private:
     // Game seconds since when the followed target has been out of sight; negative while in it.
     double outOfSightSince_ = -1.0;
     autoplay::MotionTrack eyeTrack_;
+    // The heading of the rig the view turns on, a unit vector: it turns when the rig is carried
+    // round (a circling cabin).
+    autoplay::MotionTrack carrierTrack_;
     // Where the part to hit has been lately, from the target's own position: a firing killer's
     // head kicks about one place.
     struct PartSample {

@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.h"
 #include "characters/killerScript.h"
+#include "core/GameController.h"
 #include "weapon/Gun.h"
 
 #include <algorithm>
@@ -94,6 +95,86 @@ TEST(AutoplayKillers, ReloadsBeforeTheKillersHearAShot)
     }
     EXPECT_EQ(heardAtReload, 0) << "the rifle was reloaded before a round was fired";
     EXPECT_EQ(f.killer("Quick").state, killerScript::STATE_DIE) << "and then it played on";
+}
+
+// A player who plays alone, one frame at a time, on `scene`, with a probe counting the shots.
+struct Play {
+    explicit Play(const std::string& scene)
+    {
+        w.loadText(scene);
+        w.frames(2);
+        w.center().AddObserver(w.probe(w.scene().createObject("Ear")), "OnBulletFire");
+        w.journal.clear();
+    }
+    long shots() const
+    {
+        return std::count(w.journal.begin(), w.journal.end(), "Ear:OnBulletFire");
+    }
+    // Frames of play until `done` or `seconds` have passed.
+    template <class Done>
+    void playUntil(float seconds, Done done)
+    {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f) && !done(); ++i) {
+            autoplay.beforeFrame(*w.engine);
+            w.frames(1);
+        }
+    }
+    GameController& mission()
+    {
+        return *w.scene().findWithTag("GameController")->getBehaviour<GameController>();
+    }
+
+    TestWorld w {LONGSHOT_SCENES_DIR};
+    Autoplay autoplay {Autoplay::Mode::Win};
+};
+
+// A guard who dies only by the heart, 200 m down an open field, his back to the player: a shot
+// would meet his back, so none is fired until he turns round, and then the first one kills.
+TEST(AutoplayKillers, WaitsForTheHeartGuardToFaceItAndKillsHimByTheHeart)
+{
+    Play p {R"({"objects": [
+      {"name": "Ground", "tag": "ground", "scale": [1000, 1, 1000],
+       "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "MeshCollider"}]},
+      {"template": "player", "name": "Player"},
+      {"template": "heart_guard", "name": "Guard", "position": [0, 0, 200]},
+      {"template": "mission", "name": "GameController"},
+      {"template": "mission_hud", "name": "Hud"}
+    ]})"};
+    SceneObject& guard = *p.w.scene().findPath("/Guard");
+    p.playUntil(6.0f, [] { return false; });
+    EXPECT_EQ(p.shots(), 0) << "no shot at his back";
+    guard.setEulerAngles({0, 180, 0});
+    p.playUntil(6.0f, [&] { return p.mission().criminalsKilled > 0; });
+    EXPECT_EQ(p.mission().criminalsKilled, 1);
+    p.w.seconds(0.5f); // the last shot is heard 0.3 s after the pull
+    EXPECT_EQ(p.shots(), 1);
+}
+
+// From a cabin circling at 8 m/s, 200 m out, a killer standing 6 m off the middle of what it
+// circles: his line of sight turns at another rate than the cabin, and the view, carried round
+// by the cabin, must lead both. Every shot fired kills.
+TEST(AutoplayKillers, FromACirclingCabinEveryShotKills)
+{
+    Play p {R"({"objects": [
+      {"name": "Ground", "tag": "ground", "scale": [1000, 1, 1000],
+       "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "MeshCollider"}]},
+      {"name": "Centre", "position": [0, 30, 200]},
+      {"name": "Cabin", "position": [0, 30, 0],
+       "components": [{"type": "RotateAroundTarget", "target": "/Centre", "speed": 8}],
+       "children": [
+         {"name": "Floor", "position": [0, -0.1, 0], "scale": [3, 0.2, 3], "components": [{"type": "MeshCollider"}]},
+         {"template": "player", "name": "Player"}
+       ]},
+      {"template": "killer", "name": "Left", "position": [-6, 0, 200], "rotation": [0, 180, 0]},
+      {"template": "killer", "name": "Right", "position": [6, 0, 204], "rotation": [0, 180, 0]},
+      {"template": "mission", "name": "GameController",
+       "components": [{"type": "GameController", "criminalsToKill": 2}]},
+      {"template": "mission_hud", "name": "Hud"}
+    ]})"};
+    p.playUntil(20.0f, [&] { return p.mission().criminalsKilled >= 2; });
+    EXPECT_EQ(p.mission().criminalsKilled, 2);
+    p.w.seconds(0.5f); // the last shot is heard 0.3 s after the pull
+    EXPECT_EQ(p.shots(), 2);
 }
 
 } // namespace
