@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
@@ -170,6 +171,9 @@ constexpr float kPlanShareOfMiss = 0.6f;
 constexpr float kAllowedMissShare = 0.5f;
 // Metres beside the planned arc that must be clear as well: a head's radius.
 constexpr float kGrazeMargin = 0.12f;
+// Metres between two frames' poses of a target beyond which he has jumped rather than moved:
+// 300 m/s at 60 frames a second, far above any runner's, car's or train's speed.
+constexpr float kJumpMetres = 5.0f;
 // Metres a watched target may stray from one steady motion and still be led.
 constexpr float kSteadyMotion = 0.03f;
 // Seconds past a shot's foreseen landing before the next one at the same target: its result
@@ -375,6 +379,22 @@ double stepsDoneBy(const GameTime& time, double frameEnd)
     const double step = time.fixedDeltaTime();
     const double due = std::floor((frameEnd - time.fixedTime()) / step + kBacklogSlack);
     return time.fixedTime() + step * std::max(due, 0.0);
+}
+
+// For a bullet that leaves `ahead` seconds from now, the seconds from now to the moment whose
+// pose of a man moved in frames its cast at `flight` seconds meets: the end of the frame before
+// the one that took the step before that cast, when the physics last placed him.
+float seenAfter(const GameTime& time, float ahead, float flight)
+{
+    // A little under a whole frame still counts, as for the steps.
+    constexpr double kFrameSlack = 1e-4;
+    const double now = time.time();
+    const double frame = time.deltaTime();
+    const double step = time.fixedDeltaTime();
+    const double firstCast = stepsDoneBy(time, now + ahead) + step;
+    const double before = firstCast + (std::floor(flight / step) - 1.0) * step;
+    const double tookIt = now + std::ceil((before - now) / frame - kFrameSlack) * frame;
+    return static_cast<float>(tookIt - frame - now);
 }
 
 // Whether `part` is on the side of `body` that faces the shooter, by kChipNearSide at least.
@@ -617,6 +637,8 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
         return;
     const Mark mark = markOn(engine, *target, *part);
     const Aim aim = aimAt(engine, camera, *rifle, *view, mark);
+    const std::optional<glm::vec2> pixel = degreesPerPixel(engine, *view);
+    crossing_ = pixel && crossesFast(aim, *pixel);
     movePad(engine, dragFor(engine, *rifle, *view, aim, mark));
     if (reloadBeforeKillersHear(engine, *rifle))
         return;
@@ -654,16 +676,30 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
             }
         }
         target_ = Ref<SceneObject>(chosen);
+        lastSeen_.reset();
         targetTrack_.clear();
         partTrack_.clear();
         shotLandsAt_ = -1.0;
     }
     if (SceneObject* target = target_.get()) {
         const SceneObject& body = walkingBody(*target);
+        forgetMotionAcrossAJump(body.position());
         targetTrack_.add(poseTime(engine, body), body.position());
         return target;
     }
     return nullptr;
+}
+
+// A target that jumps (a repeating train put back at the start of its run, its riders with it)
+// has not moved at the speed of the jump: what was seen before it says nothing of his motion
+// after it, and the speed is measured afresh.
+void Autoplay::forgetMotionAcrossAJump(const glm::vec3& position)
+{
+    if (lastSeen_ && glm::distance(*lastSeen_, position) > kJumpMetres) {
+        targetTrack_.clear();
+        partTrack_.clear();
+    }
+    lastSeen_ = position;
 }
 
 // A killer who is shooting kills the player when his time runs out, whoever else is still to
@@ -684,6 +720,7 @@ void Autoplay::turnToUrgentKiller(Engine& engine)
         && current->ShootingTimer - urgent->ShootingTimer <= kUrgencyMargin)
         return;
     target_ = Ref<SceneObject>(&urgent->object());
+    lastSeen_.reset();
     targetTrack_.clear();
     partTrack_.clear();
     shotLandsAt_ = -1.0;
@@ -752,8 +789,9 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
         const PhysicsBody* falling = followed ? fallingBody(walkingBody(*followed)) : nullptr;
         const autoplay::Lead lead = falling
             ? leadFalling(engine, muzzle, mark, *falling, rifle, ahead)
-            : autoplay::leadFor(
-                muzzle, mark.centre, targetTrack_.velocity(), b.speed, b.gravity, ahead);
+            : crossing_ ? leadCrossing(engine, muzzle, mark, rifle, ahead)
+                        : autoplay::leadFor(muzzle, mark.centre, targetTrack_.velocity(), b.speed,
+                            b.gravity, ahead);
         const glm::vec3 toAim = lead.aimPoint - muzzle;
         const glm::vec2 wanted = anglesOf(glm::normalize(toAim) - zeroing);
         aim.wanted[k] = {have.x + wrapDegrees(wanted.x - have.x), wanted.y};
@@ -780,22 +818,46 @@ autoplay::Lead Autoplay::leadFalling(Engine& engine, const glm::vec3& muzzle, co
         static_cast<float>(firstCast), time.fixedDeltaTime());
 }
 
+// A fast crosser is moved in frames and seen by the bullet's casts as the last physics step
+// placed him: a cast sees him as he stood at the end of the frame before the one that took the
+// step before it, up to a step and two frames behind, half a metre at a train's 10 m/s. Each
+// cast of the flight is met with his pose of that moment, as the fall's casts are.
+autoplay::Lead Autoplay::leadCrossing(
+    Engine& engine, const glm::vec3& muzzle, const Mark& mark, const Gun& rifle, float ahead) const
+{
+    const Ballistics b = ballisticsOf(rifle);
+    const auto seenAt = [&](float flight) {
+        return mark.centre + targetTrack_.velocity() * seenAfter(engine.time(), ahead, flight);
+    };
+    const auto heldOver = [&](const glm::vec3& point, float t) {
+        return point + glm::vec3(0.0f, 0.5f * b.gravity * t * t, 0.0f);
+    };
+    constexpr int kRounds = 6;
+    float flight = glm::length(mark.centre - muzzle) / b.speed;
+    for (int i = 0; i < kRounds; ++i)
+        flight = glm::length(heldOver(seenAt(flight), flight) - muzzle) / b.speed;
+    return {heldOver(seenAt(flight), flight), flight};
+}
+
 namespace {
 
 // What the arc of a bullet leaving `from` at `velocity` meets first within `seconds` of flight, in
 // the steps of flight the bullet will cast; null for nothing.
-const SceneObject* firstOnArc(
-    Engine& engine, glm::vec3 from, glm::vec3 velocity, float gravity, float seconds)
+// `ride`: where the scene the arc is cast against will have moved by a flight time, zero for a
+// scene standing still; each cast is moved back by it (a fast crosser's train goes with him).
+const SceneObject* firstOnArc(Engine& engine, glm::vec3 from, glm::vec3 velocity, float gravity,
+    float seconds, const std::function<glm::vec3(float)>& ride = {})
 {
     const float step = engine.time().fixedDeltaTime();
     const glm::vec3 g(0.0f, -gravity, 0.0f);
     for (float flown = 0.0f; flown < seconds; flown += step) {
         const float dt = std::min(step, seconds - flown);
         const glm::vec3 next = from + velocity * dt + 0.5f * g * dt * dt;
+        const glm::vec3 back = ride ? ride(flown) : glm::vec3(0.0f);
         const glm::vec3 path = next - from;
         RayHit hit;
         if (engine.scene()->physics().raycast(
-                from, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
+                from - back, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
             return hit.object;
         from = next;
         velocity += g * dt;
@@ -831,13 +893,20 @@ bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, con
     const glm::vec3 launch = aim.direction * b.speed;
     // A step past the meeting, as the bullet casts it: the target is met, not a wall behind him.
     const float past = engine.time().fixedDeltaTime();
-    if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds + past)))
+    std::function<glm::vec3(float)> ride;
+    if (crossing_)
+        ride = [&](float flown) {
+            return targetTrack_.velocity()
+                * seenAfter(engine.time(), engine.time().deltaTime(), flown);
+        };
+    if (!clearOrTarget(
+            firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds + past, ride)))
         return false;
     const std::array<glm::vec3, 4> offsets
         = besideLine(aim.direction, std::min(mark.allowedMiss / kAllowedMissShare, kGrazeMargin));
     return std::all_of(offsets.begin(), offsets.end(), [&](const glm::vec3& offset) {
         const SceneObject* met
-            = firstOnArc(engine, aim.muzzle + offset, launch, b.gravity, aim.flightSeconds);
+            = firstOnArc(engine, aim.muzzle + offset, launch, b.gravity, aim.flightSeconds, ride);
         return clearOrTarget(met) || partOfAnEnemy(engine, *met);
     });
 }
@@ -934,7 +1003,7 @@ glm::vec2 Autoplay::dragFor(Engine& engine, const Gun& rifle, const FPSControlle
     if (!pixel)
         return glm::vec2(0.0f);
     const SceneObject* followed = target_.get();
-    if (followed && fallingBody(walkingBody(*followed)))
+    if ((followed && fallingBody(walkingBody(*followed))) || crossing_)
         return dragAlongFall(engine, view, aim);
     const glm::vec2 drag = wholeDrag(aim.wanted[0] - aim.have - owedTurn(view), *pixel);
     if (std::max(std::abs(drag.x), std::abs(drag.y)) > kPlanFromPixels
@@ -963,6 +1032,17 @@ glm::vec2 Autoplay::dragFor(Engine& engine, const Gun& rifle, const FPSControlle
             return {x.now, y.now};
     }
     return drag;
+}
+
+// A target that crosses the view by more than a planned drag a frame (a hijacker on a train going
+// by at 10 m/s, 300 m off, some 8 pixels a frame at full zoom) leaves the easing view behind him
+// whatever drags of a pixel or two are timed: it is followed like a falling man, the view sent
+// each frame to where he will be in the next.
+bool Autoplay::crossesFast(const Aim& aim, const glm::vec2& perPixel)
+{
+    const glm::vec2 perFrame = aim.wanted[1] - aim.wanted[0];
+    return std::max(std::abs(perFrame.x / perPixel.x), std::abs(perFrame.y / perPixel.y))
+        > static_cast<float>(kPlanPixels);
 }
 
 // A man coming down crosses the reticle faster than the planned drags of a pixel or two can

@@ -159,6 +159,7 @@ private:
     void playToWin(Engine& engine, ViewCamera& camera);
     void playToMiss(Engine& engine, ViewCamera& camera);
     SceneObject* followTarget(Engine& engine, const ViewCamera& camera);
+    void forgetMotionAcrossAJump(const glm::vec3& position);
     void turnToUrgentKiller(Engine& engine);
     bool reloadBeforeKillersHear(Engine& engine, const Gun& rifle);
     Mark markOn(Engine& engine, const SceneObject& target, const Collider& part);
@@ -167,6 +168,8 @@ private:
     // Where to aim for a shot `ahead` seconds from now at a target falling under the physics.
     autoplay::Lead leadFalling(Engine& engine, const glm::vec3& muzzle, const Mark& mark,
         const PhysicsBody& body, const Gun& rifle, float ahead) const;
+    autoplay::Lead leadCrossing(Engine& engine, const glm::vec3& muzzle, const Mark& mark,
+        const Gun& rifle, float ahead) const;
     bool readyToFire(Engine& engine, const Gun& rifle) const;
     static bool onMark(const Aim& aim, int frame, const Mark& mark);
     bool pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const;
@@ -178,6 +181,7 @@ private:
         Engine& engine, const Aim& aim, const Gun& rifle, const HitZone& zone) const;
     glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,
         const Mark& mark) const;
+    static bool crossesFast(const Aim& aim, const glm::vec2& perPixel);
     glm::vec2 dragAlongFall(Engine& engine, const FPSController& view, const Aim& aim) const;
     void turnToward(Engine& engine, const ViewCamera& camera, const glm::vec3& point);
     void movePad(Engine& engine, const glm::vec2& drag);
@@ -192,6 +196,10 @@ private:
     double missSince_ = -1.0;
     Ref<SceneObject> target_;
     autoplay::MotionTrack targetTrack_;
+    // Where the target followed was last frame, to tell a jump from a motion.
+    std::optional<glm::vec3> lastSeen_;
+    // The target crossed the view faster than planned drags follow, last frame.
+    bool crossing_ = false;
     autoplay::MotionTrack eyeTrack_;
     // Where the part to hit has been lately, from the target's own position: a firing killer's
     // head kicks about one place.
