@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 #include <limits>
@@ -186,6 +187,9 @@ constexpr float kPlanShareOfMiss = 0.6f;
 constexpr float kAllowedMissShare = 0.5f;
 // Metres beside the planned arc that must be clear as well: a head's radius.
 constexpr float kGrazeMargin = 0.12f;
+// Metres between two frames' poses of a target beyond which he has jumped rather than moved:
+// 300 m/s at 60 frames a second, far above any runner's, car's or train's speed.
+constexpr float kJumpMetres = 5.0f;
 // Metres a watched target may stray from one steady motion and still be led.
 constexpr float kSteadyMotion = 0.03f;
 // Seconds past a shot's foreseen landing before the next one at the same target: its result
@@ -473,6 +477,22 @@ bool inSight(Engine& engine, const glm::vec3& eye, SceneObject& character)
     return hit.object == &character || hit.object->isDescendantOf(character);
 }
 
+// For a bullet that leaves `ahead` seconds from now, the seconds from now to the moment whose
+// pose of a man moved in frames its cast at `flight` seconds meets: the end of the frame before
+// the one that took the step before that cast, when the physics last placed him.
+float seenAfter(const GameTime& time, float ahead, float flight)
+{
+    // A little under a whole frame still counts, as for the steps.
+    constexpr double kFrameSlack = 1e-4;
+    const double now = time.time();
+    const double frame = time.deltaTime();
+    const double step = time.fixedDeltaTime();
+    const double firstCast = stepsDoneBy(time, now + ahead) + step;
+    const double before = firstCast + (std::floor(flight / step) - 1.0) * step;
+    const double tookIt = now + std::ceil((before - now) / frame - kFrameSlack) * frame;
+    return static_cast<float>(tookIt - frame - now);
+}
+
 // Whether `part` is on the side of `body` that faces the shooter, by kChipNearSide at least.
 bool onTheNearSide(const SceneObject& body, const SceneObject& part, const glm::vec3& shooter)
 {
@@ -730,6 +750,8 @@ void Autoplay::playToWin(Engine& engine, ViewCamera& camera)
     // Scoped in, the view turns a few degrees a second: a long swing to the next target is made
     // with the scope out, as a player makes it.
     zoom(engine, glm::length(aim.wanted[0] - aim.have) > kSwingDegrees ? 0.0f : 1.0f);
+    const std::optional<glm::vec2> pixel = degreesPerPixel(engine, *view);
+    crossing_ = pixel && crossesFast(aim, *pixel);
     movePad(engine, dragFor(engine, *rifle, *view, aim, mark));
     if (reloadBeforeKillersHear(engine, *rifle))
         return;
@@ -759,16 +781,30 @@ SceneObject* Autoplay::followTarget(Engine& engine, const ViewCamera& camera)
             targetTrack_.clear();
             partTrack_.clear();
             waitingOnPath_ = false;
+            lastSeen_.reset();
             shotLandsAt_ = -1.0;
         }
         outOfSightSince_ = -1.0;
     }
     if (SceneObject* target = target_.get()) {
         const SceneObject& body = walkingBody(*target);
+        forgetMotionAcrossAJump(body.position());
         targetTrack_.add(poseTime(engine, body), body.position());
         return target;
     }
     return nullptr;
+}
+
+// A target that jumps (a repeating train put back at the start of its run, its riders with it)
+// has not moved at the speed of the jump: what was seen before it says nothing of his motion
+// after it, and the speed is measured afresh.
+void Autoplay::forgetMotionAcrossAJump(const glm::vec3& position)
+{
+    if (lastSeen_ && glm::distance(*lastSeen_, position) > kJumpMetres) {
+        targetTrack_.clear();
+        partTrack_.clear();
+    }
+    lastSeen_ = position;
 }
 
 // A killer who is shooting kills the player when his time runs out, whoever else is still to
@@ -789,6 +825,7 @@ void Autoplay::turnToUrgentKiller(Engine& engine)
         && current->ShootingTimer - urgent->ShootingTimer <= kUrgencyMargin)
         return;
     target_ = Ref<SceneObject>(&urgent->object());
+    lastSeen_.reset();
     targetTrack_.clear();
     partTrack_.clear();
     shotLandsAt_ = -1.0;
@@ -912,8 +949,9 @@ Autoplay::Aim Autoplay::aimAt(Engine& engine, const ViewCamera& camera, const Gu
         const PhysicsBody* falling = followed ? fallingBody(walkingBody(*followed)) : nullptr;
         const autoplay::Lead lead = falling
             ? leadFalling(engine, muzzle, mark, *falling, rifle, ahead)
-            : autoplay::leadFor(
-                muzzle, mark.centre, targetTrack_.velocity(), b.speed, b.gravity, ahead - lag);
+            : crossing_ ? leadCrossing(engine, muzzle, mark, rifle, ahead)
+                        : autoplay::leadFor(muzzle, mark.centre, targetTrack_.velocity(), b.speed,
+                            b.gravity, ahead - lag);
         const glm::vec3 toAim = lead.aimPoint - muzzle;
         const glm::vec2 wanted = anglesOf(glm::normalize(toAim) - zeroing);
         aim.wanted[k] = {have.x + wrapDegrees(wanted.x - have.x), wanted.y};
@@ -962,23 +1000,44 @@ autoplay::Lead Autoplay::leadFalling(Engine& engine, const glm::vec3& muzzle, co
         static_cast<float>(firstCast), time.fixedDeltaTime());
 }
 
+// A fast crosser is moved in frames and seen by the bullet's casts as the last physics step
+// placed him: a cast sees him as he stood at the end of the frame before the one that took the
+// step before it, up to a step and two frames behind, half a metre at a train's 10 m/s. Each
+// cast of the flight is met with his pose of that moment, as the fall's casts are.
+autoplay::Lead Autoplay::leadCrossing(
+    Engine& engine, const glm::vec3& muzzle, const Mark& mark, const Gun& rifle, float ahead) const
+{
+    const Ballistics b = ballisticsOf(rifle);
+    const auto seenAt = [&](float flight) {
+        return mark.centre + targetTrack_.velocity() * seenAfter(engine.time(), ahead, flight);
+    };
+    const auto heldOver = [&](const glm::vec3& point, float t) {
+        return point + glm::vec3(0.0f, 0.5f * b.gravity * t * t, 0.0f);
+    };
+    constexpr int kRounds = 6;
+    float flight = glm::length(mark.centre - muzzle) / b.speed;
+    for (int i = 0; i < kRounds; ++i)
+        flight = glm::length(heldOver(seenAt(flight), flight) - muzzle) / b.speed;
+    return {heldOver(seenAt(flight), flight), flight};
+}
+
 namespace {
 
 // What the arc of a bullet leaving `from` at `velocity` meets first within `seconds` of flight,
-// in the steps of flight the bullet will cast; null for nothing. With a `travel`, the arc is
-// cast as someone moving at that velocity sees it, the bullet leaving `delay` seconds from now:
-// each step moved back by his travel until the bullet gets there, against the scene as it is
-// now.
+// in the steps of flight the bullet will cast; null for nothing. With a `ride`, the arc is cast
+// as someone moving with the scene sees it: `ride(t)` is how far the scene the arc is cast
+// against will have moved by `t` seconds of flight, and each cast is moved back by it (a moving
+// target's place, a fast crosser's train going with him).
 const SceneObject* firstOnArc(Engine& engine, glm::vec3 from, glm::vec3 velocity, float gravity,
-    float seconds, const glm::vec3& travel = glm::vec3(0.0f), float delay = 0.0f)
+    float seconds, const std::function<glm::vec3(float)>& ride = {})
 {
     const float step = engine.time().fixedDeltaTime();
     const glm::vec3 g(0.0f, -gravity, 0.0f);
     for (float flown = 0.0f; flown < seconds; flown += step) {
         const float dt = std::min(step, seconds - flown);
         const glm::vec3 next = from + velocity * dt + 0.5f * g * dt * dt;
-        const glm::vec3 start = from - travel * (delay + flown);
-        const glm::vec3 path = next - travel * (delay + flown + dt) - start;
+        const glm::vec3 start = from - (ride ? ride(flown) : glm::vec3(0.0f));
+        const glm::vec3 path = next - (ride ? ride(flown + dt) : glm::vec3(0.0f)) - start;
         RayHit hit;
         if (engine.scene()->physics().raycast(
                 start, path, glm::length(path), hit, PhysicsWorld::RayTargets::NotMovers))
@@ -1000,17 +1059,12 @@ std::array<glm::vec3, 4> besideLine(const glm::vec3& direction, float margin)
 } // namespace
 
 // Whether the bullet's arc meets the target first, or nothing before it: never fire through a
-// bystander or into a wall. The view may still put the bullet a little off the planned arc, so
-// the arcs beside it by the part's own size (a head's at most) must be clear too, up to the
-// target's distance: a man crossing the line holds the shot until he is well past it, not only
-// off its centre, unless he is another enemy. A large part such as a car's body keeps the
-// head's margin: offset by its own size the arcs would pass under it into the road. bystander
-// or into a wall. Up to the meeting the arc is cast against the scene as it is; the step past
-// it as the moving target sees it, since where he will be is empty now, and an arc that falls
-// steeply onto the ground would meet the ground behind that empty place. The view may still put
-// the bullet a little off the planned arc, so the arcs beside it by the part's own size must be
-// clear too, up to the target's distance: a man crossing the line holds the shot until he is
-// well past it, not only off its centre.
+// bystander or into a wall. Up to the meeting the arc is cast against the scene as it is; the
+// step past it as the moving target sees it. The view may still put the bullet a little off the
+// planned arc, so the arcs beside it by the part's own size (a head's at most) must be clear
+// too, up to the target's distance: a man crossing the line holds the shot until he is well past
+// it, not only off its centre, unless he is another enemy. A large part such as a car's body
+// keeps the head's margin: offset by its own size the arcs would pass under it into the road.
 bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const
 {
     const SceneObject* target = target_.get();
@@ -1021,19 +1075,31 @@ bool Autoplay::pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, con
     };
     const Ballistics b = ballisticsOf(rifle);
     const glm::vec3 launch = aim.direction * b.speed;
-    if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds)))
+    const GameTime& time = engine.time();
+    const glm::vec3 travel = targetTrack_.velocity();
+    using Ride = std::function<glm::vec3(float)>;
+    // A fast crosser is seen where the physics last placed him, and the train he rides goes with
+    // him: the whole arc is cast against the scene moved on as he is. For anyone else the scene
+    // stands as it is.
+    const Ride seen = crossing_
+        ? Ride([&](float flown) { return travel * seenAfter(time, time.deltaTime(), flown); })
+        : Ride();
+    if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds, seen)))
         return false;
-    // A step past the meeting, as the bullet casts it: the target is met, not a wall behind
-    // him.
-    const float past = engine.time().fixedDeltaTime();
-    if (!clearOrTarget(firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds + past,
-            targetTrack_.velocity(), engine.time().deltaTime())))
+    // A step past the meeting, as the bullet casts it: the target is met, not a wall behind him.
+    // It is cast as the moving target sees it: where he will be is empty now, and an arc that
+    // falls steeply would meet the ground behind that empty place.
+    const float past = time.fixedDeltaTime();
+    const Ride ride
+        = crossing_ ? seen : Ride([&](float flown) { return travel * (time.deltaTime() + flown); });
+    if (!clearOrTarget(
+            firstOnArc(engine, aim.muzzle, launch, b.gravity, aim.flightSeconds + past, ride)))
         return false;
     const std::array<glm::vec3, 4> offsets
         = besideLine(aim.direction, std::min(mark.allowedMiss / kAllowedMissShare, kGrazeMargin));
     return std::all_of(offsets.begin(), offsets.end(), [&](const glm::vec3& offset) {
         const SceneObject* met
-            = firstOnArc(engine, aim.muzzle + offset, launch, b.gravity, aim.flightSeconds);
+            = firstOnArc(engine, aim.muzzle + offset, launch, b.gravity, aim.flightSeconds, seen);
         return clearOrTarget(met) || partOfAnEnemy(engine, *met);
     });
 }
@@ -1157,7 +1223,7 @@ glm::vec2 Autoplay::dragFor(
     if (!pixel)
         return glm::vec2(0.0f);
     const SceneObject* followed = target_.get();
-    if (followed && fallingBody(walkingBody(*followed)))
+    if ((followed && fallingBody(walkingBody(*followed))) || crossing_)
         return dragAlongFall(engine, view, aim);
     if (outrunsThePlan(aim, *pixel, carrierYawRate(view) * engine.time().deltaTime()))
         return dragToMeet(engine, rifle, view, aim, mark, *pixel);
@@ -1231,6 +1297,17 @@ glm::vec2 Autoplay::dragToMeet(Engine& engine, const Gun& rifle, const FPSContro
     const glm::vec2 across = from + share * along - resting;
     const float allowed = glm::degrees(mark.allowedMiss / aim.distance) * kPlanShareOfMiss;
     return glm::length(across) > allowed ? wholeDrag(across, pixel) : glm::vec2(0.0f);
+}
+
+// A target that crosses the view by more than a planned drag a frame (a hijacker on a train going
+// by at 10 m/s, 300 m off, some 8 pixels a frame at full zoom) leaves the easing view behind him
+// whatever drags of a pixel or two are timed: it is followed like a falling man, the view sent
+// each frame to where he will be in the next.
+bool Autoplay::crossesFast(const Aim& aim, const glm::vec2& perPixel)
+{
+    const glm::vec2 perFrame = aim.wanted[1] - aim.wanted[0];
+    return std::max(std::abs(perFrame.x / perPixel.x), std::abs(perFrame.y / perPixel.y))
+        > static_cast<float>(kPlanPixels);
 }
 
 // A man coming down crosses the reticle faster than the planned drags of a pixel or two can

@@ -169,6 +169,7 @@ private:
     void playToWin(Engine& engine, ViewCamera& camera);
     void playToMiss(Engine& engine, ViewCamera& camera);
     SceneObject* followTarget(Engine& engine, const ViewCamera& camera);
+    void forgetMotionAcrossAJump(const glm::vec3& position);
     void turnToUrgentKiller(Engine& engine);
     bool reloadBeforeKillersHear(Engine& engine, const Gun& rifle);
     Mark markOn(Engine& engine, const SceneObject& target, const Collider& part);
@@ -185,6 +186,8 @@ private:
         const PhysicsBody& body, const Gun& rifle, float ahead) const;
     void watchTheRide(Engine& engine, const ViewCamera& camera, const FPSController* view);
     float carrierYawRate(const FPSController& view) const;
+    autoplay::Lead leadCrossing(Engine& engine, const glm::vec3& muzzle, const Mark& mark,
+        const Gun& rifle, float ahead) const;
     bool readyToFire(Engine& engine, const Gun& rifle) const;
     static bool onMark(const Aim& aim, int frame, const Mark& mark);
     bool pathIsClear(Engine& engine, const Aim& aim, const Gun& rifle, const Mark& mark) const;
@@ -200,6 +203,7 @@ private:
         Engine& engine, const Aim& aim, const Gun& rifle) const;
     glm::vec2 dragFor(Engine& engine, const Gun& rifle, const FPSController& view, const Aim& aim,
         const Mark& mark);
+    static bool crossesFast(const Aim& aim, const glm::vec2& perPixel);
     glm::vec2 dragAlongFall(Engine& engine, const FPSController& view, const Aim& aim) const;
     static std::optional<glm::vec2> plannedDrag(Engine& engine, const FPSController& view,
         const Aim& aim, const Mark& mark, const glm::vec2& pixel);
@@ -221,6 +225,10 @@ private:
     autoplay::MotionTrack targetTrack_;
     // Game seconds since when the followed target has been out of sight; negative while in it.
     double outOfSightSince_ = -1.0;
+    // Where the target followed was last frame, to tell a jump from a motion.
+    std::optional<glm::vec3> lastSeen_;
+    // The target crossed the view faster than planned drags follow, last frame.
+    bool crossing_ = false;
     autoplay::MotionTrack eyeTrack_;
     // The heading of the rig the view turns on, a unit vector: it turns when the rig is carried
     // round (a circling cabin).

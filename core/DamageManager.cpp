@@ -139,7 +139,9 @@ void DamageManager::Dead(int suffix)
 void DamageManager::swapForDeadBody(const SceneObject& body)
 {
     SceneObject& character = object();
-    SceneObject& copy = scene().instantiate(body, character.position(), character.rotation());
+    // Beside him, under his parent: a man riding a train leaves his body on its carriage.
+    SceneObject& copy
+        = scene().instantiate(body, character.position(), character.rotation(), character.parent());
     CopyTransformsRecurse(character, copy);
     CopyColoursRecurse(character, copy);
     if (DeadBodyLifetime > 0.0f)

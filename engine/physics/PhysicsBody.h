@@ -11,7 +11,8 @@ class Collider;
 // CharacterMover) is moved by gravity, forces and contacts, and the physics writes its pose back
 // to the object after every step. Without a collider it waits, doing nothing, until one comes;
 // switched off, its collider is fixed scenery again. Setting the object's own position or
-// rotation moves the body there, keeping its speed.
+// rotation moves the body there, keeping its speed, and so does moving one of its parents: a
+// body lying in a moving carriage, a child of it, goes along with it.
 //
 // Field changes take effect at the next physics step, as do forces and impulses; velocities are
 // read and set at once. A body at rest falls asleep; a push, a new velocity, a kinematic body

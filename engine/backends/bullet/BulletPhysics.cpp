@@ -221,9 +221,7 @@ void PhysicsWorld::Impl::build(PhysicsProxy& proxy)
     rigid->setLinearVelocity(toBt(proxy.body->velocity_));
     rigid->setAngularVelocity(toBt(proxy.body->angularVelocity_));
     proxy.object = std::move(rigid);
-    const SceneObject& object = proxy.collider->object();
-    proxy.writtenPosition = object.localPosition();
-    proxy.writtenRotation = object.localRotation();
+    remember(proxy);
     applySettings(proxy);
 }
 
@@ -326,8 +324,7 @@ void PhysicsWorld::Impl::sync(PhysicsProxy& proxy)
         return;
     }
     const SceneObject& object = proxy.collider->object();
-    if (object.localPosition() == proxy.writtenPosition
-        && object.localRotation() == proxy.writtenRotation)
+    if (object.position() == proxy.writtenPosition && object.rotation() == proxy.writtenRotation)
         return;
     // The game moved a dynamic body's object: the body goes there, keeping its speed.
     btRigidBody& rigid = *proxy.rigid();
@@ -337,8 +334,16 @@ void PhysicsWorld::Impl::sync(PhysicsProxy& proxy)
     rigid.setInterpolationWorldTransform(transform);
     rigid.activate(true);
     world.updateSingleAabb(&rigid);
-    proxy.writtenPosition = object.localPosition();
-    proxy.writtenRotation = object.localRotation();
+    remember(proxy);
+}
+
+// Read back from the object, not taken from the body: the same sums over the same hierarchy
+// give the same bits at the next step unless something in it moved.
+void PhysicsWorld::Impl::remember(PhysicsProxy& proxy)
+{
+    const SceneObject& object = proxy.collider->object();
+    proxy.writtenPosition = object.position();
+    proxy.writtenRotation = object.rotation();
 }
 
 void PhysicsWorld::Impl::place(PhysicsProxy& proxy, const ColliderPose& pose)
@@ -385,8 +390,7 @@ void PhysicsWorld::Impl::writeBack()
         object.setRotation(pose.rotation);
         object.setPosition(pose.position - pose.rotation * proxy->shape.offset);
         proxy->pose = pose;
-        proxy->writtenPosition = object.localPosition();
-        proxy->writtenRotation = object.localRotation();
+        remember(*proxy);
     }
 }
 

@@ -46,8 +46,8 @@ struct PhysicsProxy {
     // As built, and where it was last put or read back.
     ColliderShape shape;
     ColliderPose pose;
-    // A dynamic body's object's local pose as last written: anything else was set by the game,
-    // and the body is moved there.
+    // A dynamic body's object's world pose as last written: anything else was set by the game,
+    // on the object or on what it rides (a carriage it lies in), and the body is moved there.
     glm::vec3 writtenPosition {0.0f};
     glm::quat writtenRotation {1.0f, 0.0f, 0.0f, 0.0f};
     BodySettings settings;
@@ -86,6 +86,7 @@ struct PhysicsWorld::Impl {
 
     // A step.
     void sync(PhysicsProxy& proxy);
+    void remember(PhysicsProxy& proxy);
     void place(PhysicsProxy& proxy, const ColliderPose& pose);
     void applyPushes(PhysicsProxy& proxy);
     void writeBack();
