@@ -126,16 +126,7 @@ TEST_F(DrugDealer, KillingTheCourierOrTheBuyerWinsAndKillingAnyoneElseFailsTheMi
     for (const char* counted : {"/Courier", "/Buyer"})
         EXPECT_NE(std::find(figures.begin(), figures.end(), counted), figures.end()) << counted;
     for (const std::string& path : figures) {
-        TestWorld world {LONGSHOT_SCENES_DIR};
-        ASSERT_TRUE(loadStage(world, kStageTwoScene));
-        world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
-            1000, glm::vec3(0, 0, 1), 300, 0);
-        world.seconds(2.1f);
-        auto* gc = &mission(world);
-        const bool counts = path == "/Courier" || path == "/Buyer";
-        EXPECT_EQ(gc->MissionText->text, counts ? "ACCOMPLISHED" : "FAILED") << path;
-        EXPECT_EQ(gc->MissionDetailsText->text, counts ? "TARGET ELIMINATED" : "You Killed Inocent")
-            << path;
+        expectKillEndsMission(kStageTwoScene, path, path == "/Courier" || path == "/Buyer");
     }
 }
 

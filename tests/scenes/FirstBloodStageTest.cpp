@@ -32,16 +32,7 @@ TEST_F(FirstBlood, KillingTheCriminalWinsAndKillingAnyoneElseFailsTheMission)
     ASSERT_NE(std::find(figures.begin(), figures.end(), "/Criminal"), figures.end());
     ASSERT_GT(figures.size(), 1u);
     for (const std::string& path : figures) {
-        TestWorld world {LONGSHOT_SCENES_DIR};
-        ASSERT_TRUE(loadStage(world, kStageZeroScene));
-        world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
-            1000, glm::vec3(0, 0, 1), 300, 0);
-        world.seconds(2.1f);
-        auto* gc = &mission(world);
-        const bool target = path == "/Criminal";
-        EXPECT_EQ(gc->MissionText->text, target ? "ACCOMPLISHED" : "FAILED") << path;
-        EXPECT_EQ(gc->MissionDetailsText->text, target ? "TARGET ELIMINATED" : "You Killed Inocent")
-            << path;
+        expectKillEndsMission(kStageZeroScene, path, path == "/Criminal");
     }
 }
 

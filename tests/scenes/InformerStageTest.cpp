@@ -42,16 +42,7 @@ TEST_F(TheInformer, KillingTheInformerWinsAndKillingAnyoneElseFailsTheMission)
     ASSERT_NE(std::find(figures.begin(), figures.end(), "/Informer"), figures.end());
     ASSERT_GT(figures.size(), 1u);
     for (const std::string& path : figures) {
-        TestWorld world {LONGSHOT_SCENES_DIR};
-        ASSERT_TRUE(loadStage(world, kStageOneScene));
-        world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
-            1000, glm::vec3(0, 0, 1), 300, 0);
-        world.seconds(2.1f);
-        auto* gc = &mission(world);
-        const bool target = path == "/Informer";
-        EXPECT_EQ(gc->MissionText->text, target ? "ACCOMPLISHED" : "FAILED") << path;
-        EXPECT_EQ(gc->MissionDetailsText->text, target ? "TARGET ELIMINATED" : "You Killed Inocent")
-            << path;
+        expectKillEndsMission(kStageOneScene, path, path == "/Informer");
     }
 }
 

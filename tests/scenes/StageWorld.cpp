@@ -93,6 +93,19 @@ void shootZone(TestWorld& world, SceneObject& part)
     zone->OnHit(hit);
 }
 
+void expectKillEndsMission(int scene, const std::string& path, bool counts)
+{
+    TestWorld world {LONGSHOT_SCENES_DIR};
+    ASSERT_TRUE(loadStage(world, scene));
+    world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
+        1000, glm::vec3(0, 0, 1), 300, 0);
+    world.seconds(2.1f);
+    const GameController& gc = mission(world);
+    EXPECT_EQ(gc.MissionText->text, counts ? "ACCOMPLISHED" : "FAILED") << path;
+    EXPECT_EQ(gc.MissionDetailsText->text, counts ? "TARGET ELIMINATED" : "You Killed Inocent")
+        << path;
+}
+
 void expectPlayerStaysOnVantagePoint(TestWorld& world)
 {
     SceneObject* player = world.scene().findWithTag("Player");

@@ -51,6 +51,11 @@ Color colourOf(SceneObject& figure, const char* part);
 // A bullet of the bolt rifle in the zone on `part`, from the vantage point.
 void shootZone(TestWorld& world, SceneObject& part);
 
+// A lethal bullet in the figure at `path` of a fresh load of shipped scene `scene`: the mission
+// ends as a win where the figure is a target, `counts`, and as a failure for an innocent's death
+// where it is anyone else.
+void expectKillEndsMission(int scene, const std::string& path, bool counts);
+
 // The player stands on his vantage point, 15 to 40 m up as the level design has it, and stays
 // there: with nothing under him he would fall.
 void expectPlayerStaysOnVantagePoint(TestWorld& world);

@@ -48,16 +48,7 @@ TEST_F(StopTerrorist, KillingTheBomberWinsAndKillingAnyoneElseFailsTheMission)
     // The bomber in a crowd of thirty.
     EXPECT_EQ(figures.size(), 31u);
     for (const std::string& path : figures) {
-        TestWorld world {LONGSHOT_SCENES_DIR};
-        ASSERT_TRUE(loadStage(world, kStopTerroristScene));
-        world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
-            1000, glm::vec3(0, 0, 1), 300, 0);
-        world.seconds(2.1f);
-        auto* gc = &mission(world);
-        const bool target = path == "/Bomber";
-        EXPECT_EQ(gc->MissionText->text, target ? "ACCOMPLISHED" : "FAILED") << path;
-        EXPECT_EQ(gc->MissionDetailsText->text, target ? "TARGET ELIMINATED" : "You Killed Inocent")
-            << path;
+        expectKillEndsMission(kStopTerroristScene, path, path == "/Bomber");
     }
 }
 
