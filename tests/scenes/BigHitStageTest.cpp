@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/Enemy.h"
 #include "characters/EnemyRunAway1.h"
@@ -13,32 +13,18 @@
 namespace {
 
 constexpr int kBigHitScene = 16;
-// From a figure's feet to the centre of its head, in metres.
-constexpr float kHeadAboveFeet = 1.67f;
 // The walls' inner faces, on x and z alike.
 constexpr float kWallInside = 149.7f;
 
 // Stage 14 as shipped: the spawner's wanderers and the four runaways in the walled compound.
 struct BigHit : ::testing::Test {
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(
-            w.engine->loadSceneFile(w.engine->sceneFile(kBigHitScene), kBigHitScene, &error))
-            << error;
-        w.frames(2); // colliders take their poses at the first physics step
-    }
-
-    glm::vec3 eye() { return w.scene().findPath("/Player/FPSmain/FPSCamera")->position(); }
+    void SetUp() override { ASSERT_TRUE(loadStage(w, kBigHitScene)); }
 
     // Whether a head at `feet` is hidden from the player by anything but `man` himself.
     bool hidden(const glm::vec3& feet, const SceneObject& man)
     {
-        const glm::vec3 head = feet + glm::vec3(0, kHeadAboveFeet, 0);
-        RayHit hit;
-        const bool met = w.scene().physics().raycast(eye(), glm::normalize(head - eye()),
-            glm::distance(eye(), head), hit, PhysicsWorld::RayTargets::NotMovers);
-        return met && hit.object != &man && !hit.object->isDescendantOf(man);
+        const SceneObject* met = firstInSight(w, feet + glm::vec3(0, kHeadAboveFeet, 0));
+        return met && met != &man && !met->isDescendantOf(man);
     }
 
     std::vector<SceneObject*> runaways()
@@ -64,13 +50,7 @@ struct BigHit : ::testing::Test {
 
 TEST_F(BigHit, ThePlayerStaysOnHisVantagePoint)
 {
-    SceneObject* player = w.scene().findWithTag("Player");
-    ASSERT_NE(player, nullptr);
-    const float vantage = player->position().y;
-    EXPECT_GE(vantage, 15.0f);
-    EXPECT_LE(vantage, 40.0f);
-    w.seconds(10);
-    EXPECT_NEAR(player->position().y, vantage, 0.03f);
+    expectPlayerStaysOnVantagePoint(w);
 }
 
 // Each runaway is in sight and in range from his start until he reaches the far gap; a little
@@ -83,7 +63,7 @@ TEST_F(BigHit, TheRunawaysCrossTheYardInSightAndAreGoneThroughTheFarGap)
         for (SceneObject* man : men) {
             SCOPED_TRACE(man->name());
             const glm::vec3 feet = man->position();
-            const float range = glm::distance(eye(), feet);
+            const float range = glm::distance(playerEye(w), feet);
             EXPECT_GE(range, 150.0f);
             EXPECT_LE(range, 500.0f);
             if (feet.z < kWallInside - 1.0f) {
@@ -113,7 +93,7 @@ TEST_F(BigHit, EightWanderersAreKeptAboutInsideTheWallsAndInRange)
             EXPECT_LT(std::abs(feet.x), kWallInside) << man->name() << " at second " << second;
             EXPECT_LT(std::abs(feet.z), kWallInside) << man->name() << " at second " << second;
             EXPECT_NEAR(feet.y, 0.04f, 0.1f) << "on the yard";
-            const float range = glm::distance(eye(), feet);
+            const float range = glm::distance(playerEye(w), feet);
             EXPECT_GE(range, 150.0f);
             EXPECT_LE(range, 500.0f);
         }

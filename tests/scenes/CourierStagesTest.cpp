@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/GangsterOutOfCar.h"
 #include "characters/GangsterOutOfCar_CAr.h"
@@ -26,18 +26,14 @@ const CourierStage kStages[] = {
     {"Chip Destroy (stage 8)", 10, true},
 };
 
-// From a figure's feet to the centre of its head, in metres.
-constexpr float kHeadAboveFeet = 1.67f;
 constexpr float kCarSeconds = 40.0f;
 
 struct Stage {
     explicit Stage(const CourierStage& s)
     {
-        std::string error;
-        loaded = w.engine->loadSceneFile(w.engine->sceneFile(s.scene), s.scene, &error);
-        EXPECT_TRUE(loaded) << s.name << ": " << error;
-        // The zones find their damage handling, the colliders their places.
-        w.frames(2);
+        const ::testing::AssertionResult result = loadStage(w, s.scene);
+        loaded = result;
+        EXPECT_TRUE(result) << s.name;
     }
 
     SceneObject& courier() { return *w.scene().findPath("/Courier"); }
@@ -46,11 +42,8 @@ struct Stage {
     {
         return *w.scene().findPath("/CourierCar")->getBehaviour<GangsterOutOfCar_CAr>();
     }
-    GameController& mission()
-    {
-        return *w.scene().findWithTag("GameController")->getBehaviour<GameController>();
-    }
-    glm::vec3 eye() { return w.scene().findPath("/Player/FPSmain/FPSCamera")->position(); }
+    GameController& mission() { return ::mission(w); }
+    glm::vec3 eye() { return playerEye(w); }
 
     // Frames until the car has let him out; whether it did within kCarSeconds.
     bool driveIn()
@@ -60,30 +53,11 @@ struct Stage {
         return car().arrived() && courier().activeSelf();
     }
 
-    // A bullet of the bolt rifle in the zone on `part`, from the vantage point.
-    void shoot(SceneObject& part)
-    {
-        HitZone* zone = part.getBehaviour<HitZone>();
-        ASSERT_NE(zone, nullptr) << part.name();
-        BulletHit hit;
-        hit.ray.point = part.position();
-        hit.ray.object = &part;
-        hit.startPoint = eye();
-        hit.direction = glm::normalize(part.position() - eye());
-        hit.damage = 200;
-        zone->OnHit(hit);
-    }
+    void shoot(SceneObject& part) { shootZone(w, part); }
 
     TestWorld w {LONGSHOT_SCENES_DIR};
     bool loaded = false;
 };
-
-Color colourOf(SceneObject& figure, const char* part)
-{
-    SceneObject* mesh = figure.findPath(part);
-    EXPECT_NE(mesh, nullptr) << figure.name() << " " << part;
-    return mesh ? mesh->getBehaviour<MeshRenderer>()->color : Color {};
-}
 
 bool reddish(const Color& c)
 {

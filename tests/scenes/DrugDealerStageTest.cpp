@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/GangsterWithBriefcase.h"
 #include "core/DamageManager.h"
@@ -15,13 +15,6 @@
 namespace {
 
 constexpr int kStageTwoScene = 4;
-// From a figure's feet to the centre of its head, in metres.
-constexpr float kHeadAboveFeet = 1.67f;
-// A capsule round a man's chest and shoulders, from his waist to his neck: what must not pass
-// through a wall or another man while he walks. Metres above his feet, and its size.
-constexpr float kChestAboveFeet = 1.2f;
-constexpr float kChestRadius = 0.3f;
-constexpr float kChestHeight = 1.0f;
 // His whole walk takes under two minutes; past that he has lost his way.
 constexpr int kWalkFrames = 120 * 60;
 constexpr const char* kCourierBriefcase = "/Courier/Hips/Torso/UpperArm_R/LowerArm_R/Briefcase";
@@ -52,39 +45,7 @@ public:
 
 // Stage 2 as shipped: the hand-over at the school corner.
 struct DrugDealer : ::testing::Test {
-    void SetUp() override { load(w); }
-
-    static void load(TestWorld& world)
-    {
-        std::string error;
-        ASSERT_TRUE(world.engine->loadSceneFile(
-            world.engine->sceneFile(kStageTwoScene), kStageTwoScene, &error))
-            << error;
-        world.frames(2); // colliders take their poses at the first physics step
-    }
-
-    static std::string pathOf(const SceneObject& o)
-    {
-        return (o.parent() ? pathOf(*o.parent()) : std::string()) + "/" + o.name();
-    }
-
-    // Every figure a bullet can kill, by path.
-    static std::vector<std::string> shootable(TestWorld& world)
-    {
-        std::vector<std::string> paths;
-        for (DamageManager* d : world.scene().findAllBehaviours<DamageManager>())
-            paths.push_back(pathOf(d->object()));
-        return paths;
-    }
-
-    // Figures out of the way, so that rays and sweeps meet only the set and who is kept.
-    static void clearFiguresBut(TestWorld& world, const std::vector<std::string>& keep)
-    {
-        for (const std::string& path : shootable(world))
-            if (std::find(keep.begin(), keep.end(), path) == keep.end())
-                world.scene().findPath(path)->setActive(false);
-        world.frames(1);
-    }
+    void SetUp() override { ASSERT_TRUE(loadStage(w, kStageTwoScene)); }
 
     MeetingListener& listen()
     {
@@ -103,26 +64,14 @@ struct DrugDealer : ::testing::Test {
         return done();
     }
 
-    glm::vec3 eye() { return w.scene().findPath("/Player/FPSmain/FPSCamera")->position(); }
+    glm::vec3 eye() { return playerEye(w); }
 
     // What stands first between the eye and a man's head at `feet`, other than `man` himself;
     // null when the player sees it.
     SceneObject* hidesHead(const glm::vec3& feet, const SceneObject* man = nullptr)
     {
-        const glm::vec3 from = eye();
-        const glm::vec3 head = feet + glm::vec3(0, kHeadAboveFeet, 0);
-        RayHit hit;
-        if (!w.scene().physics().raycast(from, glm::normalize(head - from),
-                glm::distance(from, head), hit, PhysicsWorld::RayTargets::NotMovers))
-            return nullptr;
-        return man && hit.object->isDescendantOf(*man) ? nullptr : hit.object;
-    }
-
-    static Color shirtOf(SceneObject& figure)
-    {
-        SceneObject* shirt = figure.findPath("Hips/Torso/Mesh");
-        EXPECT_NE(shirt, nullptr) << figure.name();
-        return shirt ? shirt->getBehaviour<MeshRenderer>()->color : Color {};
+        SceneObject* met = firstInSight(w, feet + glm::vec3(0, kHeadAboveFeet, 0));
+        return man && met && met->isDescendantOf(*man) ? nullptr : met;
     }
 
     SceneObject& courier() { return *w.scene().findPath("/Courier"); }
@@ -147,7 +96,7 @@ TEST_F(DrugDealer, LeftAloneTheBriefcaseChangesHandsOnceAndThenHeEscapes)
     EXPECT_EQ(listener.heard, (std::vector<std::string> {"takeNow", "escaped"}));
     EXPECT_FALSE(active(kCourierBriefcase));
     EXPECT_TRUE(active(kBuyerBriefcase));
-    auto* gc = w.scene().findWithTag("GameController")->getBehaviour<GameController>();
+    auto* gc = &mission(w);
     w.seconds(2.1f);
     EXPECT_EQ(gc->MissionDetailsText->text, "TARGET ESCAPED");
 }
@@ -177,16 +126,7 @@ TEST_F(DrugDealer, KillingTheCourierOrTheBuyerWinsAndKillingAnyoneElseFailsTheMi
     for (const char* counted : {"/Courier", "/Buyer"})
         EXPECT_NE(std::find(figures.begin(), figures.end(), counted), figures.end()) << counted;
     for (const std::string& path : figures) {
-        TestWorld world {LONGSHOT_SCENES_DIR};
-        load(world);
-        world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
-            1000, glm::vec3(0, 0, 1), 300, 0);
-        world.seconds(2.1f);
-        auto* gc = world.scene().findWithTag("GameController")->getBehaviour<GameController>();
-        const bool counts = path == "/Courier" || path == "/Buyer";
-        EXPECT_EQ(gc->MissionText->text, counts ? "ACCOMPLISHED" : "FAILED") << path;
-        EXPECT_EQ(gc->MissionDetailsText->text, counts ? "TARGET ELIMINATED" : "You Killed Inocent")
-            << path;
+        expectKillEndsMission(kStageTwoScene, path, path == "/Courier" || path == "/Buyer");
     }
 }
 
@@ -195,7 +135,7 @@ TEST_F(DrugDealer, KillingTheCourierOrTheBuyerWinsAndKillingAnyoneElseFailsTheMi
 // All of it 150 to 500 m away.
 TEST_F(DrugDealer, TheCourierIsInRangeAndInSightUntilHeTurnsTheCorner)
 {
-    clearFiguresBut(w, {});
+    clearFigures(w);
     SceneObject* set = w.scene().findPath("/SchoolCorner");
     ASSERT_NE(set, nullptr);
     struct Case {
@@ -226,20 +166,14 @@ TEST_F(DrugDealer, TheCourierIsInRangeAndInSightUntilHeTurnsTheCorner)
 // he would fall to it.
 TEST_F(DrugDealer, ThePlayerStaysOnHisVantagePoint)
 {
-    SceneObject* player = w.scene().findWithTag("Player");
-    ASSERT_NE(player, nullptr);
-    const float vantage = player->position().y;
-    EXPECT_GE(vantage, 15.0f);
-    EXPECT_LE(vantage, 40.0f);
-    w.seconds(10);
-    EXPECT_NEAR(player->position().y, vantage, 0.03f);
+    expectPlayerStaysOnVantagePoint(w);
 }
 
 // He walks round the railings, the buyer and the corner, never through them; while he waits,
 // the buyer never stands between the player and his head.
 TEST_F(DrugDealer, TheCourierWalksThroughNothingAndTheBuyerNeverHidesHim)
 {
-    clearFiguresBut(w, {"/Courier", "/Buyer"});
+    clearFigures(w, {"/Courier", "/Buyer"});
     MeetingListener& listener = listen();
     SceneObject& man = courier();
     bool waited = false;
@@ -247,12 +181,9 @@ TEST_F(DrugDealer, TheCourierWalksThroughNothingAndTheBuyerNeverHidesHim)
     for (int frame = 0; frame < kWalkFrames && !listener.hasEscaped(); ++frame) {
         w.frames(1);
         const glm::vec3 now = man.position();
-        const glm::vec3 chest(0, kChestAboveFeet, 0);
-        RayHit hit;
-        const bool met = w.scene().physics().sweepCapsule(
-            kChestRadius, kChestHeight, last + chest, now + chest, &man, hit);
-        ASSERT_FALSE(met) << "at " << now.x << ", " << now.z << " he walks through "
-                          << hit.object->name();
+        const SceneObject* met = chestMeets(w, last, now, &man);
+        ASSERT_EQ(met, nullptr) << "at " << now.x << ", " << now.z << " he walks through "
+                                << met->name();
         last = now;
         if (script().isIdle) {
             waited = true;
@@ -267,13 +198,13 @@ TEST_F(DrugDealer, TheCourierWalksThroughNothingAndTheBuyerNeverHidesHim)
 // The player tells the courier by his green jacket: nobody else wears anything near it.
 TEST_F(DrugDealer, NobodyElseWearsTheCouriersJacket)
 {
-    const Color jacket = shirtOf(courier());
+    const Color jacket = colourOf(courier(), kShirtMesh);
     int others = 0;
     for (const std::string& path : shootable(w)) {
         if (path == "/Courier")
             continue;
         ++others;
-        const Color shirt = shirtOf(*w.scene().findPath(path));
+        const Color shirt = colourOf(*w.scene().findPath(path), kShirtMesh);
         const float apart = glm::distance(
             glm::vec3(shirt.r, shirt.g, shirt.b), glm::vec3(jacket.r, jacket.g, jacket.b));
         EXPECT_GT(apart, 0.3f) << path;

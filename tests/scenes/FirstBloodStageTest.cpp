@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/Bystander.h"
 #include "characters/CriminalScript.h"
@@ -16,68 +16,10 @@
 namespace {
 
 constexpr int kStageZeroScene = 2;
-// From a figure's feet to the centre of its head, in metres.
-constexpr float kHeadAboveFeet = 1.67f;
-// A capsule round a man's chest and shoulders, from his waist to his neck: what must not pass
-// through a wall or the kiosk while he walks. Metres above his feet, and its size.
-constexpr float kChestAboveFeet = 1.2f;
-constexpr float kChestRadius = 0.3f;
-constexpr float kChestHeight = 1.0f;
 
 // Stage 0 as shipped: the mission's actors over the city street set.
 struct FirstBlood : ::testing::Test {
-    void SetUp() override { load(w); }
-
-    static void load(TestWorld& world)
-    {
-        std::string error;
-        ASSERT_TRUE(world.engine->loadSceneFile(
-            world.engine->sceneFile(kStageZeroScene), kStageZeroScene, &error))
-            << error;
-        world.frames(2); // colliders take their poses at the first physics step
-    }
-
-    static std::string pathOf(const SceneObject& o)
-    {
-        return (o.parent() ? pathOf(*o.parent()) : std::string()) + "/" + o.name();
-    }
-
-    // Every figure a bullet can kill, by path.
-    static std::vector<std::string> shootable(TestWorld& world)
-    {
-        std::vector<std::string> paths;
-        for (DamageManager* d : world.scene().findAllBehaviours<DamageManager>())
-            paths.push_back(pathOf(d->object()));
-        return paths;
-    }
-
-    // Figures out of the way, so that rays and sweeps meet only the set and what stands in it.
-    static void clearFigures(TestWorld& world, const std::string& keep = "")
-    {
-        for (const std::string& path : shootable(world))
-            if (path != keep)
-                world.scene().findPath(path)->setActive(false);
-        world.frames(1);
-    }
-
-    // The first collider a man's chest meets walking from `from` to `to` (feet), or null.
-    static SceneObject* chestMeets(TestWorld& world, const glm::vec3& from, const glm::vec3& to,
-        const SceneObject* walker = nullptr)
-    {
-        const glm::vec3 chest(0, kChestAboveFeet, 0);
-        RayHit hit;
-        return world.scene().physics().sweepCapsule(
-                   kChestRadius, kChestHeight, from + chest, to + chest, walker, hit)
-            ? hit.object
-            : nullptr;
-    }
-
-    static Color shirtOf(SceneObject& figure)
-    {
-        SceneObject* shirt = figure.findPath("Hips/Torso/Mesh");
-        EXPECT_NE(shirt, nullptr) << figure.name();
-        return shirt ? shirt->getBehaviour<MeshRenderer>()->color : Color {};
-    }
+    void SetUp() override { ASSERT_TRUE(loadStage(w, kStageZeroScene)); }
 
     TestWorld w {LONGSHOT_SCENES_DIR};
 };
@@ -90,16 +32,7 @@ TEST_F(FirstBlood, KillingTheCriminalWinsAndKillingAnyoneElseFailsTheMission)
     ASSERT_NE(std::find(figures.begin(), figures.end(), "/Criminal"), figures.end());
     ASSERT_GT(figures.size(), 1u);
     for (const std::string& path : figures) {
-        TestWorld world {LONGSHOT_SCENES_DIR};
-        load(world);
-        world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
-            1000, glm::vec3(0, 0, 1), 300, 0);
-        world.seconds(2.1f);
-        auto* gc = world.scene().findWithTag("GameController")->getBehaviour<GameController>();
-        const bool target = path == "/Criminal";
-        EXPECT_EQ(gc->MissionText->text, target ? "ACCOMPLISHED" : "FAILED") << path;
-        EXPECT_EQ(gc->MissionDetailsText->text, target ? "TARGET ELIMINATED" : "You Killed Inocent")
-            << path;
+        expectKillEndsMission(kStageZeroScene, path, path == "/Criminal");
     }
 }
 
@@ -110,7 +43,6 @@ TEST_F(FirstBlood, TheCriminalIsInSightFromTheVantagePointUntilHeTurnsTheCorner)
     clearFigures(w);
     SceneObject* set = w.scene().findPath("/CityStreet");
     ASSERT_NE(set, nullptr);
-    const glm::vec3 eye = w.scene().findPath("/Player/FPSmain/FPSCamera")->position();
 
     struct Case {
         const char* waypoint;
@@ -124,13 +56,10 @@ TEST_F(FirstBlood, TheCriminalIsInSightFromTheVantagePointUntilHeTurnsTheCorner)
     for (const Case& c : cases) {
         const glm::vec3 head
             = w.scene().findPath(c.waypoint)->position() + glm::vec3(0, kHeadAboveFeet, 0);
-        RayHit hit;
-        const bool hidden = w.scene().physics().raycast(eye, glm::normalize(head - eye),
-            glm::distance(eye, head), hit, PhysicsWorld::RayTargets::NotMovers);
-        EXPECT_EQ(!hidden, c.inSight)
-            << c.waypoint << (hidden ? " is hidden by " + hit.object->name() : "");
-        if (hidden) {
-            EXPECT_TRUE(hit.object->isDescendantOf(*set)) << hit.object->name();
+        const SceneObject* by = firstInSight(w, head);
+        EXPECT_EQ(!by, c.inSight) << c.waypoint << (by ? " is hidden by " + by->name() : "");
+        if (by) {
+            EXPECT_TRUE(by->isDescendantOf(*set)) << by->name();
         }
     }
 }
@@ -139,14 +68,7 @@ TEST_F(FirstBlood, TheCriminalIsInSightFromTheVantagePointUntilHeTurnsTheCorner)
 // where the kiosk hides the target until he is past it.
 TEST_F(FirstBlood, ThePlayerStaysOnHisVantagePoint)
 {
-    SceneObject* player = w.scene().findWithTag("Player");
-    ASSERT_NE(player, nullptr);
-    const float vantage = player->position().y;
-    // The level design's vantage points are 15 to 40 m above the street.
-    EXPECT_GE(vantage, 15.0f);
-    EXPECT_LE(vantage, 40.0f);
-    w.seconds(10);
-    EXPECT_NEAR(player->position().y, vantage, 0.03f);
+    expectPlayerStaysOnVantagePoint(w);
 }
 
 // He walks round the kiosk and the buildings, never through them: each leg of his walk, from
@@ -173,10 +95,10 @@ TEST_F(FirstBlood, TheCriminalsRoutesPassThroughNothing)
 // waits where the player sees his head.
 TEST_F(FirstBlood, TheCriminalWalksRoundEverythingAndWaitsInSight)
 {
-    clearFigures(w, "/Criminal");
+    clearFigures(w, {"/Criminal"});
     SceneObject& criminal = *w.scene().findPath("/Criminal");
     const CriminalScript& script = *criminal.getBehaviour<CriminalScript>();
-    const glm::vec3 eye = w.scene().findPath("/Player/FPSmain/FPSCamera")->position();
+    const glm::vec3 eye = playerEye(w);
     const glm::vec3 escapePoint = w.scene().findPath("/LeaveRoute/P2")->position();
     auto escaped = [&] {
         return glm::distance(glm::vec2(criminal.position().x, criminal.position().z),
@@ -236,14 +158,14 @@ TEST_F(FirstBlood, EveryWomanWhoTalksFacesSomeoneClose)
 // The player tells the target by his red jacket: no bystander wears anything near it.
 TEST_F(FirstBlood, NoBystanderWearsTheTargetsJacket)
 {
-    const Color jacket = shirtOf(*w.scene().findPath("/Criminal"));
+    const Color jacket = colourOf(*w.scene().findPath("/Criminal"), kShirtMesh);
     int bystanders = 0;
     for (const std::string& path : shootable(w)) {
         SceneObject& figure = *w.scene().findPath(path);
         if (!figure.getBehaviour<Bystander>())
             continue;
         ++bystanders;
-        const Color shirt = shirtOf(figure);
+        const Color shirt = colourOf(figure, kShirtMesh);
         const float apart = glm::distance(
             glm::vec3(shirt.r, shirt.g, shirt.b), glm::vec3(jacket.r, jacket.g, jacket.b));
         EXPECT_GT(apart, 0.3f) << path;
@@ -256,13 +178,13 @@ TEST_F(FirstBlood, NoBystanderWearsTheTargetsJacket)
 TEST_F(FirstBlood, TheCriminalFallsInHisJacketAndLiesThere)
 {
     SceneObject& criminal = *w.scene().findPath("/Criminal");
-    const Color jacket = shirtOf(criminal);
+    const Color jacket = colourOf(criminal, kShirtMesh);
     const Color trousers = criminal.findPath("Hips/Mesh")->getBehaviour<MeshRenderer>()->color;
     criminal.getBehaviour<DamageManager>()->ApplyDamage(1000, glm::vec3(0, 0, 1), 300, 0);
 
     const Ref<SceneObject> body(w.scene().findByName("figure_dead"));
     ASSERT_TRUE(body);
-    EXPECT_EQ(shirtOf(*body), jacket);
+    EXPECT_EQ(colourOf(*body, kShirtMesh), jacket);
     EXPECT_EQ(body->findPath("Hips/Mesh")->getBehaviour<MeshRenderer>()->color, trousers);
     w.seconds(8.0f);
     EXPECT_TRUE(body);
@@ -303,7 +225,7 @@ TEST(FirstBloodTraffic, CarsDriveTheirLanesAndNeverHideTheTarget)
     // A car in its lane keeps within 30 cm of its line.
     constexpr float kLaneHalfWidth = 0.3f;
     const SceneObject& criminal = *w.scene().findPath("/Criminal");
-    const glm::vec3 eye = w.scene().findPath("/Player/FPSmain/FPSCamera")->position();
+    const glm::vec3 eye = playerEye(w);
     size_t most = 0;
     for (int frame = 0; frame < 75 * 60; ++frame) {
         w.frames(1);

@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/Bystander.h"
 #include "characters/GangsterScript.h"
@@ -23,21 +23,7 @@ constexpr float kHeadCentre = 0.16f;
 
 // Stage 3 as shipped: the gangster holding the woman on the mall's top floor.
 struct SaveTheHostage : ::testing::Test {
-    void SetUp() override { load(w); }
-
-    static void load(TestWorld& world)
-    {
-        std::string error;
-        ASSERT_TRUE(world.engine->loadSceneFile(
-            world.engine->sceneFile(kHostageScene), kHostageScene, &error))
-            << error;
-        world.frames(2); // colliders take their poses at the first physics step
-    }
-
-    static GameController& mission(TestWorld& world)
-    {
-        return *world.scene().findWithTag("GameController")->getBehaviour<GameController>();
-    }
+    void SetUp() override { ASSERT_TRUE(loadStage(w, kHostageScene)); }
 
     SceneObject& part(const std::string& path)
     {
@@ -82,7 +68,7 @@ TEST_F(SaveTheHostage, KillingHimWinsAndKillingHerOrAnyoneElseIsAnInnocentsDeath
     for (const std::string& name : figures) {
         SCOPED_TRACE(name);
         TestWorld world {LONGSHOT_SCENES_DIR};
-        load(world);
+        ASSERT_TRUE(loadStage(world, kHostageScene));
         world.scene().findByName(name)->getBehaviour<DamageManager>()->ApplyDamage(
             kLethal, glm::vec3(0, 0, 1), 277, 0);
         // The rifle's report reaches everyone as the bullet lands.

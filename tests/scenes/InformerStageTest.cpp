@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/Bystander.h"
 #include "characters/GangsterWalkAway.h"
@@ -16,45 +16,12 @@
 namespace {
 
 constexpr int kStageOneScene = 3;
-// From a figure's feet to the centre of its head, in metres.
-constexpr float kHeadAboveFeet = 1.67f;
-
 // Stage 1 as shipped: the informer and the centre's staff over the military centre set.
 struct TheInformer : ::testing::Test {
-    void SetUp() override { load(w); }
-
-    static void load(TestWorld& world)
-    {
-        std::string error;
-        ASSERT_TRUE(world.engine->loadSceneFile(
-            world.engine->sceneFile(kStageOneScene), kStageOneScene, &error))
-            << error;
-        world.frames(2); // colliders take their poses at the first physics step
-    }
-
-    static std::string pathOf(const SceneObject& o)
-    {
-        return (o.parent() ? pathOf(*o.parent()) : std::string()) + "/" + o.name();
-    }
-
-    // Every figure a bullet can kill, by path.
-    static std::vector<std::string> shootable(TestWorld& world)
-    {
-        std::vector<std::string> paths;
-        for (DamageManager* d : world.scene().findAllBehaviours<DamageManager>())
-            paths.push_back(pathOf(d->object()));
-        return paths;
-    }
-
-    static Color colorOf(SceneObject& figure, const char* part)
-    {
-        SceneObject* mesh = figure.findPath(part);
-        EXPECT_NE(mesh, nullptr) << figure.name() << " has no " << part;
-        return mesh ? mesh->getBehaviour<MeshRenderer>()->color : Color {};
-    }
+    void SetUp() override { ASSERT_TRUE(loadStage(w, kStageOneScene)); }
 
     SceneObject& informer() { return *w.scene().findPath("/Informer"); }
-    glm::vec3 eye() { return w.scene().findPath("/Player/FPSmain/FPSCamera")->position(); }
+    glm::vec3 eye() { return playerEye(w); }
     // Where he stands now and every waypoint of his route, in walking order.
     std::vector<glm::vec3> walk()
     {
@@ -75,16 +42,7 @@ TEST_F(TheInformer, KillingTheInformerWinsAndKillingAnyoneElseFailsTheMission)
     ASSERT_NE(std::find(figures.begin(), figures.end(), "/Informer"), figures.end());
     ASSERT_GT(figures.size(), 1u);
     for (const std::string& path : figures) {
-        TestWorld world {LONGSHOT_SCENES_DIR};
-        load(world);
-        world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
-            1000, glm::vec3(0, 0, 1), 300, 0);
-        world.seconds(2.1f);
-        auto* gc = world.scene().findWithTag("GameController")->getBehaviour<GameController>();
-        const bool target = path == "/Informer";
-        EXPECT_EQ(gc->MissionText->text, target ? "ACCOMPLISHED" : "FAILED") << path;
-        EXPECT_EQ(gc->MissionDetailsText->text, target ? "TARGET ELIMINATED" : "You Killed Inocent")
-            << path;
+        expectKillEndsMission(kStageOneScene, path, path == "/Informer");
     }
 }
 
@@ -117,7 +75,7 @@ TEST_F(TheInformer, HeWalksInRangeAndInSightUntilHeIsThroughTheGate)
 // time a player has to find him.
 TEST_F(TheInformer, UnshotHeGetsInThroughTheGate)
 {
-    auto* gc = w.scene().findWithTag("GameController")->getBehaviour<GameController>();
+    auto* gc = &mission(w);
     for (int second = 0; second < 120 && !gc->resultShown(); ++second)
         w.seconds(1);
     EXPECT_EQ(gc->MissionDetailsText->text, "TARGET ESCAPED");
@@ -149,20 +107,14 @@ TEST_F(TheInformer, EveryLampIsDrawnAndLightsHisWalk)
 // The player stands on his vantage point, 15 to 40 m above the ground, and stays there.
 TEST_F(TheInformer, ThePlayerStaysOnHisVantagePoint)
 {
-    SceneObject* player = w.scene().findWithTag("Player");
-    ASSERT_NE(player, nullptr);
-    const float vantage = player->position().y;
-    EXPECT_GE(vantage, 15.0f);
-    EXPECT_LE(vantage, 40.0f);
-    w.seconds(10);
-    EXPECT_NEAR(player->position().y, vantage, 0.03f);
+    expectPlayerStaysOnVantagePoint(w);
 }
 
 // The player tells the informer by the briefing's blue jacket: none of the staff wears it,
 // on the body or the sleeves.
 TEST_F(TheInformer, NoneOfTheStaffWearsTheInformersJacket)
 {
-    const Color jacket = colorOf(informer(), "Hips/Torso/Mesh");
+    const Color jacket = colourOf(informer(), "Hips/Torso/Mesh");
     EXPECT_GT(jacket.b, jacket.r + 0.4f) << "the briefing's jacket is blue";
     int staff = 0;
     for (const std::string& path : shootable(w)) {
@@ -172,7 +124,7 @@ TEST_F(TheInformer, NoneOfTheStaffWearsTheInformersJacket)
         ++staff;
         for (const char* part :
             {"Hips/Torso/Mesh", "Hips/Torso/UpperArm_L/Mesh", "Hips/Torso/UpperArm_R/Mesh"}) {
-            const Color worn = colorOf(figure, part);
+            const Color worn = colourOf(figure, part);
             EXPECT_GT(glm::distance(glm::vec3(worn.r, worn.g, worn.b),
                           glm::vec3(jacket.r, jacket.g, jacket.b)),
                 0.3f)

@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/PrisonerScript.h"
 #include "core/DamageManager.h"
@@ -39,11 +39,6 @@ std::vector<PrisonerScript*> runners(TestWorld& world)
     return all;
 }
 
-GameController& mission(TestWorld& world)
-{
-    return *world.scene().findWithTag("GameController")->getBehaviour<GameController>();
-}
-
 Color shirtOf(const SceneObject& prisoner)
 {
     return prisoner.findChild("Hips")
@@ -61,7 +56,7 @@ TEST(JailBreakStages, EveryRunnerIsWithinRangeOfTheWatchtowerAllHisWay)
         SCOPED_TRACE(stage.name);
         TestWorld w {LONGSHOT_SCENES_DIR};
         load(w, stage.scene);
-        const glm::vec3 eye = w.scene().findPath("/Player/FPSmain/FPSCamera")->position();
+        const glm::vec3 eye = playerEye(w);
         float nearest = 1e9f, farthest = 0.0f;
         for (int frame = 0; frame < 40 * 60; ++frame) {
             w.frames(1);
@@ -84,7 +79,7 @@ TEST(JailBreakStages, RunnersAreGoneOnlyOutOfTheTowersSight)
         SCOPED_TRACE(stage.name);
         TestWorld w {LONGSHOT_SCENES_DIR};
         load(w, stage.scene);
-        const glm::vec3 eye = w.scene().findPath("/Player/FPSmain/FPSCamera")->position();
+        const glm::vec3 eye = playerEye(w);
         std::map<PrisonerScript*, std::pair<Ref<SceneObject>, glm::vec3>> seen;
         int gone = 0;
         for (int frame = 0; frame < 40 * 60; ++frame) {

@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/GangsterCar.h"
 #include "characters/GangsterIntoCar.h"
@@ -16,29 +16,22 @@ namespace {
 
 // Stage 15 as shipped: the boss waits for his getaway car on the heliport road.
 constexpr int kScene = 17;
-// From a figure's feet to the centre of its head, in metres.
-constexpr float kHeadAboveFeet = 1.67f;
 // Long enough for the car to come, pick him up and reach the helicopter.
 constexpr float kGetawaySeconds = 90.0f;
 
 struct Stage {
     Stage()
     {
-        std::string error;
-        loaded = w.engine->loadSceneFile(w.engine->sceneFile(kScene), kScene, &error);
-        EXPECT_TRUE(loaded) << error;
-        // The zones find their damage handling, the colliders their places.
-        w.frames(2);
+        const ::testing::AssertionResult result = loadStage(w, kScene);
+        loaded = result;
+        EXPECT_TRUE(result);
     }
 
     SceneObject& boss() { return *w.scene().findPath("/Boss"); }
     GangsterIntoCar& behaviour() { return *boss().getBehaviour<GangsterIntoCar>(); }
     GangsterCar& car() { return *w.scene().findPath("/GetawayCar")->getBehaviour<GangsterCar>(); }
-    GameController& mission()
-    {
-        return *w.scene().findWithTag("GameController")->getBehaviour<GameController>();
-    }
-    glm::vec3 eye() { return w.scene().findPath("/Player/FPSmain/FPSCamera")->position(); }
+    GameController& mission() { return ::mission(w); }
+    glm::vec3 eye() { return playerEye(w); }
 
     // Whether anything solid stands between the player's eye and `point`.
     bool hidden(const glm::vec3& point, std::string* by = nullptr)
@@ -52,30 +45,11 @@ struct Stage {
         return met;
     }
 
-    // A bullet of the bolt rifle in the zone on `part`, from the vantage point.
-    void shoot(SceneObject& part)
-    {
-        HitZone* zone = part.getBehaviour<HitZone>();
-        ASSERT_NE(zone, nullptr) << part.name();
-        BulletHit hit;
-        hit.ray.point = part.position();
-        hit.ray.object = &part;
-        hit.startPoint = eye();
-        hit.direction = glm::normalize(part.position() - eye());
-        hit.damage = 200;
-        zone->OnHit(hit);
-    }
+    void shoot(SceneObject& part) { shootZone(w, part); }
 
     TestWorld w {LONGSHOT_SCENES_DIR};
     bool loaded = false;
 };
-
-Color colourOf(SceneObject& figure, const char* part)
-{
-    SceneObject* mesh = figure.findPath(part);
-    EXPECT_NE(mesh, nullptr) << figure.name() << " " << part;
-    return mesh ? mesh->getBehaviour<MeshRenderer>()->color : Color {};
-}
 
 bool pinkish(const Color& c)
 {

@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/GangstersInACar.h"
 #include "characters/PeopleScript.h"
@@ -18,14 +18,6 @@ namespace {
 constexpr int kHighwayRampScene = 11;
 constexpr int kCitySquareScene = 18;
 
-void load(TestWorld& world, int scene)
-{
-    std::string error;
-    ASSERT_TRUE(world.engine->loadSceneFile(world.engine->sceneFile(scene), scene, &error))
-        << error;
-    world.frames(2);
-}
-
 Color jacketOf(const SceneObject& figure)
 {
     const SceneObject* mesh = figure.findChild("Hips")->findChild("Torso")->findChild("Mesh");
@@ -40,7 +32,7 @@ float eyeDistanceTo(TestWorld& w, const SceneObject& o)
 TEST(KillerStages, ShotDownTheDealersCarBurnsAndLetsOutThreeArmedDealersInPink)
 {
     TestWorld w {LONGSHOT_SCENES_DIR};
-    load(w, kHighwayRampScene);
+    ASSERT_TRUE(loadStage(w, kHighwayRampScene));
     GangstersInACar* car = w.scene().findBehaviour<GangstersInACar>();
     ASSERT_NE(car, nullptr);
     EXPECT_GT(eyeDistanceTo(w, car->object()), 150.0f);
@@ -77,7 +69,7 @@ TEST(KillerStages, ShotDownTheDealersCarBurnsAndLetsOutThreeArmedDealersInPink)
 TEST(KillerStages, TheTerroristStandsAmongTwentyFiveBystandersNoneInHisJacket)
 {
     TestWorld w {LONGSHOT_SCENES_DIR};
-    load(w, kCitySquareScene);
+    ASSERT_TRUE(loadStage(w, kCitySquareScene));
     const std::vector<killerScript*> killers = w.scene().findAllBehaviours<killerScript>();
     ASSERT_EQ(killers.size(), 1u);
     const killerScript& terrorist = *killers.front();

@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/ParachuteEnemyScript.h"
 #include "core/DamageManager.h"
@@ -46,18 +46,14 @@ struct OfficeAttack : ::testing::Test {
     {
         return w.scene().findAllBehaviours<ParachuteEnemyScript>();
     }
-    glm::vec3 eye() { return w.scene().findPath("/Player/FPSmain/FPSCamera")->position(); }
+    glm::vec3 eye() { return playerEye(w); }
 
     // What the set puts between the eye and a man's head, or null.
     SceneObject* hides(ParachuteEnemyScript& man)
     {
-        const glm::vec3 head = man.object().position() + glm::vec3(0, 1.67f, 0);
-        RayHit hit;
-        const bool met = w.scene().physics().raycast(eye(), glm::normalize(head - eye()),
-            glm::distance(eye(), head), hit, PhysicsWorld::RayTargets::NotMovers);
-        return met && hit.object != &man.object() && !hit.object->isDescendantOf(man.object())
-            ? hit.object
-            : nullptr;
+        SceneObject* met
+            = firstInSight(w, man.object().position() + glm::vec3(0, kHeadAboveFeet, 0));
+        return met && met != &man.object() && !met->isDescendantOf(man.object()) ? met : nullptr;
     }
 
     TestWorld w {LONGSHOT_SCENES_DIR};

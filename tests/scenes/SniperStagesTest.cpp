@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/Bystander.h"
 #include "characters/EnemySniper.h"
@@ -16,9 +16,6 @@
 
 namespace {
 
-// From a figure's feet to the centre of its head, in metres.
-constexpr float kHeadAboveFeet = 1.67f;
-
 // The two stages of a single marksman on the roofs, as shipped: the enemy sniper (stage 7) and
 // the one-chance mastermind at the party (stage 19).
 struct RoofStage {
@@ -32,19 +29,6 @@ const RoofStage kStages[] = {
     {9, "/Sniper", {0.94f, 0.94f, 0.94f, 1.0f}},
     {21, "/Mastermind", {0.63f, 0.0f, 0.0f, 1.0f}},
 };
-
-void load(TestWorld& world, int scene)
-{
-    std::string error;
-    ASSERT_TRUE(world.engine->loadSceneFile(world.engine->sceneFile(scene), scene, &error))
-        << error;
-    world.frames(2); // colliders take their poses at the first physics step
-}
-
-glm::vec3 eye(TestWorld& world)
-{
-    return world.scene().findPath("/Player/FPSmain/FPSCamera")->position();
-}
 
 Color shirtOf(SceneObject& figure)
 {
@@ -60,10 +44,10 @@ TEST(RoofStages, ThePlayerStandsOnHisVantagePointAndHisEyeHoldsStill)
     for (const RoofStage& stage : kStages) {
         SCOPED_TRACE(stage.scene);
         TestWorld w {LONGSHOT_SCENES_DIR};
-        load(w, stage.scene);
+        ASSERT_TRUE(loadStage(w, stage.scene));
         SceneObject* player = w.scene().findWithTag("Player");
         ASSERT_NE(player, nullptr);
-        const glm::vec3 firstEye = eye(w);
+        const glm::vec3 firstEye = playerEye(w);
         w.seconds(1);
         const glm::vec3 settled = player->position();
         EXPECT_GE(settled.y, 15.0f);
@@ -75,7 +59,7 @@ TEST(RoofStages, ThePlayerStandsOnHisVantagePointAndHisEyeHoldsStill)
         EXPECT_LT(below.distance, 0.55f) << "on the roof";
         w.seconds(8);
         EXPECT_LT(glm::distance(player->position(), settled), 0.03f);
-        EXPECT_LT(glm::distance(eye(w), firstEye), 0.03f);
+        EXPECT_LT(glm::distance(playerEye(w), firstEye), 0.03f);
     }
 }
 
@@ -85,15 +69,15 @@ TEST(RoofStages, TheTargetsHeadIsInSightAndInRange)
     for (const RoofStage& stage : kStages) {
         SCOPED_TRACE(stage.scene);
         TestWorld w {LONGSHOT_SCENES_DIR};
-        load(w, stage.scene);
+        ASSERT_TRUE(loadStage(w, stage.scene));
         SceneObject& target = *w.scene().findPath(stage.target);
         const glm::vec3 head = target.position() + glm::vec3(0, kHeadAboveFeet, 0);
-        const float range = glm::distance(eye(w), head);
+        const float range = glm::distance(playerEye(w), head);
         EXPECT_GE(range, 150.0f);
         EXPECT_LE(range, 500.0f);
         RayHit hit;
-        ASSERT_TRUE(w.scene().physics().raycast(eye(w), glm::normalize(head - eye(w)), range + 1.0f,
-            hit, PhysicsWorld::RayTargets::NotMovers));
+        ASSERT_TRUE(w.scene().physics().raycast(playerEye(w), glm::normalize(head - playerEye(w)),
+            range + 1.0f, hit, PhysicsWorld::RayTargets::NotMovers));
         EXPECT_TRUE(hit.object->isDescendantOf(target)) << hit.object->name();
     }
 }
@@ -104,7 +88,7 @@ TEST(RoofStages, OnlyTheTargetWearsTheBriefingsShirt)
     for (const RoofStage& stage : kStages) {
         SCOPED_TRACE(stage.scene);
         TestWorld w {LONGSHOT_SCENES_DIR};
-        load(w, stage.scene);
+        ASSERT_TRUE(loadStage(w, stage.scene));
         SceneObject& target = *w.scene().findPath(stage.target);
         EXPECT_EQ(shirtOf(target), stage.shirt);
         for (DamageManager* d : w.scene().findAllBehaviours<DamageManager>()) {
@@ -126,7 +110,7 @@ TEST(RoofStages, OnlyTheTargetWearsTheBriefingsShirt)
 TEST(RoofStages, TheSnipersLaserAndCountdownShowFromTheStart)
 {
     TestWorld w {LONGSHOT_SCENES_DIR};
-    load(w, 9);
+    ASSERT_TRUE(loadStage(w, 9));
     const EnemySniper* sniper = w.scene().findBehaviour<EnemySniper>();
     ASSERT_NE(sniper, nullptr);
     EXPECT_EQ(sniper->timeToKill, 30.0f);
@@ -145,7 +129,7 @@ TEST(RoofStages, TheSnipersLaserAndCountdownShowFromTheStart)
 TEST(RoofStages, KillingAPartyGuestFailsTheMission)
 {
     TestWorld w {LONGSHOT_SCENES_DIR};
-    load(w, 21);
+    ASSERT_TRUE(loadStage(w, 21));
     int guests = 0;
     for (Bystander* guest : w.scene().findAllBehaviours<Bystander>())
         guests += guest->object().activeInHierarchy();
@@ -169,7 +153,7 @@ TEST(RoofStages, WinningTheLastStageFinishesTheCampaign)
     w.store.setInt("currentStage", 19);
     // The mission was started from the menu, which was visited before it.
     LabelText::onStart(*w.engine) = false;
-    load(w, 21);
+    ASSERT_TRUE(loadStage(w, 21));
     SceneObject& mastermind = *w.scene().findPath("/Mastermind");
     mastermind.getBehaviour<DamageManager>()->ApplyDamage(180, glm::vec3(0.0f), 322.0f, 2);
     EXPECT_EQ(mastermind.getBehaviour<OnlyStandingEnemy>()->state, OnlyStandingEnemy::STATE_DIE);

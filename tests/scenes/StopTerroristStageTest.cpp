@@ -1,4 +1,4 @@
-#include "TestWorld.h"
+#include "StageWorld.h"
 
 #include "characters/Bystander.h"
 #include "characters/CriminalScript.h"
@@ -14,80 +14,18 @@
 namespace {
 
 constexpr int kStopTerroristScene = 12;
-// From a figure's feet to the centre of its head, in metres.
-constexpr float kHeadAboveFeet = 1.67f;
-// A capsule round a man's chest and shoulders, from his waist to his neck: what must not pass
-// through a planter, a lamp or the porch while he walks. Metres above his feet, and its size.
-constexpr float kChestAboveFeet = 1.2f;
-constexpr float kChestRadius = 0.3f;
-constexpr float kChestHeight = 1.0f;
-
 // Stage 10 as shipped: the bomber and the crowd over the mall plaza set.
 struct StopTerrorist : ::testing::Test {
-    void SetUp() override { load(w); }
-
-    static void load(TestWorld& world)
-    {
-        std::string error;
-        ASSERT_TRUE(world.engine->loadSceneFile(
-            world.engine->sceneFile(kStopTerroristScene), kStopTerroristScene, &error))
-            << error;
-        world.frames(2); // colliders take their poses at the first physics step
-    }
-
-    static std::string pathOf(const SceneObject& o)
-    {
-        return (o.parent() ? pathOf(*o.parent()) : std::string()) + "/" + o.name();
-    }
-
-    // Every figure a bullet can kill, by path.
-    static std::vector<std::string> shootable(TestWorld& world)
-    {
-        std::vector<std::string> paths;
-        for (DamageManager* d : world.scene().findAllBehaviours<DamageManager>())
-            paths.push_back(pathOf(d->object()));
-        return paths;
-    }
-
-    // Figures out of the way, so that rays and sweeps meet only the set and what stands in it.
-    void clearFigures(const std::string& keep = "")
-    {
-        for (const std::string& path : shootable(w))
-            if (path != keep)
-                w.scene().findPath(path)->setActive(false);
-        w.frames(1);
-    }
+    void SetUp() override { ASSERT_TRUE(loadStage(w, kStopTerroristScene)); }
 
     glm::vec3 at(const std::string& path) { return w.scene().findPath(path)->position(); }
-    glm::vec3 eye() { return at("/Player/FPSmain/FPSCamera"); }
+    glm::vec3 eye() { return playerEye(w); }
 
     // What hides a head at `feet` from the player, or null.
     SceneObject* hides(const glm::vec3& feet, const SceneObject* except = nullptr)
     {
-        const glm::vec3 head = feet + glm::vec3(0, kHeadAboveFeet, 0);
-        RayHit hit;
-        const bool met = w.scene().physics().raycast(eye(), glm::normalize(head - eye()),
-            glm::distance(eye(), head), hit, PhysicsWorld::RayTargets::NotMovers);
-        return met && !(except && hit.object->isDescendantOf(*except)) ? hit.object : nullptr;
-    }
-
-    // The first collider a man's chest meets walking from `from` to `to` (feet), or null.
-    SceneObject* chestMeets(
-        const glm::vec3& from, const glm::vec3& to, const SceneObject* walker = nullptr)
-    {
-        const glm::vec3 chest(0, kChestAboveFeet, 0);
-        RayHit hit;
-        return w.scene().physics().sweepCapsule(
-                   kChestRadius, kChestHeight, from + chest, to + chest, walker, hit)
-            ? hit.object
-            : nullptr;
-    }
-
-    static Color colourOf(SceneObject& figure, const char* part)
-    {
-        SceneObject* mesh = figure.findPath(part);
-        EXPECT_NE(mesh, nullptr) << figure.name() << " " << part;
-        return mesh ? mesh->getBehaviour<MeshRenderer>()->color : Color {};
+        SceneObject* met = firstInSight(w, feet + glm::vec3(0, kHeadAboveFeet, 0));
+        return met && !(except && met->isDescendantOf(*except)) ? met : nullptr;
     }
 
     std::vector<SceneObject*> bystanders()
@@ -110,16 +48,7 @@ TEST_F(StopTerrorist, KillingTheBomberWinsAndKillingAnyoneElseFailsTheMission)
     // The bomber in a crowd of thirty.
     EXPECT_EQ(figures.size(), 31u);
     for (const std::string& path : figures) {
-        TestWorld world {LONGSHOT_SCENES_DIR};
-        load(world);
-        world.scene().findPath(path)->getBehaviour<DamageManager>()->ApplyDamage(
-            1000, glm::vec3(0, 0, 1), 300, 0);
-        world.seconds(2.1f);
-        auto* gc = world.scene().findWithTag("GameController")->getBehaviour<GameController>();
-        const bool target = path == "/Bomber";
-        EXPECT_EQ(gc->MissionText->text, target ? "ACCOMPLISHED" : "FAILED") << path;
-        EXPECT_EQ(gc->MissionDetailsText->text, target ? "TARGET ELIMINATED" : "You Killed Inocent")
-            << path;
+        expectKillEndsMission(kStopTerroristScene, path, path == "/Bomber");
     }
 }
 
@@ -129,7 +58,7 @@ TEST_F(StopTerrorist, KillingTheBomberWinsAndKillingAnyoneElseFailsTheMission)
 // within the level design's 150 to 500 m.
 TEST_F(StopTerrorist, TheBomberIsInSightAndInRangeFromTheAlleyToTheDoors)
 {
-    clearFigures();
+    clearFigures(w);
     SceneObject* set = w.scene().findPath("/MallPlaza");
     ASSERT_NE(set, nullptr);
     struct Case {
@@ -158,20 +87,14 @@ TEST_F(StopTerrorist, TheBomberIsInSightAndInRangeFromTheAlleyToTheDoors)
 // The player stands on his vantage point, 15 to 40 m above the road as the level design has it.
 TEST_F(StopTerrorist, ThePlayerStaysOnHisVantagePoint)
 {
-    SceneObject* player = w.scene().findWithTag("Player");
-    ASSERT_NE(player, nullptr);
-    const float vantage = player->position().y;
-    EXPECT_GE(vantage, 15.0f);
-    EXPECT_LE(vantage, 40.0f);
-    w.seconds(10);
-    EXPECT_NEAR(player->position().y, vantage, 0.03f);
+    expectPlayerStaysOnVantagePoint(w);
 }
 
 // Each leg of his walk, from the alley to the doors and on into the porch, is clear at chest
 // height of the planters, trees, lamps, benches and the porch's walls.
 TEST_F(StopTerrorist, TheBombersRoutesPassThroughNothing)
 {
-    clearFigures();
+    clearFigures(w);
     const std::vector<std::vector<std::string>> walks = {
         {"/Bomber", "/ComeRoute/P0", "/ComeRoute/P1", "/ComeRoute/P2", "/ComeRoute/P3",
             "/ComeRoute/P4"},
@@ -179,7 +102,7 @@ TEST_F(StopTerrorist, TheBombersRoutesPassThroughNothing)
     };
     for (const std::vector<std::string>& walk : walks)
         for (size_t leg = 1; leg < walk.size(); ++leg) {
-            const SceneObject* met = chestMeets(at(walk[leg - 1]), at(walk[leg]));
+            const SceneObject* met = chestMeets(w, at(walk[leg - 1]), at(walk[leg]));
             EXPECT_EQ(met, nullptr) << walk[leg - 1] << " to " << walk[leg] << " passes through "
                                     << (met ? met->name() : "");
         }
@@ -189,7 +112,7 @@ TEST_F(StopTerrorist, TheBombersRoutesPassThroughNothing)
 // the doors and escapes in the porch within two minutes.
 TEST_F(StopTerrorist, TheBomberWalksRoundEverythingAndWaitsInSight)
 {
-    clearFigures("/Bomber");
+    clearFigures(w, {"/Bomber"});
     SceneObject& bomber = *w.scene().findPath("/Bomber");
     const CriminalScript& script = *bomber.getBehaviour<CriminalScript>();
     const glm::vec3 escapePoint = at("/LeaveRoute/P2");
@@ -203,7 +126,7 @@ TEST_F(StopTerrorist, TheBomberWalksRoundEverythingAndWaitsInSight)
     for (int frame = 0; frame < 120 * 60 && !escaped(); ++frame) {
         w.frames(1);
         const glm::vec3 now = bomber.position();
-        const SceneObject* met = chestMeets(last, now, &bomber);
+        const SceneObject* met = chestMeets(w, last, now, &bomber);
         ASSERT_EQ(met, nullptr) << "at " << now.x << ", " << now.z << " he walks through "
                                 << met->name();
         last = now;
