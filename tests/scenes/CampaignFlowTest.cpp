@@ -2,10 +2,14 @@
 
 #include "core/GameController.h"
 #include "core/LabelText.h"
+#include "effects/CameraPlayController.h"
 #include "engine/ui/UiButton.h"
 #include "frontend/MenuController.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +65,68 @@ TEST_F(Campaign, SplashMenuFirstMissionAndBackWithTheNextStageUnlocked)
     w.frames(1);
     EXPECT_EQ(w.scene().index(), 3) << "start loads stage 1";
     EXPECT_EQ(w.store.getInt("lives", 5), 4);
+}
+
+} // namespace
+
+namespace {
+
+// The level design of the campaign, stage by stage: the kills that win it and the vision aid
+// it offers (none, or the filter and the night look), as the mission scenes must ship them.
+struct StageDesign {
+    int stage;
+    int kills;
+    int effect; // -1 without a vision aid
+    int nightLook;
+};
+
+constexpr StageDesign kCampaign[] = {
+    {0, 1, -1, 0},
+    {1, 1, 0, 0},
+    {2, 1, -1, 0},
+    {3, 1, 1, 0},
+    {4, 10, 0, 4},
+    {5, 1, -1, 0},
+    {6, 1, 2, 0},
+    {7, 1, -1, 0},
+    {8, 1, -1, 0},
+    {9, 3, 0, 7},
+    {10, 1, -1, 0},
+    {11, 3, 0, 1},
+    {12, 3, -1, 0},
+    {13, 3, 0, 6},
+    {14, 8, -1, 0},
+    {15, 1, -1, 0},
+    {16, 1, -1, 0},
+    {17, 6, 1, 0},
+    {18, 3, -1, 0},
+    {19, 1, 0, 8},
+};
+
+TEST(CampaignDesign, EveryStageShipsItsMissionWithTheKillsAndTheVisionAidOfItsDesign)
+{
+    static_assert(std::size(kCampaign) == LabelText::kStageCount);
+    for (const StageDesign& d : kCampaign) {
+        SCOPED_TRACE("stage " + std::to_string(d.stage));
+        TestWorld w {LONGSHOT_SCENES_DIR};
+        const int scene = d.stage + 2;
+        std::string error;
+        ASSERT_TRUE(w.engine->loadSceneFile(w.engine->sceneFile(scene), scene, &error)) << error;
+        const GameController* mission = w.scene().findBehaviour<GameController>();
+        ASSERT_NE(mission, nullptr);
+        EXPECT_EQ(mission->criminalsToKill, d.kills);
+        const std::vector<CameraPlayController*> aids
+            = w.scene().findAllBehaviours<CameraPlayController>();
+        if (d.effect < 0) {
+            EXPECT_TRUE(aids.empty());
+            continue;
+        }
+        ASSERT_EQ(aids.size(), 1u);
+        EXPECT_EQ(aids[0]->effectNumber, d.effect);
+        if (d.effect == 0) {
+            EXPECT_EQ(aids[0]->nightvissionType, d.nightLook);
+        }
+    }
 }
 
 } // namespace
