@@ -68,10 +68,12 @@ test-release: release-tree
 
 # ctest runs every test in a process of its own; this one run shares a process between all of
 # them, in an order of the seed's choosing, so a test that leans on another's leftovers fails.
+# The autoplay's runs of the game (Seeds/*) are processes of their own that no order here can
+# touch, and ctest has just run them.
 test-shuffle: release-tree
 	@echo "make test: unit tests shuffled with SHUFFLE_SEED=$(SHUFFLE_SEED)"
 	./$(RELEASE_DIR)/tests/longshot_tests --gtest_shuffle --gtest_random_seed=$(SHUFFLE_SEED) \
-		--gtest_brief=1
+		--gtest_brief=1 --gtest_filter='-Seeds/*'
 
 test-ndebug: deps
 	$(call configure-and-build,$(NDEBUG_DIR),Release,OFF,$(TEST_OPTIONS))
