@@ -308,6 +308,14 @@ bool partOfTraffic(const SceneObject& o)
     return false;
 }
 
+// How far from its centre a shape reaches, at most, in any direction.
+float outerRadius(const ColliderShape& shape)
+{
+    if (shape.kind == ColliderShape::Kind::Box)
+        return 0.5f * glm::length(shape.size);
+    return std::max(shape.size.x, 0.5f * shape.size.y);
+}
+
 // A sphere round every solid part of a car, moving at `velocity`.
 autoplay::Crossing crossingOf(SceneObject& car, const glm::vec3& velocity)
 {
@@ -322,10 +330,8 @@ autoplay::Crossing crossingOf(SceneObject& car, const glm::vec3& velocity)
     float radius = 0.0f;
     for (const Collider* part : parts) {
         const ColliderShape shape = part->shape();
-        const float extent = shape.kind == ColliderShape::Kind::Box
-            ? 0.5f * glm::length(shape.size)
-            : std::max(shape.size.x, 0.5f * shape.size.y);
-        radius = std::max(radius, glm::distance(centre, part->placement(shape).position) + extent);
+        radius = std::max(
+            radius, glm::distance(centre, part->placement(shape).position) + outerRadius(shape));
     }
     return {centre, velocity, radius};
 }
@@ -521,14 +527,6 @@ float innerRadius(const ColliderShape& shape)
     if (shape.kind == ColliderShape::Kind::Box)
         return 0.5f * std::min({shape.size.x, shape.size.y, shape.size.z});
     return shape.size.x;
-}
-
-// How far from its centre a shape reaches, at most, in any direction.
-float outerRadius(const ColliderShape& shape)
-{
-    if (shape.kind == ColliderShape::Kind::Box)
-        return 0.5f * glm::length(shape.size);
-    return std::max(shape.size.x, 0.5f * shape.size.y);
 }
 
 // A sphere round every solid part of a character standing where it is, widened by `margin`.

@@ -4,7 +4,6 @@
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
 #include "engine/ui/Overlay.h"
-#include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiLayout.h"
 
 #include <algorithm>
@@ -26,18 +25,6 @@ constexpr glm::vec2 kLabelSize {300.0f, 40.0f};
 std::string wholeMetres(float distance)
 {
     return std::to_string(static_cast<long long>(std::floor(distance)));
-}
-
-// The overlay's texts are written for the canvases' reference height and scale with them.
-float overlayScale(const Overlay& overlay)
-{
-    return UiLayout::canvasScale(
-        UiCanvas::kDefaultReferenceHeight, {overlay.screenWidth(), overlay.screenHeight()});
-}
-
-int scaledFont(int size, float scale)
-{
-    return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
 }
 
 // The score and the best distance, one under the other at the top left. Scaled down, the pair
@@ -106,14 +93,15 @@ void ScoreManager::onFrame()
 
 void ScoreManager::onOverlay(Overlay& overlay)
 {
-    const float scale = overlayScale(overlay);
-    Overlay::Style style {scaledFont(35, scale), Color::black(), Overlay::Align::MiddleLeft, skin};
+    const float scale = UiLayout::overlayScale(overlay);
+    Overlay::Style style {
+        UiLayout::scaledFont(35, scale), Color::black(), Overlay::Align::MiddleLeft, skin};
     overlay.label(scoreBlockRect(0, scale), "SCORE " + std::to_string(Score), style);
-    style.fontSize = scaledFont(20, scale);
+    style.fontSize = UiLayout::scaledFont(20, scale);
     overlay.label(scoreBlockRect(1, scale), "BEST " + wholeMetres(BestDistance) + " M.", style);
     if (!showdistance)
         return;
-    style.fontSize = scaledFont(35, scale);
+    style.fontSize = UiLayout::scaledFont(35, scale);
     style.align = Overlay::Align::MiddleCenter;
     overlay.label(lastKillRect(overlay.screenWidth(), overlay.screenHeight(), scale),
         wholeMetres(lastestDistance) + " M.\n+" + std::to_string(scorePlus), style);

@@ -6,11 +6,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Overlay.h"
-#include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiLayout.h"
 #include "weapon/ActionCamera.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,9 +50,8 @@ void RangeReadout::onOverlay(Overlay& overlay)
         = found ? std::to_string(static_cast<int>(std::floor(hit.distance))) + " M" : "---";
     const float w = static_cast<float>(overlay.screenWidth());
     const float h = static_cast<float>(overlay.screenHeight());
-    const float scale = UiLayout::canvasScale(
-        UiCanvas::kDefaultReferenceHeight, {overlay.screenWidth(), overlay.screenHeight()});
-    const int font = std::max(1, static_cast<int>(std::lround(kFontSize * scale)));
+    const float scale = UiLayout::overlayScale(overlay);
+    const int font = UiLayout::scaledFont(kFontSize, scale);
     overlay.label({w * 0.5f + kOffsetX * scale, h * 0.5f + kOffsetY * scale,
                       10.0f * kFontSize * scale, 1.5f * kFontSize * scale},
         text, {font, {1.0f, 0.55f, 0.1f, 1.0f}, Overlay::Align::MiddleLeft, {}});

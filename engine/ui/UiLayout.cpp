@@ -1,10 +1,12 @@
 #include "engine/ui/UiLayout.h"
 
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/Overlay.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiRect.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -29,6 +31,17 @@ float UiLayout::scaleOf(const SceneObject& object, const glm::ivec2& screen)
 float UiLayout::canvasScale(float referenceHeight, const glm::ivec2& screen)
 {
     return static_cast<float>(std::max(screen.y, 1)) / std::max(referenceHeight, 1.0f);
+}
+
+float UiLayout::overlayScale(const Overlay& overlay)
+{
+    return canvasScale(
+        UiCanvas::kDefaultReferenceHeight, {overlay.screenWidth(), overlay.screenHeight()});
+}
+
+int UiLayout::scaledFont(float size, float scale)
+{
+    return std::max(1, static_cast<int>(std::lround(size * scale)));
 }
 
 Rect UiLayout::rectOf(const SceneObject& object, const glm::ivec2& screen)
