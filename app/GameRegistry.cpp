@@ -8,6 +8,7 @@
 #include "effects/EffectBehaviours.h"
 #include "engine/EngineBehaviours.h"
 #include "frontend/FrontendBehaviours.h"
+#include "services/ServiceBehaviours.h"
 #include "vehicles/VehicleBehaviours.h"
 #include "weapon/WeaponBehaviours.h"
 
@@ -19,6 +20,7 @@ void registerAllBehaviours(BehaviourRegistry& registry)
     registerVehicleBehaviours(registry);
     registerEffectBehaviours(registry);
     registerWeaponBehaviours(registry);
+    registerServiceBehaviours(registry);
     registerFrontendBehaviours(registry);
     registry.add<DemoViewer>();
 }

@@ -1,0 +1,5 @@
+#include "services/ServiceBehaviours.h"
+
+#include "engine/scene/BehaviourRegistry.h"
+
+void registerServiceBehaviours(BehaviourRegistry&) { }

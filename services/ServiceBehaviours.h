@@ -1,0 +1,6 @@
+#pragma once
+
+class BehaviourRegistry;
+
+// Registers the classes that call the adverts, analytics, rating and link services.
+void registerServiceBehaviours(BehaviourRegistry& registry);
