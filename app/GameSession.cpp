@@ -3,7 +3,9 @@
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
 #include "core/SaveKeys.h"
+#include "engine/platform/AdvertService.h"
 #include "engine/scene/Scene.h"
+#include "services/HouseAdvertService.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +61,8 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     registerAllBehaviours(s->registry_);
     s->engine_ = std::make_unique<Engine>(
         s->registry_, *s->store_, s->log_, Engine::Settings {scenesDir(options), options.seed});
+    // Ready once the splash has initialised it: a run that starts past the splash has none.
+    AdvertService::install(*s->engine_, std::make_unique<HouseAdvertService>(*s->engine_));
     if (!s->loadFirstScene(options, error))
         return nullptr;
     if (const std::optional<Autoplay::Mode> mode = Autoplay::modeFromName(options.autoplay))

@@ -155,6 +155,7 @@ void GameController::showFailure(const char* details, const char* nextLabel)
     if (isMenuOn)
         return;
     isMenuOn = true;
+    failureOpened = true;
     post("GameEnd");
     setText(MissionText, "FAILED");
     setText(MissionDetailsText, detailsText(details));

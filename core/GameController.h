@@ -77,6 +77,8 @@ public:
     // A result screen has opened (the mission is over).
     bool resultShown() const { return isMenuOn; }
     bool completionScheduled() const { return GameComplete; }
+    // The result screen that opened is the failure screen.
+    bool failureShown() const { return failureOpened; }
 
 protected:
     void onStarted() override;
@@ -95,6 +97,7 @@ private:
 
     bool GameComplete = false;
     bool isMenuOn = false;
+    bool failureOpened = false;
     // Scaled game time at which the first target lost and the first death of the player were
     // heard; -1: not yet. When the player is shot both arrive in one frame and their screens
     // fall due together: the target-lost screen then tells him that he was killed.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 // Every key the game keeps in the save store, each with the value a read gets while the key is
@@ -33,11 +34,21 @@ inline constexpr IntKey kLives {"lives", 5};
 // Upgrade levels; a lives refill gives energy + 5, the scope's sway is divided by stability.
 inline constexpr IntKey kEnergy {"energy", 1};
 inline constexpr IntKey kStability {"stability", 1};
+inline constexpr IntKey kBreath {"breath", 1};
 // Seconds the player can hold breath.
 inline constexpr FloatKey kBreathTimer {"BreathTimer", 10.0f};
 
 // Index of the equipped rifle.
 inline constexpr IntKey kGun {"gun", 0};
+// 1 when the player owns rifle `index`: "gun" followed by the index in decimal ("gun1"), 0 while
+// the key is absent.
+inline std::string gunOwnedKey(int index)
+{
+    std::string key(kGun.name);
+    key += std::to_string(index);
+    return key;
+}
+inline constexpr int kGunOwnedDefault = 0;
 
 // Settings, 1 on and 0 off: the background sound and the sound effects.
 inline constexpr IntKey kSound {"sound", 1};

@@ -2,10 +2,22 @@
 
 #include "core/LabelText.h"
 #include "engine/Engine.h"
+#include "engine/platform/AdvertService.h"
+
+#include <algorithm>
+#include <cctype>
 
 void SplashManager::reflect(ClassBuilder<SplashManager>& c)
 {
-    c.field("gameId", &SplashManager::gameId);
+    c.field("gameId", &SplashManager::gameId).check([](const SplashManager& s) -> std::string {
+        return isGameId(s.gameId) ? "" : "must be a game identifier of seven digits";
+    });
+}
+
+bool SplashManager::isGameId(const std::string& id)
+{
+    return id.size() == kGameIdDigits
+        && std::all_of(id.begin(), id.end(), [](unsigned char ch) { return std::isdigit(ch); });
 }
 
 void SplashManager::onStarted()
@@ -25,5 +37,8 @@ void SplashManager::onFrame()
     }
 }
 
-// There is no advertising service yet; it will be started from here with the build's id.
-void SplashManager::initialiseAdverts(const std::string&, bool) { }
+void SplashManager::initialiseAdverts(const std::string& id, bool testMode)
+{
+    if (AdvertService* adverts = AdvertService::of(engine()))
+        adverts->initialise(id, testMode);
+}

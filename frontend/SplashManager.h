@@ -3,6 +3,7 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
 
+#include <cstddef>
 #include <string>
 
 // The splash scene: marks the coming menu visit as the first one, starts the advertising
@@ -14,11 +15,14 @@ public:
 
     static constexpr float kSplashSeconds = 5.0f;
     static constexpr int kMenuScene = 1;
+    static constexpr size_t kGameIdDigits = 7;
 
     float timer = 0.0f;
     bool isLoaded = false;
-    // The advertising service's game identifier, set per build.
+    // The advertising service's game identifier, set per build: seven digits.
     std::string gameId;
+
+    static bool isGameId(const std::string& id);
 
 protected:
     void onStarted() override;

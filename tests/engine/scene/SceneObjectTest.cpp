@@ -142,21 +142,21 @@ TEST(SceneObject, CallOnAClassNobodyRegisteredIsLoggedOncePerClassAndOperation)
         std::vector<Call> calls;
         std::vector<std::string> logged;
     };
-    const std::string adsShowAd
-        = R"(callOn AdsManager.ShowAd: no behaviour class "AdsManager" is registered)";
+    const std::string boardShow
+        = R"(callOn LeaderBoard.Show: no behaviour class "LeaderBoard" is registered)";
     const Case cases[] = {
         {"an unknown class, called three times",
-            {{"AdsManager", "ShowAd"}, {"AdsManager", "ShowAd"}, {"AdsManager", "ShowAd"}},
-            {adsShowAd}},
+            {{"LeaderBoard", "Show"}, {"LeaderBoard", "Show"}, {"LeaderBoard", "Show"}},
+            {boardShow}},
         {"a known class without an instance on the object", {{"Probe", "ping"}, {"UiText", "ping"}},
             {}},
         {"two unknown names, and a new engine says it again",
-            {{"RateManager", "Show"}, {"AdsManager", "ShowAd"}, {"RateManager", "Show"}},
+            {{"RateManager", "Show"}, {"LeaderBoard", "Show"}, {"RateManager", "Show"}},
             {R"(callOn RateManager.Show: no behaviour class "RateManager" is registered)",
-                adsShowAd}},
-        {"one unknown class, two operations", {{"AdsManager", "ShowAd"}, {"AdsManager", "Hide"}},
-            {adsShowAd,
-                R"(callOn AdsManager.Hide: no behaviour class "AdsManager" is registered)"}},
+                boardShow}},
+        {"one unknown class, two operations", {{"LeaderBoard", "Show"}, {"LeaderBoard", "Hide"}},
+            {boardShow,
+                R"(callOn LeaderBoard.Hide: no behaviour class "LeaderBoard" is registered)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
