@@ -22,8 +22,10 @@
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/UiButton.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiSlider.h"
+#include "services/HouseAdvert.h"
 #include "vehicles/AICarScript.h"
 #include "weapon/Bullet.h"
 #include "weapon/FPSController.h"
@@ -165,6 +167,8 @@ namespace {
 constexpr long kVisionAidFinger = 9001;
 constexpr long kSliderFinger = 9002;
 constexpr long kFirstButtonFinger = 9003;
+// Apart from the button fingers, which count up from kFirstButtonFinger + 1000 to 1000 more.
+constexpr long kAdvertFinger = 8001;
 constexpr float kMaxDragPixels = 40.0f;
 constexpr int kPlanFrames = Autoplay::kPlanFrames;
 // The largest drag of a planned shot: a larger one swings the view too fast to time.
@@ -677,11 +681,32 @@ std::optional<Autoplay::Mode> Autoplay::modeFromName(const std::string& name)
 
 void Autoplay::beforeFrame(Engine& engine)
 {
+    if (closeAdvert(engine))
+        return;
     Scene* scene = engine.scene();
     ViewCamera* camera = scene ? viewCamera(*scene) : nullptr;
     if (!camera || mode_ == Mode::Idle)
         return;
     drive(engine, *camera);
+}
+
+bool Autoplay::closeAdvert(Engine& engine)
+{
+    if (advertFinger_) {
+        engine.input().fingerUp(kAdvertFinger, *advertFinger_);
+        advertFinger_.reset();
+        return true;
+    }
+    Scene* scene = engine.scene();
+    const HouseAdvert* advert = scene ? scene->findBehaviour<HouseAdvert>() : nullptr;
+    if (!advert)
+        return false;
+    if (advert->closable() && advert->closeButton) {
+        const Rect r = UiLayout::rectOf(advert->closeButton->object(), engine.screenSize());
+        advertFinger_ = wholePixels(centreOf(r));
+        engine.input().fingerDown(kAdvertFinger, *advertFinger_);
+    }
+    return true;
 }
 
 void Autoplay::drive(Engine& engine, ViewCamera& camera)

@@ -136,7 +136,9 @@ public:
         : mode_(mode)
     { }
 
-    // Before every frame: feeds this frame's touches into engine.input().
+    // Before every frame: feeds this frame's touches into engine.input(). A house advert over
+    // the scene (on the menu, a pause or a result screen) is closed first, with a click on its
+    // close button as soon as it takes one; nothing else is played while it is up.
     void beforeFrame(Engine& engine);
 
     // Frames ahead that a shot is planned: beyond them the guess of the sway is worth little.
@@ -165,6 +167,8 @@ private:
         float flightSeconds;
     };
 
+    // True while a house advert is up, or its close button is being clicked.
+    bool closeAdvert(Engine& engine);
     void drive(Engine& engine, ViewCamera& camera);
     void playToWin(Engine& engine, ViewCamera& camera);
     void playToMiss(Engine& engine, ViewCamera& camera);
@@ -255,4 +259,6 @@ private:
     std::unordered_map<std::string, long> held_;
     // Where the finger tapping the vision aid's button is down, to lift it there.
     std::optional<glm::vec2> aidFinger_;
+    // Where the finger clicking an advert's close button is down, to lift it there.
+    std::optional<glm::vec2> advertFinger_;
 };
