@@ -32,9 +32,9 @@ std::optional<AdvertCard> rifleShop(const KeyValueStore& store)
         std::string line(kRifleNames[static_cast<size_t>(rifle)]);
         line += ": ";
         line += std::to_string(rifle * AdvertCard::kRiflePrice);
-        line += " coins in the rifle shop";
-        return AdvertCard {
-            AdvertCard::Kind::RifleShop, "NEW RIFLE", line, ImageAsset {"button_next_rifle"}};
+        line += " coins";
+        return AdvertCard {AdvertCard::Kind::RifleShop, "IN THE RIFLE SHOP", line,
+            ImageAsset {"button_next_rifle"}};
     }
     return std::nullopt;
 }

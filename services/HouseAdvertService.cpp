@@ -22,10 +22,10 @@ struct Box {
     glm::vec2 max;
 };
 constexpr Box kCard {{-360, -240}, {360, 240}};
-constexpr Box kHeading {{-300, -215}, {300, -155}};
+constexpr Box kHeading {{-250, -215}, {250, -155}};
 constexpr Box kPicture {{-100, -140}, {100, 60}};
 constexpr Box kLine {{-340, 80}, {340, 140}};
-constexpr Box kClose {{280, -230}, {350, -160}};
+constexpr Box kClose {{265, -225}, {335, -155}};
 constexpr Box kSender {{-340, 160}, {340, 210}};
 constexpr Color kDim {0.0f, 0.0f, 0.0f, 0.85f};
 
@@ -111,6 +111,8 @@ void HouseAdvertService::buildCard(Scene& scene, const AdvertCard& card)
 
     SceneObject& frame = centred(scene, "Card", root, kCard);
     frame.addBehaviour<UiImage>().picture = ImageAsset {"panel"};
+    // A second coat of the translucent panel: the pause panel's words must not show through.
+    scene.createObject("Shade", &frame).addBehaviour<UiImage>().picture = ImageAsset {"panel"};
     text(centred(scene, "Heading", frame, kHeading), card.heading, Color::white(), 44);
     centred(scene, "Picture", frame, kPicture).addBehaviour<UiImage>().picture = card.picture;
     text(centred(scene, "Line", frame, kLine), card.line, {1.0f, 0.78f, 0.3f, 1.0f}, 28);

@@ -157,7 +157,8 @@ TEST(HouseAdvertService, ShowsAgainOnlyThreeMinutesOfRealTimeAfterTheLastAdvert)
         const char* heading; // null: no advert
     };
     // Default store: rifles to buy, no upgrade affordable; the cards take turns.
-    const Step steps[] = {{0, "NEW RIFLE"}, {10, nullptr}, {179, nullptr}, {181, "NEXT MISSION"}};
+    const Step steps[]
+        = {{0, "IN THE RIFLE SHOP"}, {10, nullptr}, {179, nullptr}, {181, "NEXT MISSION"}};
     Mission m(Service::House);
     m.pause();
     const double first = m.now();
@@ -381,9 +382,9 @@ TEST(AdvertCard, IsChosenFromWhatTheStoreSays)
     };
     const Case cases[] = {
         {"fresh store", {}, Kind::RifleShop, Kind::RifleShop,
-            "Semi-automatic marksman rifle: 2000 coins in the rifle shop"},
+            "Semi-automatic marksman rifle: 2000 coins"},
         {"rifle 1 owned", {{"gun1", 1}}, Kind::RifleShop, Kind::RifleShop,
-            "Heavy anti-materiel rifle: 4000 coins in the rifle shop"},
+            "Heavy anti-materiel rifle: 4000 coins"},
         {"every rifle owned, 100 coins", {{"gun1", 1}, {"gun2", 1}}, Kind::RifleShop,
             Kind::NextStage, "First Blood"},
         {"exactly the breath price", {{"coins", 300}}, Kind::Upgrade, Kind::Upgrade,
@@ -395,7 +396,7 @@ TEST(AdvertCard, IsChosenFromWhatTheStoreSays)
         {"one coin short", {{"coins", 299}}, Kind::Upgrade, Kind::NextStage, "First Blood"},
         {"stage 5", {{"currentStage", 5}}, Kind::NextStage, Kind::NextStage, "Heart Shot"},
         {"campaign done: round to the shop", {{"currentStage", 20}}, Kind::NextStage,
-            Kind::RifleShop, "Semi-automatic marksman rifle: 2000 coins in the rifle shop"},
+            Kind::RifleShop, "Semi-automatic marksman rifle: 2000 coins"},
         {"nothing at all", {{"currentStage", 20}, {"gun1", 1}, {"gun2", 1}, {"coins", 0}},
             Kind::RifleShop, std::nullopt, ""},
     };
