@@ -424,13 +424,14 @@ void rifleAction(Sketch& s, const RifleLook& look)
 void rifleScope(Sketch& s, const RifleLook& look)
 {
     const float x0 = 168, x1 = x0 + look.scopeLength;
-    const Paint body = rgb(24, 26, 30);
+    const Paint body = rgb(34, 37, 44);
     s.paint(box(x0 + 24, 66, x0 + 34, 84), body);
     s.paint(box(x1 - 34, 66, x1 - 24, 84), body);
     s.paint(roundedBox(x0, 50, x0 + 34, 76, 8), body);
     s.paint(roundedBox(x0 + 20, 56, x1 - 20, 72, 8), body);
     s.paint(roundedBox(x1 - 40, 46, x1, 78, 8), body);
-    s.paint(box(x0 + 24, 58, x1 - 24, 61), white(0.16f));
+    s.paint(box(x0 + 24, 58, x1 - 24, 61), white(0.22f));
+    s.paint(outline(roundedBox(x0 + 20, 56, x1 - 20, 72, 8), 0.8f), white(0.2f));
     s.paint(roundedBox(x1 - 4, 50, x1 + 2, 74, 3), rgb(90, 150, 210));
 }
 
@@ -448,7 +449,7 @@ const RifleLook kBoltRifle {
     rgb(132, 80, 40), rgb(70, 76, 88), 470, 5, 20, true, false, false, false, 150};
 // Black polymer, a long magazine of ten, no bolt to work.
 const RifleLook kSemiRifle {
-    rgb(44, 46, 50), rgb(92, 98, 104), 470, 5, 40, false, true, false, false, 130};
+    rgb(58, 60, 66), rgb(100, 106, 114), 470, 5, 40, false, true, false, false, 130};
 // Long, thick barrel with a brake, on a bipod.
 const RifleLook kHeavyRifle {
     rgb(84, 92, 64), rgb(60, 64, 70), 500, 8, 26, true, false, true, true, 190};
