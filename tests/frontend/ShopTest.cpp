@@ -1,6 +1,8 @@
 #include "TestWorld.h"
 #include <gtest/gtest.h>
 
+#include "app/GameRegistry.h"
+
 #include "core/LabelText.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
@@ -10,8 +12,14 @@
 #include "weapon/GunHanddle.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -294,6 +302,124 @@ TEST_F(ShippedShop, TheRifleBoughtInTheMenuIsTheOneInTheNextMission)
     w.frames(2);
     EXPECT_EQ(rackRifle(), 2);
     EXPECT_EQ(w.scene().findBehaviour<GunHanddle>()->CurrentGun->object().name(), "HeavyRifle");
+}
+
+constexpr int kStartingCoins = 10'000'000;
+constexpr int kPurchases = 200;
+
+// Spends through the shipped menu's buttons in a process of its own, on a store file: the two
+// rifles first, then the three upgrades in turn. Reports each purchase once its button returned.
+[[noreturn]] void shopUntilKilled(const std::string& storePath, int reportTo)
+{
+    Log log;
+    log.setEcho(false);
+    KeyValueStore store(storePath, &log);
+    BehaviourRegistry registry;
+    registerAllBehaviours(registry);
+    Engine engine(registry, store, log, Engine::Settings {LONGSHOT_SCENES_DIR, 7});
+    engine.loadScene(1);
+    engine.runFrame(1.0f / 60.0f);
+    const auto click = [&](const std::string& path) {
+        SceneObject* button = engine.scene()->findPath(path);
+        if (!button || !button->getBehaviour<UiButton>()->click())
+            _exit(5);
+        engine.runFrame(1.0f / 60.0f);
+    };
+    const std::string frame = "/Menu/UpgradePanel/Frame/";
+    const char* pages[] = {"Breath", "Stability", "Energy"};
+    click("/Menu/MainPanel/UpgradesButton");
+    for (int bought = 1; bought <= kPurchases; ++bought) {
+        if (bought <= 2) {
+            click(frame + "RiflesTab");
+            for (int i = 0; i < bought; ++i)
+                click(frame + "RiflePage/NextButton");
+            click(frame + "RiflePage/EquipButton");
+        } else {
+            const std::string page = pages[bought % 3];
+            click(frame + page + "Tab");
+            click(frame + page + "Page/BuyButton");
+        }
+        if (write(reportTo, &bought, sizeof bought) != static_cast<ssize_t>(sizeof bought))
+            _exit(3);
+    }
+    for (;;)
+        pause();
+}
+
+bool readPurchase(int fd, int& bought)
+{
+    char* at = reinterpret_cast<char*>(&bought);
+    size_t left = sizeof bought;
+    while (left > 0) {
+        const ssize_t got = read(fd, at, left);
+        if (got <= 0)
+            return false;
+        at += got;
+        left -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// What the goods held cost: every level above 1 of the three upgrades and the rifles owned.
+int priceOfGoods(const KeyValueStore& store)
+{
+    int spent = 0;
+    for (const char* upgrade : {"breath", "stability", "energy"}) {
+        const int level = store.getInt(upgrade, 1);
+        spent += UpgradePanel::kPricePerLevel / 2 * level * (level - 1);
+    }
+    for (int rifle : {1, 2})
+        spent += store.getInt("gun" + std::to_string(rifle), 0) * SniperSelectPanel::priceOf(rifle);
+    return spent;
+}
+
+// The kill lands after a random number of acknowledged purchases and a random wait, usually in
+// the middle of the next one; whatever it interrupts, the coins spent pay for the goods held.
+TEST(Shop, AKillDuringShoppingNeverTakesCoinsWithoutTheGoods)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("longshot-shop-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::mt19937 dice(19);
+    for (int trial = 0; trial < 6; ++trial) {
+        const int killAfter = std::uniform_int_distribution<int>(1, kPurchases - 1)(dice);
+        const int waitMicros = std::uniform_int_distribution<int>(0, 2000)(dice);
+        SCOPED_TRACE("trial " + std::to_string(trial) + ": kill after purchase "
+            + std::to_string(killAfter) + " and " + std::to_string(waitMicros) + " us");
+        const std::string path = (dir / ("trial" + std::to_string(trial) + ".sqlite3")).string();
+        KeyValueStore(path).setInt("coins", kStartingCoins);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            shopUntilKilled(path, fds[1]);
+        }
+        close(fds[1]);
+        int acknowledged = 0;
+        for (int bought = 0; acknowledged < killAfter && readPurchase(fds[0], bought);)
+            acknowledged = bought;
+        usleep(static_cast<useconds_t>(waitMicros));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(fds[0]);
+        ASSERT_EQ(acknowledged, killAfter) << "child exited early with status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        Log log;
+        log.setEcho(false);
+        const KeyValueStore store(path, &log);
+        EXPECT_EQ(kStartingCoins - store.getInt("coins", -1), priceOfGoods(store));
+        const int breath = store.getInt("breath", 1);
+        EXPECT_EQ(
+            store.getFloat("BreathTimer", 10.0f), 10.0f + 5.0f * static_cast<float>(breath - 1));
+        EXPECT_EQ(store.getInt("gun1", 0), 1);
+        EXPECT_TRUE(log.lines().empty());
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 }
 
 // The panel built in code, with slots that lack a mark and references left out.
