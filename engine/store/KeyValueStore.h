@@ -61,8 +61,9 @@ public:
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
     void deleteKey(std::string_view key);
-    // True when every write of the batch was committed. On false nothing of it was, every key
-    // keeps its earlier value, and a line naming the batch's keys and the reason is in the log.
+    // True when every write of the batch was committed. On false nothing of it was and every key
+    // keeps its earlier value; the log has a line naming the batch's keys and the reason (or,
+    // for a store that could not be opened at all, the line written when it was opened).
     bool write(const Batch& batch);
 
     // Checkpoints the journal into the main file. Writes are already durable without it.

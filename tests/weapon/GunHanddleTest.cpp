@@ -109,8 +109,9 @@ TEST(GunHanddle, EquipsTheStoredRifleAndTheFreeOneForAChoiceThatIsNoOwnedRifleOf
         EXPECT_EQ(r.rack.GunIndex, c.active);
         const bool fellBack = c.gun && *c.gun != c.active;
         EXPECT_EQ(logged(r.w, "GunHanddle: the stored rifle"), fellBack);
-        if (fellBack)
+        if (fellBack) {
             EXPECT_TRUE(logged(r.w, "the stored rifle " + std::to_string(*c.gun)));
+        }
     }
 }
 
