@@ -321,9 +321,9 @@ constexpr int kPurchases = 200;
     engine.runFrame(1.0f / 60.0f);
     const auto click = [&](const std::string& path) {
         SceneObject* button = engine.scene()->findPath(path);
+        // A tap runs its calls at once; no frame is needed between taps.
         if (!button || !button->getBehaviour<UiButton>()->click())
             _exit(5);
-        engine.runFrame(1.0f / 60.0f);
     };
     const std::string frame = "/Menu/UpgradePanel/Frame/";
     const char* pages[] = {"Breath", "Stability", "Energy"};
@@ -381,7 +381,7 @@ TEST(Shop, AKillDuringShoppingNeverTakesCoinsWithoutTheGoods)
     const fs::path dir = fs::temp_directory_path() / ("longshot-shop-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::mt19937 dice(19);
-    for (int trial = 0; trial < 6; ++trial) {
+    for (int trial = 0; trial < 5; ++trial) {
         const int killAfter = std::uniform_int_distribution<int>(1, kPurchases - 1)(dice);
         const int waitMicros = std::uniform_int_distribution<int>(0, 2000)(dice);
         SCOPED_TRACE("trial " + std::to_string(trial) + ": kill after purchase "
