@@ -11,10 +11,10 @@
 namespace {
 
 template <class T>
-void setObjectActive(const Ref<T>& part, bool active)
+void setObjectActive(const Ref<T>& widget, bool active)
 {
-    if (part)
-        part->object().setActive(active);
+    if (widget)
+        widget->object().setActive(active);
 }
 
 void setText(const Ref<UiText>& label, const std::string& text)
