@@ -31,7 +31,8 @@ inline constexpr IntKey kLevelCleared {"levelCleared", 0};
 inline constexpr IntKey kCoins {"coins", 100};
 inline constexpr IntKey kLives {"lives", 5};
 
-// Upgrade levels; a lives refill gives energy + 5, the scope's sway is divided by stability.
+// Upgrade levels, from 1; a lives refill gives energy + 5, the scope's sway is divided by
+// stability, and each breath level adds to kBreathTimer.
 inline constexpr IntKey kEnergy {"energy", 1};
 inline constexpr IntKey kStability {"stability", 1};
 inline constexpr IntKey kBreath {"breath", 1};
@@ -40,15 +41,11 @@ inline constexpr FloatKey kBreathTimer {"BreathTimer", 10.0f};
 
 // Index of the equipped rifle.
 inline constexpr IntKey kGun {"gun", 0};
-// 1 when the player owns rifle `index`: "gun" followed by the index in decimal ("gun1"), 0 while
-// the key is absent.
-inline std::string gunOwnedKey(int index)
-{
-    std::string key(kGun.name);
-    key += std::to_string(index);
-    return key;
-}
+// Whether the player owns rifle i: 1 under "gun<i>" ("gun0", "gun1", ...), 0 while absent.
+// Rifle 0 is free: it counts as owned whatever is stored.
+inline constexpr std::string_view kGunOwnedPrefix = "gun";
 inline constexpr int kGunOwnedDefault = 0;
+inline constexpr int kFreeRifle = 0;
 
 // Settings, 1 on and 0 off: the background sound and the sound effects.
 inline constexpr IntKey kSound {"sound", 1};
@@ -81,6 +78,24 @@ inline float readLookSensitivity(const KeyValueStore& store)
     return std::clamp(v, kLookSensitivityRange.min, kLookSensitivityRange.max);
 }
 
+// Appended rather than prefix + std::to_string: GCC 12 reports a false -Wrestrict on that at -O3.
+inline std::string gunOwnedKey(int rifle)
+{
+    std::string key(kGunOwnedPrefix);
+    key += std::to_string(rifle);
+    return key;
+}
+
+inline bool readGunOwned(const KeyValueStore& store, int rifle)
+{
+    return rifle == kFreeRifle || store.getInt(gunOwnedKey(rifle), kGunOwnedDefault) != 0;
+}
+
+inline void writeGunOwned(KeyValueStore& store, int rifle)
+{
+    store.setInt(gunOwnedKey(rifle), 1);
+}
+
 inline void write(KeyValueStore& store, IntKey key, int value)
 {
     store.setInt(key.name, value);
@@ -89,6 +104,22 @@ inline void write(KeyValueStore& store, IntKey key, int value)
 inline void write(KeyValueStore& store, FloatKey key, float value)
 {
     store.setFloat(key.name, value);
+}
+
+// Writes that must land together go into one batch, committed by KeyValueStore::write.
+inline void write(KeyValueStore::Batch& batch, IntKey key, int value)
+{
+    batch.setInt(key.name, value);
+}
+
+inline void write(KeyValueStore::Batch& batch, FloatKey key, float value)
+{
+    batch.setFloat(key.name, value);
+}
+
+inline void writeGunOwned(KeyValueStore::Batch& batch, int rifle)
+{
+    batch.setInt(gunOwnedKey(rifle), 1);
 }
 
 } // namespace SaveKeys

@@ -6,9 +6,11 @@
 #include "frontend/MainPanelController.h"
 #include "frontend/MenuController.h"
 #include "frontend/SettingsPanel.h"
+#include "frontend/SniperSelectPanel.h"
 #include "frontend/SplashManager.h"
 #include "frontend/TakeObject.h"
 #include "frontend/UIController.h"
+#include "frontend/UpgradePanel.h"
 
 void registerFrontendBehaviours(BehaviourRegistry& registry)
 {
@@ -16,6 +18,8 @@ void registerFrontendBehaviours(BehaviourRegistry& registry)
     registry.add<MenuController>();
     registry.add<MainPanelController>();
     registry.add<SettingsPanel>();
+    registry.add<UpgradePanel>();
+    registry.add<SniperSelectPanel>();
     registry.add<UIController>();
     registry.add<GameCompletePanelAnimController>();
     registry.add<TakeObject>();

@@ -23,18 +23,20 @@ constexpr std::array<Upgrade, 3> kUpgrades {{
 // By index in the rack.
 constexpr std::array<const char*, AdvertCard::kRifleCount> kRifleNames {
     "Bolt-action rifle", "Semi-automatic marksman rifle", "Heavy anti-materiel rifle"};
+constexpr std::array<const char*, AdvertCard::kRifleCount> kRiflePictures {
+    "rifle_bolt", "rifle_semi", "rifle_heavy"};
 
 std::optional<AdvertCard> rifleShop(const KeyValueStore& store)
 {
     for (int rifle = 1; rifle < AdvertCard::kRifleCount; ++rifle) {
-        if (store.getInt(SaveKeys::gunOwnedKey(rifle), SaveKeys::kGunOwnedDefault) == 1)
+        if (SaveKeys::readGunOwned(store, rifle))
             continue;
         std::string line(kRifleNames[static_cast<size_t>(rifle)]);
         line += ": ";
         line += std::to_string(rifle * AdvertCard::kRiflePrice);
         line += " coins";
         return AdvertCard {AdvertCard::Kind::RifleShop, "IN THE RIFLE SHOP", line,
-            ImageAsset {"button_next_rifle"}};
+            ImageAsset {kRiflePictures[static_cast<size_t>(rifle)]}};
     }
     return std::nullopt;
 }

@@ -2,11 +2,14 @@
 
 #include "core/SaveKeys.h"
 #include "engine/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/render/ViewCamera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/store/KeyValueStore.h"
 #include "weapon/FPSController.h"
 #include "weapon/Gun.h"
+
+#include <string>
 
 namespace {
 
@@ -37,9 +40,25 @@ void GunHanddle::onStarted()
     if (Guns.empty())
         collectGuns();
     handOutCamera();
-    // GunIndex changes only with a selection that names a rifle: a stored value outside the
-    // rack leaves every rifle put away, and GunIndex still names a place in the rack.
-    SwitchGun(SaveKeys::read(engine().store(), SaveKeys::kGun));
+    SwitchGun(storedRifle());
+}
+
+// A damaged or edited store must not send the player out unarmed: a stored rifle outside the
+// rack, or one the player never bought, gives way to the free rifle.
+int GunHanddle::storedRifle() const
+{
+    const KeyValueStore& store = engine().store();
+    const int stored = SaveKeys::read(store, SaveKeys::kGun);
+    const bool inRack = stored >= 0 && stored < static_cast<int>(Guns.size());
+    if (Guns.empty() || (inRack && SaveKeys::readGunOwned(store, stored)))
+        return stored;
+    std::string line = "GunHanddle: the stored rifle ";
+    line += std::to_string(stored);
+    line += inRack ? " is not owned" : " is not in the rack";
+    line += "; taking out rifle ";
+    line += std::to_string(SaveKeys::kFreeRifle);
+    engine().log().write(line);
+    return SaveKeys::kFreeRifle;
 }
 
 void GunHanddle::collectGuns()

@@ -11,9 +11,10 @@ class Gun;
 class ViewCamera;
 
 // The player's rack of rifles. It keeps at most one of them active: at a mission's start the
-// one chosen in the rifle selection menu (its index is stored under "gun"), afterwards the one
-// SwitchGun picked. Every rifle gets the view camera from it, and the input mapping fires,
-// reloads, zooms, corrects the aim and holds the breath through it, on the current rifle.
+// one chosen in the rifle selection menu (its index is stored under "gun"; rifle 0 when that
+// names no rifle of the rack or one not owned), afterwards the one SwitchGun picked. Every rifle
+// gets the view camera from it, and the input mapping fires, reloads, zooms, corrects the aim and
+// holds the breath through it, on the current rifle.
 class GunHanddle : public Behaviour {
 public:
     static constexpr const char* kClassName = "GunHanddle";
@@ -42,6 +43,7 @@ protected:
 
 private:
     void collectGuns();
+    int storedRifle() const;
     void handOutCamera();
     bool cameraEnabled() const;
     void putAllAway();

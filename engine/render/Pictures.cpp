@@ -352,6 +352,108 @@ Picture checker()
     return s.finish();
 }
 
+// Under a dark label: "EQUIP" in black and "EQUIPED" in light grey both read on it.
+Picture buttonAmber()
+{
+    Sketch s(256, 96);
+    s.paint(roundedBox(1, 1, 255, 95, 22), rgb(176, 124, 40));
+    s.paint(roundedBox(4, 4, 252, 48, 19), white(0.12f));
+    s.paint(outline(roundedBox(2, 2, 254, 94, 21), 1.25f), rgb(250, 214, 140));
+    return s.finish();
+}
+
+// ---- the shop: a coin and the rifles of the rack, side on ----
+
+Picture coin()
+{
+    Sketch s(128, 128);
+    s.paint(circle(64, 66, 58), rgb(150, 100, 16));
+    s.paint(circle(64, 62, 56), rgb(242, 190, 52));
+    s.paint(ring(64, 62, 42, 3), rgb(196, 140, 28));
+    s.paint(circle(64, 62, 24), rgb(255, 214, 96));
+    s.paint(arc(64, 62, 48, 4, 105, 165), white(0.55f));
+    return s.finish();
+}
+
+struct RifleLook {
+    Paint stock;
+    Paint metal;
+    // Where the barrel ends, and half its thickness, in picture pixels.
+    float muzzle;
+    float barrelHalf;
+    float magazineDepth;
+    bool boltHandle;
+    bool handguard;
+    bool muzzleBrake;
+    bool bipod;
+    float scopeLength;
+};
+
+void rifleStock(Sketch& s, const RifleLook& look)
+{
+    s.paint(roundedBox(14, 76, 44, 150, 8), look.stock);
+    s.paint(triangle(40, 80, 160, 88, 40, 140), look.stock);
+    s.paint(roundedBox(40, 84, 168, 120, 10), look.stock);
+    s.paint(segment(172, 116, 160, 160, 11), look.stock);
+    s.paint(roundedBox(10, 76, 20, 150, 4), black(0.6f));
+}
+
+void rifleAction(Sketch& s, const RifleLook& look)
+{
+    const Paint shine = white(0.18f);
+    s.paint(roundedBox(150, 82, 304, 116, 6), look.metal);
+    s.paint(box(154, 84, 300, 88), shine);
+    s.paint(box(300, 99 - look.barrelHalf, look.muzzle, 99 + look.barrelHalf), look.metal);
+    s.paint(box(300, 99 - look.barrelHalf, look.muzzle, 100 - look.barrelHalf * 0.4f), shine);
+    if (look.handguard)
+        s.paint(roundedBox(292, 82, 410, 114, 7), mix(look.metal, black(), 0.3f));
+    if (look.muzzleBrake)
+        s.paint(roundedBox(look.muzzle - 30, 86, look.muzzle, 112, 3), look.metal);
+    s.paint(outline(roundedBox(170, 116, 206, 140, 9), 2.2f), look.metal);
+    s.paint(roundedBox(212, 112, 250, 112 + look.magazineDepth, 4), mix(look.metal, black(), 0.4f));
+    if (look.boltHandle) {
+        s.paint(segment(286, 104, 300, 132, 4), look.metal);
+        s.paint(circle(300, 134, 7), look.metal);
+    }
+    if (look.bipod) {
+        s.paint(segment(look.muzzle - 110, 110, look.muzzle - 140, 186, 4.5f), look.metal);
+        s.paint(segment(look.muzzle - 100, 110, look.muzzle - 70, 186, 4.5f), look.metal);
+    }
+}
+
+void rifleScope(Sketch& s, const RifleLook& look)
+{
+    const float x0 = 168, x1 = x0 + look.scopeLength;
+    const Paint body = rgb(34, 37, 44);
+    s.paint(box(x0 + 24, 66, x0 + 34, 84), body);
+    s.paint(box(x1 - 34, 66, x1 - 24, 84), body);
+    s.paint(roundedBox(x0, 50, x0 + 34, 76, 8), body);
+    s.paint(roundedBox(x0 + 20, 56, x1 - 20, 72, 8), body);
+    s.paint(roundedBox(x1 - 40, 46, x1, 78, 8), body);
+    s.paint(box(x0 + 24, 58, x1 - 24, 61), white(0.22f));
+    s.paint(outline(roundedBox(x0 + 20, 56, x1 - 20, 72, 8), 0.8f), white(0.2f));
+    s.paint(roundedBox(x1 - 4, 50, x1 + 2, 74, 3), rgb(90, 150, 210));
+}
+
+Picture rifle(const RifleLook& look)
+{
+    Sketch s(512, 200);
+    rifleStock(s, look);
+    rifleAction(s, look);
+    rifleScope(s, look);
+    return s.finish();
+}
+
+// Wood and blued steel; a short magazine of five.
+const RifleLook kBoltRifle {
+    rgb(132, 80, 40), rgb(70, 76, 88), 470, 5, 20, true, false, false, false, 150};
+// Black polymer, a long magazine of ten, no bolt to work.
+const RifleLook kSemiRifle {
+    rgb(58, 60, 66), rgb(100, 106, 114), 470, 5, 40, false, true, false, false, 130};
+// Long, thick barrel with a brake, on a bipod.
+const RifleLook kHeavyRifle {
+    rgb(84, 92, 64), rgb(60, 64, 70), 500, 8, 26, true, false, true, true, 190};
+
 // ---- round icon buttons: a dark disc with a white rim and a white sign ----
 
 Sketch iconBase()
@@ -635,6 +737,11 @@ const std::map<std::string, std::function<Picture()>, std::less<>>& makers()
         {"hit_marker", hitMarker},
         {"scope", scope},
         {"button", button},
+        {"button_amber", buttonAmber},
+        {"coin", coin},
+        {"rifle_bolt", [] { return rifle(kBoltRifle); }},
+        {"rifle_semi", [] { return rifle(kSemiRifle); }},
+        {"rifle_heavy", [] { return rifle(kHeavyRifle); }},
         {"button_fire", [] { return icon(reticleSign); }},
         {"button_breath", [] { return icon(lungsSign); }},
         {"breath_gauge", rimGauge},

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 class Log;
 
@@ -17,6 +19,31 @@ class Log;
 // ".corrupt-<unix time>" suffix), a line saying so goes to the log, and a fresh store starts.
 class KeyValueStore {
 public:
+    // Writes that belong together (coins and what they bought), committed by write(const Batch&)
+    // as one transaction: after a crash, a kill -9 or a failed commit either all of them are
+    // stored or none. A key set twice keeps the later value.
+    class Batch {
+    public:
+        struct Entry {
+            std::string key;
+            std::variant<int, float> value;
+        };
+
+        void setInt(std::string_view key, int value)
+        {
+            entries_.push_back({std::string(key), value});
+        }
+        void setFloat(std::string_view key, float value)
+        {
+            entries_.push_back({std::string(key), value});
+        }
+        const std::vector<Entry>& entries() const { return entries_; }
+        bool empty() const { return entries_.empty(); }
+
+    private:
+        std::vector<Entry> entries_;
+    };
+
     // path: the database file, or ":memory:" for a store that lives only as long as this object
     // (tests). The folder must exist. log may be null; it must outlive the store.
     explicit KeyValueStore(const std::string& path, Log* log = nullptr);
@@ -34,6 +61,10 @@ public:
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
     void deleteKey(std::string_view key);
+    // True when every write of the batch was committed. On false nothing of it was and every key
+    // keeps its earlier value; the log has a line naming the batch's keys and the reason (or,
+    // for a store that could not be opened at all, the line written when it was opened).
+    bool write(const Batch& batch);
 
     // Checkpoints the journal into the main file. Writes are already durable without it.
     void flush();

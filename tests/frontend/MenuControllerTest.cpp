@@ -555,7 +555,7 @@ TEST_F(ShippedMenu, SettingsToggleAndClose)
     EXPECT_FALSE(shown("/Menu/SettingsPanel"));
 }
 
-TEST_F(ShippedMenu, UpgradesOpenAnEmptyPanelThatCloses)
+TEST_F(ShippedMenu, UpgradesOpenAPanelThatCloses)
 {
     enter(true);
     ASSERT_TRUE(click("/Menu/MainPanel/UpgradesButton"));
@@ -587,6 +587,8 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         const char* panel; // opened first, or null
         // The effects button's tap sounds as the setting it makes: it is heard turning them on.
         int fx = 1;
+        // A page of the panel, shown after it opened, or null.
+        const char* page = nullptr;
     };
     const Case cases[] = {
         {"/Menu/MainPanel/PlayButton", nullptr},
@@ -601,6 +603,21 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         {"/Menu/SettingsPanel/Frame/FxButton", "/Menu/SettingsPanel", 0},
         {"/Menu/SettingsPanel/Frame/CloseButton", "/Menu/SettingsPanel"},
         {"/Menu/UpgradePanel/Frame/CloseButton", "/Menu/UpgradePanel"},
+        {"/Menu/UpgradePanel/Frame/BreathTab", "/Menu/UpgradePanel"},
+        {"/Menu/UpgradePanel/Frame/StabilityTab", "/Menu/UpgradePanel"},
+        {"/Menu/UpgradePanel/Frame/EnergyTab", "/Menu/UpgradePanel"},
+        {"/Menu/UpgradePanel/Frame/RiflesTab", "/Menu/UpgradePanel"},
+        {"/Menu/UpgradePanel/Frame/BreathPage/BuyButton", "/Menu/UpgradePanel"},
+        {"/Menu/UpgradePanel/Frame/StabilityPage/BuyButton", "/Menu/UpgradePanel", 1,
+            "/Menu/UpgradePanel/Frame/StabilityPage"},
+        {"/Menu/UpgradePanel/Frame/EnergyPage/BuyButton", "/Menu/UpgradePanel", 1,
+            "/Menu/UpgradePanel/Frame/EnergyPage"},
+        {"/Menu/UpgradePanel/Frame/RiflePage/PreviousButton", "/Menu/UpgradePanel", 1,
+            "/Menu/UpgradePanel/Frame/RiflePage"},
+        {"/Menu/UpgradePanel/Frame/RiflePage/NextButton", "/Menu/UpgradePanel", 1,
+            "/Menu/UpgradePanel/Frame/RiflePage"},
+        {"/Menu/UpgradePanel/Frame/RiflePage/EquipButton", "/Menu/UpgradePanel", 1,
+            "/Menu/UpgradePanel/Frame/RiflePage"},
         {"/Menu/ErrorPanel/Frame/OkButton", "/Menu/ErrorPanel"},
     };
     for (const Case& c : cases) {
@@ -610,6 +627,8 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         if (c.panel)
             at(c.panel).setActive(true);
         w.frames(1);
+        if (c.page)
+            at(c.page).setActive(true);
         // Without lives the start button stays in the menu, where its click can be heard.
         w.scene().findBehaviour<MenuController>()->lives = 0;
         const ClickSound* sound = at("/ClickSound").getBehaviour<ClickSound>();

@@ -17,7 +17,8 @@ namespace {
 constexpr int kNone = -1;
 
 // The player with its view controller, the rack, the view camera and three rifles as children
-// in rack order. The scene starts when the rig is built, with "gun" stored as given.
+// in rack order. The scene starts when the rig is built, with "gun" stored as given and, unless
+// told otherwise, that rifle owned and the view camera on.
 struct Rack {
     TestWorld w;
     SceneObject& player;
@@ -26,7 +27,8 @@ struct Rack {
     GunHanddle& rack;
     std::vector<Gun*> rifles;
 
-    explicit Rack(std::optional<int> storedGun = std::nullopt, int count = 3)
+    explicit Rack(std::optional<int> storedGun = std::nullopt, int count = 3, bool owned = true,
+        bool cameraOn = true)
         : player(w.scene().createObject("Player"))
         , camera(w.scene().createObject("FPSCamera", &player).addBehaviour<ViewCamera>())
         , view(player.addBehaviour<FPSController>())
@@ -34,7 +36,10 @@ struct Rack {
     {
         if (storedGun)
             w.store.setInt("gun", *storedGun);
+        if (storedGun && owned)
+            w.store.setInt("gun" + std::to_string(*storedGun), 1);
         camera.fieldOfView = 60.0f;
+        camera.setEnabled(cameraOn);
         rack.FPScamera = &camera;
         for (int i = 0; i < count; ++i)
             rifles.push_back(&rifle("Rifle" + std::to_string(i), player));
@@ -78,30 +83,44 @@ struct Rack {
 struct SelectionCase {
     const char* stored;
     std::optional<int> gun;
+    bool owned;
     int active;
 };
 
-TEST(GunHanddle, EquipsTheStoredRifleAndNoneForAnIndexOutsideTheRack)
+bool logged(const TestWorld& w, const std::string& text)
 {
-    const SelectionCase cases[] = {{"absent", std::nullopt, 0}, {"0", 0, 0}, {"1", 1, 1},
-        {"2", 2, 2}, {"3, one past the last", 3, kNone}, {"-1", -1, kNone}, {"1000", 1000, kNone}};
+    return std::any_of(w.log.lines().begin(), w.log.lines().end(),
+        [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// Rifle 0 is free, so it needs no owned flag; any other stored choice must name a rifle of the
+// rack that was bought, or the player would start the mission unarmed.
+TEST(GunHanddle, EquipsTheStoredRifleAndTheFreeOneForAChoiceThatIsNoOwnedRifleOfTheRack)
+{
+    const SelectionCase cases[]
+        = {{"absent", std::nullopt, false, 0}, {"0, no flag", 0, false, 0}, {"1", 1, true, 1},
+            {"2", 2, true, 2}, {"2, not owned", 2, false, 0}, {"3, one past the last", 3, true, 0},
+            {"7", 7, true, 0}, {"-1", -1, true, 0}, {"1000", 1000, true, 0}};
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(std::string("\"gun\" ") + c.stored);
-        Rack r(c.gun);
+        Rack r(c.gun, 3, c.owned);
         EXPECT_EQ(r.activeRifle(), c.active);
-        if (c.active == kNone) {
-            EXPECT_FALSE(r.rack.CurrentGun);
-            EXPECT_EQ(r.rack.GunIndex, 0) << "the index still names a place in the rack";
-        } else {
-            EXPECT_TRUE(r.rack.CurrentGun.refersTo(r.rifles[static_cast<size_t>(c.active)]));
-            EXPECT_EQ(r.rack.GunIndex, c.active);
+        EXPECT_TRUE(r.rack.CurrentGun.refersTo(r.rifles[static_cast<size_t>(c.active)]));
+        EXPECT_EQ(r.rack.GunIndex, c.active);
+        const bool fellBack = c.gun && *c.gun != c.active;
+        EXPECT_EQ(logged(r.w, "GunHanddle: the stored rifle"), fellBack);
+        if (fellBack) {
+            EXPECT_TRUE(logged(r.w, "the stored rifle " + std::to_string(*c.gun)));
         }
     }
 }
 
 TEST(GunHanddle, WithoutACurrentRifleEveryForwardedCallDoesNothing)
 {
-    Rack r(3);
+    // With the camera off at the start no rifle is taken out.
+    Rack r(0, 3, true, false);
+    ASSERT_FALSE(r.rack.CurrentGun);
+    r.camera.setEnabled(true);
     r.listen();
     r.rack.Shoot();
     r.rack.Reload();
@@ -165,10 +184,12 @@ TEST(GunHanddle, SwitchingToTheNextRifleWrapsRoundTheRack)
     }
 }
 
-TEST(GunHanddle, AfterAnIndexOutsideTheRackTheNextRifleIsInTheRack)
+TEST(GunHanddle, AfterASwitchOutsideTheRackTheNextRifleIsInTheRack)
 {
-    Rack r(7);
+    Rack r(0);
+    r.rack.SwitchGun(7);
     ASSERT_EQ(r.activeRifle(), kNone);
+    EXPECT_EQ(r.rack.GunIndex, 0) << "the index still names a place in the rack";
     r.rack.SwitchGun();
     EXPECT_EQ(r.activeRifle(), 1);
 }

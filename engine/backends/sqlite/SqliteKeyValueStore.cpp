@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -236,6 +237,30 @@ bool moveAside(const std::string& path, std::string& moved, std::string& error)
         && moveJournal(path + "-shm", moved + "-shm", error);
 }
 
+using Value = std::variant<int, float>;
+
+int bindValue(sqlite3_stmt* stmt, const Value& value)
+{
+    if (const int* i = std::get_if<int>(&value)) {
+        const int rc = sqlite3_bind_int(stmt, 2, kKindInt);
+        return rc == SQLITE_OK ? sqlite3_bind_int(stmt, 3, *i) : rc;
+    }
+    const int rc = sqlite3_bind_int(stmt, 2, kKindFloat);
+    // A NaN binds as NULL, which getFloat turns back into NaN.
+    return rc == SQLITE_OK ? sqlite3_bind_double(stmt, 3, std::get<float>(value)) : rc;
+}
+
+std::string quotedKeys(const KeyValueStore::Batch& batch)
+{
+    std::string keys;
+    for (const KeyValueStore::Batch::Entry& entry : batch.entries()) {
+        if (!keys.empty())
+            keys += ", ";
+        keys += quotedKey(entry.key);
+    }
+    return keys;
+}
+
 } // namespace
 
 struct KeyValueStore::Impl {
@@ -257,20 +282,11 @@ struct KeyValueStore::Impl {
     int find(std::string_view key);
     void write(sqlite3_stmt* stmt, int rc, const char* action, std::string_view key);
 
-    template <class BindValue>
-    void setValue(std::string_view key, int kind, BindValue bindValue)
-    {
-        if (!ready())
-            return;
-        sqlite3_stmt* stmt = conn.upsert.get();
-        StatementUse use(stmt);
-        int rc = bindKey(stmt, key);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_int(stmt, 2, kind);
-        if (rc == SQLITE_OK)
-            rc = bindValue(stmt, 3);
-        write(stmt, rc, "write", key);
-    }
+    int upsert(std::string_view key, const Value& value, std::string& error);
+    void setValue(std::string_view key, const Value& value);
+    bool commit(const KeyValueStore::Batch& batch);
+    bool run(const char* sql, std::string& error);
+    void rollBack();
 };
 
 void KeyValueStore::Impl::start()
@@ -351,6 +367,67 @@ void KeyValueStore::Impl::write(
             + sqlite3_errmsg(conn.db.get()));
 }
 
+// Reads the error before the statement is reset, which may replace it.
+int KeyValueStore::Impl::upsert(std::string_view key, const Value& value, std::string& error)
+{
+    sqlite3_stmt* stmt = conn.upsert.get();
+    StatementUse use(stmt);
+    int rc = bindKey(stmt, key);
+    if (rc == SQLITE_OK)
+        rc = bindValue(stmt, value);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE)
+        error = sqlite3_errmsg(conn.db.get());
+    return rc;
+}
+
+void KeyValueStore::Impl::setValue(std::string_view key, const Value& value)
+{
+    if (!ready())
+        return;
+    std::string error;
+    if (upsert(key, value, error) != SQLITE_DONE)
+        report("save store " + path + ": could not write key " + quotedKey(key) + ": " + error);
+}
+
+bool KeyValueStore::Impl::run(const char* sql, std::string& error)
+{
+    sqlite3* db = conn.db.get();
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    error = sqlite3_errmsg(db);
+    return false;
+}
+
+// Some failures end the transaction themselves; a rollback then has nothing to undo.
+void KeyValueStore::Impl::rollBack()
+{
+    sqlite3* db = conn.db.get();
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// IMMEDIATE takes the write lock at the start, so a busy file fails the batch before any of it
+// is written rather than at the commit.
+bool KeyValueStore::Impl::commit(const KeyValueStore::Batch& batch)
+{
+    std::string error;
+    bool written = run("BEGIN IMMEDIATE", error);
+    for (size_t i = 0; written && i < batch.entries().size(); ++i) {
+        const KeyValueStore::Batch::Entry& entry = batch.entries()[i];
+        written = upsert(entry.key, entry.value, error) == SQLITE_DONE;
+    }
+    if (written)
+        written = run("COMMIT", error);
+    if (written)
+        return true;
+    rollBack();
+    report("save store " + path + ": could not write keys " + quotedKeys(batch)
+        + " together: " + error + "; none of them was written");
+    return false;
+}
+
 KeyValueStore::KeyValueStore(const std::string& path, Log* log)
     : impl_(std::make_unique<Impl>())
 {
@@ -398,16 +475,12 @@ bool KeyValueStore::hasKey(std::string_view key) const
 
 void KeyValueStore::setInt(std::string_view key, int value)
 {
-    impl_->setValue(key, kKindInt,
-        [value](sqlite3_stmt* stmt, int column) { return sqlite3_bind_int(stmt, column, value); });
+    impl_->setValue(key, value);
 }
 
 void KeyValueStore::setFloat(std::string_view key, float value)
 {
-    // A NaN binds as NULL, which getFloat turns back into NaN.
-    impl_->setValue(key, kKindFloat, [value](sqlite3_stmt* stmt, int column) {
-        return sqlite3_bind_double(stmt, column, value);
-    });
+    impl_->setValue(key, value);
 }
 
 void KeyValueStore::deleteKey(std::string_view key)
@@ -417,6 +490,13 @@ void KeyValueStore::deleteKey(std::string_view key)
     sqlite3_stmt* stmt = impl_->conn.remove.get();
     StatementUse use(stmt);
     impl_->write(stmt, bindKey(stmt, key), "delete", key);
+}
+
+bool KeyValueStore::write(const Batch& batch)
+{
+    if (!impl_->ready())
+        return false;
+    return batch.empty() || impl_->commit(batch);
 }
 
 void KeyValueStore::flush()

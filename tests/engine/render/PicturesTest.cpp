@@ -25,7 +25,7 @@ std::vector<std::string> gameNames()
     std::vector<std::string> names {"white", "panel", "crosshair", "hit_marker", "scope", "button",
         "button_fire", "button_breath", "breath_gauge", "button_pause", "button_vision",
         "button_reload", "button_next_rifle", "pad", "title", "sound_on", "sound_off", "fx_on",
-        "fx_off"};
+        "fx_off", "button_amber", "coin", "rifle_bolt", "rifle_semi", "rifle_heavy"};
     for (int i = 0; i < 20; ++i)
         names.push_back("stage" + std::to_string(i));
     return names;
@@ -134,6 +134,34 @@ TEST(Pictures, OnlyTheCourierCarriesABriefcase)
         const bool brown = std::abs(px.r - leather.r) < 8 && std::abs(px.g - leather.g) < 8
             && std::abs(px.b - leather.b) < 8;
         EXPECT_EQ(brown, i == 2) << "stage" << i;
+    }
+}
+
+bool anyVisibleIn(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (at(p, x, y).a > 0)
+                return true;
+    return false;
+}
+
+// The shop shows one rifle at a time: each must look like itself, and the heavy one alone
+// stands on a bipod under its barrel.
+TEST(Pictures, TheRiflesOfTheShopCanBeToldApart)
+{
+    const char* names[] = {"rifle_bolt", "rifle_semi", "rifle_heavy"};
+    std::vector<Picture> rifles;
+    for (const char* name : names)
+        rifles.push_back(Pictures::make(name));
+    for (size_t i = 0; i < rifles.size(); ++i)
+        for (size_t j = i + 1; j < rifles.size(); ++j)
+            EXPECT_NE(rifles[i].rgba, rifles[j].rgba) << names[i] << " and " << names[j];
+    for (size_t i = 0; i < rifles.size(); ++i) {
+        const Picture& p = rifles[i];
+        const bool bipod = anyVisibleIn(
+            p, p.width * 2 / 3, p.height * 4 / 5, p.width * 9 / 10, p.height * 19 / 20);
+        EXPECT_EQ(bipod, std::string(names[i]) == "rifle_heavy") << names[i];
     }
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,150 @@ TEST_F(KeyValueStoreTest, AKillLosesNoWriteThatReturned)
             lost.push_back(i);
     EXPECT_TRUE(lost.empty()) << lost.size() << " acknowledged writes lost, first k" << lost[0];
     EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(KeyValueStoreTest, ABatchIsSeenWholeAndSurvivesReopen)
+{
+    {
+        KeyValueStore store(file(), &log_);
+        store.setInt("coins", 600);
+        store.setInt("breath", 1);
+        KeyValueStore::Batch purchase;
+        purchase.setInt("coins", 300);
+        purchase.setInt("breath", 2);
+        purchase.setFloat("BreathTimer", 15.0f);
+        purchase.setInt("breath", 3);
+        ASSERT_TRUE(store.write(purchase));
+        EXPECT_EQ(store.getInt("coins", -1), 300);
+        EXPECT_EQ(store.getInt("breath", -1), 3) << "a key set twice keeps the later value";
+        EXPECT_TRUE(store.write(KeyValueStore::Batch {}));
+    }
+    KeyValueStore store(file(), &log_);
+    EXPECT_EQ(store.getInt("coins", -1), 300);
+    EXPECT_EQ(store.getInt("breath", -1), 3);
+    EXPECT_EQ(store.getFloat("BreathTimer", -1.0f), 15.0f);
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+// The trigger refuses one key of the batch, first, in the middle or last: the writes before it
+// were already made inside the transaction and must be undone.
+TEST_F(KeyValueStoreTest, AFailedBatchLeavesEveryKeyAsItWasAndIsLogged)
+{
+    {
+        KeyValueStore store(file(), &log_);
+        store.setInt("coins", 600);
+        store.setInt("breath", 1);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    const char* refuse = "CREATE TRIGGER no_refused BEFORE INSERT ON kv WHEN NEW.key = 'refused' "
+                         "BEGIN SELECT RAISE(ABORT, 'disk says no'); END;";
+    ASSERT_EQ(sqlite3_exec(db, refuse, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    const std::vector<std::vector<const char*>> orders = {{"refused", "coins", "breath", "fresh"},
+        {"coins", "fresh", "refused", "breath"}, {"coins", "breath", "fresh", "refused"}};
+    for (const std::vector<const char*>& keys : orders) {
+        SCOPED_TRACE(std::string("refused at ")
+            + std::to_string(
+                std::find(keys.begin(), keys.end(), std::string("refused")) - keys.begin()));
+        log_.clear();
+        {
+            KeyValueStore store(file(), &log_);
+            KeyValueStore::Batch batch;
+            for (const char* key : keys)
+                batch.setInt(key, 7);
+            EXPECT_FALSE(store.write(batch));
+            ASSERT_EQ(log_.lines().size(), 1u);
+            for (const char* key : keys)
+                EXPECT_NE(log_.lines()[0].find(key), std::string::npos) << log_.lines()[0];
+            EXPECT_NE(log_.lines()[0].find("disk says no"), std::string::npos) << log_.lines()[0];
+            // The store takes writes again after the rollback.
+            store.setInt("after", 1);
+        }
+        KeyValueStore store(file(), &log_);
+        EXPECT_EQ(store.getInt("coins", -1), 600);
+        EXPECT_EQ(store.getInt("breath", -1), 1);
+        EXPECT_FALSE(store.hasKey("fresh"));
+        EXPECT_FALSE(store.hasKey("refused"));
+        EXPECT_EQ(store.getInt("after", -1), 1);
+    }
+}
+
+// A purchase as the shop makes it: the coins, the level and the breath time in one batch.
+constexpr int kStartingCoins = 10'000'000;
+constexpr int kPurchases = 200;
+constexpr int kPricePerLevel = 300;
+
+int spentToReach(int level)
+{
+    return kPricePerLevel / 2 * level * (level - 1);
+}
+
+[[noreturn]] void purchaseForever(const std::string& path, int reportTo)
+{
+    KeyValueStore store(path);
+    if (!store.persistent())
+        _exit(2);
+    store.setInt("coins", kStartingCoins);
+    store.setInt("breath", 1);
+    store.setFloat("BreathTimer", 10.0f);
+    for (int bought = 1; bought <= kPurchases; ++bought) {
+        const int level = store.getInt("breath", -1);
+        KeyValueStore::Batch purchase;
+        purchase.setInt("coins", store.getInt("coins", -1) - level * kPricePerLevel);
+        purchase.setInt("breath", level + 1);
+        purchase.setFloat("BreathTimer", store.getFloat("BreathTimer", -1.0f) + 5.0f);
+        if (!store.write(purchase))
+            _exit(4);
+        if (write(reportTo, &bought, sizeof bought) != static_cast<ssize_t>(sizeof bought))
+            _exit(3);
+    }
+    for (;;)
+        pause();
+}
+
+// The kill lands after a random number of acknowledged purchases and a random wait, usually in
+// the middle of the next commit; whatever it interrupts, the coins spent pay for the levels held.
+TEST_F(KeyValueStoreTest, AKillDuringPurchasesNeverTakesCoinsWithoutTheGoods)
+{
+    std::mt19937 dice(19);
+    for (int trial = 0; trial < 5; ++trial) {
+        const int killAfter = std::uniform_int_distribution<int>(1, kPurchases - 1)(dice);
+        const int waitMicros = std::uniform_int_distribution<int>(0, 3000)(dice);
+        SCOPED_TRACE("trial " + std::to_string(trial) + ": kill after purchase "
+            + std::to_string(killAfter) + " and " + std::to_string(waitMicros) + " us");
+        const std::string path = dir_ + "/trial" + std::to_string(trial) + ".sqlite3";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            purchaseForever(path, fds[1]);
+        }
+        close(fds[1]);
+        int acknowledged = 0;
+        for (int bought = 0; acknowledged < killAfter && readIndex(fds[0], bought);)
+            acknowledged = bought;
+        usleep(static_cast<useconds_t>(waitMicros));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(fds[0]);
+        ASSERT_EQ(acknowledged, killAfter) << "child exited early with status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        log_.clear();
+        KeyValueStore store(path, &log_);
+        const int level = store.getInt("breath", -1);
+        EXPECT_GE(level, acknowledged + 1) << "an acknowledged purchase was lost";
+        EXPECT_LE(level, kPurchases + 1);
+        EXPECT_EQ(kStartingCoins - store.getInt("coins", -1), spentToReach(level));
+        EXPECT_EQ(
+            store.getFloat("BreathTimer", -1.0f), 10.0f + 5.0f * static_cast<float>(level - 1));
+        EXPECT_TRUE(log_.lines().empty());
+    }
 }
 
 struct Damage {
