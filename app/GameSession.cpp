@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
 #include "core/SaveKeys.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -59,6 +60,8 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     registerAllBehaviours(s->registry_);
     s->engine_ = std::make_unique<Engine>(
         s->registry_, *s->store_, s->log_, Engine::Settings {scenesDir(options), options.seed});
+    // A headless run opens no pages; the window run puts the desktop's opener in its place.
+    UrlOpener::install(*s->engine_, std::make_unique<RecordingUrlOpener>(s->log_));
     if (!s->loadFirstScene(options, error))
         return nullptr;
     if (const std::optional<Autoplay::Mode> mode = Autoplay::modeFromName(options.autoplay))

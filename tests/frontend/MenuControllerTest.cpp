@@ -3,6 +3,7 @@
 
 #include "core/LabelText.h"
 #include "engine/audio/AudioEmitter.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInput.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -393,14 +395,29 @@ TEST(MenuController, PanelButtonsShowAndHideTheirPanels)
     }
 }
 
-TEST(MenuController, RateNamesTheGamesStorePage)
+// An opener whose platform never manages to open a page.
+class FailingUrlOpener : public UrlOpener {
+protected:
+    bool launch(const std::string&, std::string& error) override
+    {
+        error = "no browser";
+        return false;
+    }
+};
+
+TEST(MenuController, RateOpensTheGamesStorePageAndReportsAPageThatDidNotOpen)
 {
     Menu m;
     m.enter(true);
     m.menu->rate();
-    EXPECT_EQ(MenuController::storeLink("a.b"), "market://details?id=a.b");
-    EXPECT_TRUE(m.world.logged(
-        std::string("MenuController: open market://details?id=") + MenuController::kApplicationId));
+    const auto* opener = dynamic_cast<const RecordingUrlOpener*>(&UrlOpener::of(*m.world.engine));
+    ASSERT_NE(opener, nullptr);
+    EXPECT_EQ(
+        opener->opened(), std::vector<std::string> {"market://details?id=com.longshot.sniper"});
+
+    UrlOpener::install(*m.world.engine, std::make_unique<FailingUrlOpener>());
+    m.menu->rate();
+    EXPECT_TRUE(m.world.logged("MenuController: the store page was not opened: no browser"));
 }
 
 // The shipped menu scene, driven through its own buttons as a player would.
@@ -571,6 +588,16 @@ TEST_F(ShippedMenu, TheErrorPanelClosesWithItsButton)
     at("/Menu/ErrorPanel").setActive(true);
     ASSERT_TRUE(click("/Menu/ErrorPanel/Frame/OkButton"));
     EXPECT_FALSE(shown("/Menu/ErrorPanel"));
+}
+
+TEST_F(ShippedMenu, RateUsOnTheMainPageOpensTheGamesStorePage)
+{
+    enter(true);
+    ASSERT_TRUE(click("/Menu/MainPanel/RateButton"));
+    const auto* opener = dynamic_cast<const RecordingUrlOpener*>(&UrlOpener::of(*w.engine));
+    ASSERT_NE(opener, nullptr);
+    EXPECT_EQ(
+        opener->opened(), std::vector<std::string> {"market://details?id=com.longshot.sniper"});
 }
 
 TEST_F(ShippedMenu, MusicStaysOffWhenSoundIsStoredOff)
