@@ -4,14 +4,19 @@
 #include "engine/core/Log.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <initializer_list>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
 namespace {
+
+// How often a started opener is looked at while it is waited for.
+constexpr std::chrono::milliseconds kExitPoll {5};
 
 // The engine's slot for its opener; empty until the app installs one or the first use.
 struct InstalledOpener {
@@ -123,8 +128,20 @@ bool RecordingUrlOpener::launch(const std::string& url, std::string&)
     return true;
 }
 
+DesktopUrlOpener::~DesktopUrlOpener()
+{
+    // One still running when the game ends is the system's to reap.
+    reapFinished();
+}
+
+void DesktopUrlOpener::reapFinished()
+{
+    std::erase_if(running_, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
+}
+
 bool DesktopUrlOpener::launch(const std::string& url, std::string& error)
 {
+    reapFinished();
     std::string program = program_;
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -134,12 +151,22 @@ bool DesktopUrlOpener::launch(const std::string& url, std::string& error)
         error = joined({"cannot start ", program_, ": ", std::strerror(failed)});
         return false;
     }
+    const auto deadline = std::chrono::steady_clock::now() + exitWait_;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
+    while (true) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0 && errno != EINTR) {
             error = joined({"lost ", program_, ": ", std::strerror(errno)});
             return false;
         }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // Still at work on the page: no failure is known.
+            running_.push_back(child);
+            return true;
+        }
+        std::this_thread::sleep_for(kExitPoll);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;

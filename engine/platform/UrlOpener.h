@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 class Engine;
 class Log;
@@ -61,17 +64,30 @@ private:
 };
 
 // Starts the desktop's opener (`program`, found on PATH) with the URL as its one argument,
-// never through a shell, and waits for it: it hands the page to the browser and exits, so the
-// wait is short, and no child is left behind.
+// never through a shell. A desktop's opener hands the page to the browser and exits at once,
+// and its exit status says whether it could; one that runs the browser itself would hold the
+// game, so it is waited for `exitWait` at most, then left to run and reaped once it is done.
 class DesktopUrlOpener : public UrlOpener {
 public:
-    explicit DesktopUrlOpener(std::string program = "xdg-open")
+    static constexpr std::chrono::milliseconds kExitWait {3000};
+
+    explicit DesktopUrlOpener(
+        std::string program = "xdg-open", std::chrono::milliseconds exitWait = kExitWait)
         : program_(std::move(program))
+        , exitWait_(exitWait)
     { }
+    ~DesktopUrlOpener() override;
+    DesktopUrlOpener(const DesktopUrlOpener&) = delete;
+    DesktopUrlOpener& operator=(const DesktopUrlOpener&) = delete;
 
 protected:
     bool launch(const std::string& url, std::string& error) override;
 
 private:
+    void reapFinished();
+
     std::string program_;
+    std::chrono::milliseconds exitWait_;
+    // Openers still running after their wait.
+    std::vector<pid_t> running_;
 };

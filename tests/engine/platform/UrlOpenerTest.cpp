@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,17 +99,19 @@ TEST(UrlOpener, EachEngineHasItsOwnOpenerRecordingUntilOneIsInstalled)
         << b.log.lines().back();
 }
 
-// A folder of its own on PATH with a stand-in for the desktop's opener: a script that writes
-// each argument it was given on a line of its own, then exits with the status it is told.
+// A folder of its own on PATH with a stand-in for the desktop's opener: a script that runs
+// `first`, writes each argument it was given on a line of its own, then exits with the status
+// it is told.
 struct StandInOpener {
-    explicit StandInOpener(int exitStatus = 0)
+    explicit StandInOpener(int exitStatus = 0, const std::string& first = "")
     {
         static int made = 0;
         dir = fs::temp_directory_path()
             / ("longshot-opener-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
         fs::create_directories(dir);
         const fs::path script = dir / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << first << "\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
                               << arguments().string() << "'\nexit " << exitStatus << "\n";
         fs::permissions(script, fs::perms::owner_all);
         const char* path = std::getenv("PATH");
@@ -176,6 +179,24 @@ TEST(DesktopUrlOpener, AnOpenerThatFailsOrIsMissingIsReported)
     std::string error;
     EXPECT_FALSE(missing.open("market://details?id=com.a.b", error));
     EXPECT_EQ(error.rfind("cannot start longshot-no-such-opener: ", 0), 0u) << error;
+    EXPECT_FALSE(childLeft());
+}
+
+// An opener that runs the browser itself would hold the game: it is left to run once its wait
+// is over, and reaped when it is done.
+TEST(DesktopUrlOpener, AnOpenerThatKeepsRunningIsLeftToRunAndReapedWhenDone)
+{
+    StandInOpener slow(0, "sleep 0.3");
+    {
+        DesktopUrlOpener opener("xdg-open", std::chrono::milliseconds(20));
+        std::string error;
+        ASSERT_TRUE(opener.open("market://details?id=com.a.b", error)) << error;
+        EXPECT_TRUE(childLeft()) << "it is still at work";
+        // Until the stand-in has exited, without reaping it.
+        siginfo_t info {};
+        ASSERT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT), 0);
+        EXPECT_EQ(slow.written(), "market://details?id=com.a.b\n");
+    }
     EXPECT_FALSE(childLeft());
 }
 
