@@ -5,6 +5,7 @@
 #include "core/SaveKeys.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Scene.h"
+#include "services/ServiceFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +61,7 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     registerAllBehaviours(s->registry_);
     s->engine_ = std::make_unique<Engine>(
         s->registry_, *s->store_, s->log_, Engine::Settings {scenesDir(options), options.seed});
+    ServiceFiles::of(*s->engine_).dataFolder = dataDir;
     // A headless run opens no pages; the window run puts the desktop's opener in its place.
     UrlOpener::install(*s->engine_, std::make_unique<RecordingUrlOpener>(s->log_));
     if (!s->loadFirstScene(options, error))

@@ -10,6 +10,7 @@
 #include "engine/ui/UiLayout.h"
 #include "frontend/ClickSound.h"
 #include "frontend/MenuController.h"
+#include "services/RatePrompt.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -422,8 +423,12 @@ TEST(MenuController, RateOpensTheGamesStorePageAndReportsAPageThatDidNotOpen)
 
 // The shipped menu scene, driven through its own buttons as a player would.
 struct ShippedMenu : ::testing::Test {
+    // Each enter is a start of the menu, which counts towards the promotion and rating panels;
+    // they stay shut here, so that a tap reaches the page it is aimed at.
     void enter(bool firstVisit)
     {
+        for (const char* counter : {"promo_counter", "rate_counter", "gameOpenCounter"})
+            w.store.setInt(counter, 0);
         LabelText::onStart(*w.engine) = firstVisit;
         w.engine->loadScene(1);
         ASSERT_EQ(w.scene().index(), 1) << (w.log.lines().empty() ? "" : w.log.lines().back());
@@ -488,8 +493,8 @@ TEST_F(ShippedMenu, PlayOpensTheBriefingAndTheArrowsBrowse)
 TEST_F(ShippedMenu, APanelCoversTheMainPageAndStopsItsTaps)
 {
     const char* pageButtons[] = {"PlayButton", "UpgradesButton", "RateButton", "SettingsButton"};
-    const char* panels[]
-        = {nullptr, "/Menu/MissionPanel", "/Menu/SettingsPanel", "/Menu/UpgradePanel"};
+    const char* panels[] = {nullptr, "/Menu/MissionPanel", "/Menu/SettingsPanel",
+        "/Menu/UpgradePanel", "/Menu/PromoPanel", "/Menu/RatePanel", "/Menu/RatePromptPanel"};
     for (const char* panel : panels) {
         for (const char* button : pageButtons) {
             SCOPED_TRACE(std::string(panel ? panel : "no panel") + ", " + button);
@@ -614,6 +619,10 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         const char* panel; // opened first, or null
         // The effects button's tap sounds as the setting it makes: it is heard turning them on.
         int fx = 1;
+        // A page of the panel to turn to first, or null.
+        const char* page = nullptr;
+        // The rating prompt's buttons that wait for the player's stars.
+        bool starsChosen = false;
     };
     const Case cases[] = {
         {"/Menu/MainPanel/PlayButton", nullptr},
@@ -629,6 +638,32 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         {"/Menu/SettingsPanel/Frame/CloseButton", "/Menu/SettingsPanel"},
         {"/Menu/UpgradePanel/Frame/CloseButton", "/Menu/UpgradePanel"},
         {"/Menu/ErrorPanel/Frame/OkButton", "/Menu/ErrorPanel"},
+        {"/Menu/PromoPanel/Frame/TryNowButton", "/Menu/PromoPanel"},
+        {"/Menu/PromoPanel/Frame/LaterButton", "/Menu/PromoPanel"},
+        {"/Menu/PromoPanel/Frame/NeverButton", "/Menu/PromoPanel"},
+        {"/Menu/RatePanel/Frame/RateUsButton", "/Menu/RatePanel"},
+        {"/Menu/RatePanel/Frame/LaterButton", "/Menu/RatePanel"},
+        {"/Menu/RatePanel/Frame/NeverButton", "/Menu/RatePanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/Star1", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/Star2", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/Star3", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/Star4", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/Star5", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/LaterButton", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/FeedbackButton", "/Menu/RatePromptPanel", 1, nullptr,
+            true},
+        {"/Menu/RatePromptPanel/Frame/AskPage/RateButton", "/Menu/RatePromptPanel", 1, nullptr,
+            true},
+        {"/Menu/RatePromptPanel/Frame/FeedbackPage/TooHardButton", "/Menu/RatePromptPanel", 1,
+            "/Menu/RatePromptPanel/Frame/FeedbackPage"},
+        {"/Menu/RatePromptPanel/Frame/FeedbackPage/TooEasyButton", "/Menu/RatePromptPanel", 1,
+            "/Menu/RatePromptPanel/Frame/FeedbackPage"},
+        {"/Menu/RatePromptPanel/Frame/FeedbackPage/BugButton", "/Menu/RatePromptPanel", 1,
+            "/Menu/RatePromptPanel/Frame/FeedbackPage"},
+        {"/Menu/RatePromptPanel/Frame/FeedbackPage/MoreMissionsButton", "/Menu/RatePromptPanel", 1,
+            "/Menu/RatePromptPanel/Frame/FeedbackPage"},
+        {"/Menu/RatePromptPanel/Frame/FeedbackPage/CloseButton", "/Menu/RatePromptPanel", 1,
+            "/Menu/RatePromptPanel/Frame/FeedbackPage"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -636,6 +671,10 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         enter(true);
         if (c.panel)
             at(c.panel).setActive(true);
+        if (c.page)
+            at(c.page).setActive(true);
+        if (c.starsChosen)
+            w.scene().findBehaviour<RatePrompt>()->chooseStars("4");
         w.frames(1);
         // Without lives the start button stays in the menu, where its click can be heard.
         w.scene().findBehaviour<MenuController>()->lives = 0;
