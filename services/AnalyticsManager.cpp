@@ -46,7 +46,8 @@ void AnalyticsManager::ReportRateApp(Engine& engine, int stars)
 void AnalyticsManager::ReportRateType(Engine& engine, const std::string& type)
 {
     if (std::find(kRateTypes.begin(), kRateTypes.end(), type) == kRateTypes.end()) {
-        drop(engine, "rate_type", nlohmann::json(type).dump());
+        drop(engine, "rate_type",
+            nlohmann::json(type).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         return;
     }
     nlohmann::ordered_json parameters;

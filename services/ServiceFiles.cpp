@@ -25,7 +25,8 @@ void ServiceFiles::appendLine(
     }
     const std::filesystem::path file = folder / fileName;
     std::ofstream out(file, std::ios::app);
-    out << record.dump() << '\n';
+    // A text from a scene file need not be UTF-8; it is kept with its bad bytes replaced.
+    out << record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     out.flush();
     if (!out) {
         failure = file.string();

@@ -54,6 +54,7 @@ TEST_F(Analytics, OnlyTheGamesValuesAreSent)
         {0, "Rate later ", false},
         {0, "", false},
         {0, "{\"name\": \"x\"}\n", false},
+        {0, "Rate later\xff", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(

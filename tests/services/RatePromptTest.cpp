@@ -159,7 +159,7 @@ TEST_F(RatePromptInTheMenu, AStorePageThatDoesNotOpenKeepsThePromptUp)
         << "the stars are reported once";
 }
 
-TEST(RatePrompt, ABadStarCountFromTheSceneIsReportedAndChangesNothing)
+TEST(RatePrompt, BadTextsFromTheSceneNeverBreakThePrompt)
 {
     TestWorld w;
     w.loadText(R"({"objects": [{"name": "Prompt", "active": false, "components": [
@@ -172,6 +172,14 @@ TEST(RatePrompt, ABadStarCountFromTheSceneIsReportedAndChangesNothing)
         EXPECT_TRUE(w.logged(
             std::string("RatePrompt: chooseStars takes 1 to 5 stars, not \"") + count + "\""));
     }
+    // A topic that is not UTF-8 is kept with its bad bytes replaced.
+    DataFolder data;
+    ServiceFiles::of(*w.engine).dataFolder = data.path;
+    prompt.sendFeedback("bad \xff topic");
+    const std::vector<std::string> kept = data.lines(RatePrompt::kFeedbackFile);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(kept[0])["topic"], "bad \xef\xbf\xbd topic");
+
     EXPECT_NE(w.refusal(R"({"objects": [{"name": "P", "components": [{"type": "RatePrompt"}]}]})")
                   .find("/P [RatePrompt]: stars: must name the five star buttons"),
         std::string::npos);
