@@ -4,8 +4,10 @@
 #include "app/GameRegistry.h"
 #include "core/SaveKeys.h"
 #include "engine/platform/AdvertService.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/scene/Scene.h"
 #include "services/HouseAdvertService.h"
+#include "services/ServiceFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +65,9 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
         s->registry_, *s->store_, s->log_, Engine::Settings {scenesDir(options), options.seed});
     // Ready once the splash has initialised it: a run that starts past the splash has none.
     AdvertService::install(*s->engine_, std::make_unique<HouseAdvertService>(*s->engine_));
+    ServiceFiles::of(*s->engine_).dataFolder = dataDir;
+    // A headless run opens no pages; the window run puts the desktop's opener in its place.
+    UrlOpener::install(*s->engine_, std::make_unique<RecordingUrlOpener>(s->log_));
     if (!s->loadFirstScene(options, error))
         return nullptr;
     if (const std::optional<Autoplay::Mode> mode = Autoplay::modeFromName(options.autoplay))

@@ -4,6 +4,7 @@
 #include "app/GameSession.h"
 #include "engine/Window.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
@@ -84,6 +85,7 @@ int runWindow(const CommandLine& options)
     std::unique_ptr<AudioDevice> audio = AudioDevice::open(engine.audio(), engine.log(), error);
     if (!audio)
         engine.log().write("no sound: " + error);
+    UrlOpener::install(engine, std::make_unique<DesktopUrlOpener>());
 
     FrameStats stats;
     bool screenshotTaken = false;

@@ -58,6 +58,19 @@ struct FloatRange {
 };
 inline constexpr FloatRange kLookSensitivityRange {0.25f, 4.0f};
 
+// The menu's promotion and rating panels: starts counted for each, whether the player declined
+// each, and whether the player went to the store to rate the game.
+inline constexpr IntKey kPromoCounter {"promo_counter", 0};
+inline constexpr IntKey kPromoNever {"promo_never", 0};
+inline constexpr IntKey kRateCounter {"rate_counter", 0};
+inline constexpr IntKey kRateNever {"rate_never", 0};
+inline constexpr IntKey kRateDone {"rate_done", 0};
+// Game openings, and the rating prompt's own state: the opening count from which it asks
+// (0: its first reminder), and whether the player rated the game there.
+inline constexpr IntKey kGameOpenCounter {"gameOpenCounter", 0};
+inline constexpr IntKey kRemindRating {"remindRating", 0};
+inline constexpr IntKey kIsAppRated {"isAppRated", 0};
+
 inline int read(const KeyValueStore& store, IntKey key)
 {
     return store.getInt(key.name, key.defaultValue);

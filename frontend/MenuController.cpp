@@ -3,7 +3,7 @@
 #include "core/LabelText.h"
 #include "core/SaveKeys.h"
 #include "engine/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiButton.h"
@@ -203,15 +203,9 @@ void MenuController::startMission()
     engine().loadScene(currentStage + kFirstStageScene);
 }
 
-std::string MenuController::storeLink(const std::string& applicationId)
-{
-    return "market://details?id=" + applicationId;
-}
-
 void MenuController::rate()
 {
-    // No app store to hand the link to on this platform; the log shows where it would go.
-    engine().log().write("MenuController: open " + storeLink(kApplicationId));
+    openStorePage(engine(), kApplicationId, kClassName);
 }
 
 void MenuController::showSettings()

@@ -23,8 +23,6 @@ public:
     // Added under the briefing paragraph while a stage has no scene to be played in.
     static constexpr const char* kNotBuiltText
         = "This mission is not built yet. Choose another stage.";
-    // The game's own store listing; the platform gives no identifier of its own.
-    static constexpr const char* kApplicationId = "com.longshot.sniper";
 
     Ref<SceneObject> MainPanel;
     Ref<SceneObject> MissionPanel;
@@ -64,7 +62,6 @@ public:
 
     // Whether the selected stage has a briefing and a scene file to be played in.
     bool stagePlayable() const;
-    static std::string storeLink(const std::string& applicationId);
 
 protected:
     void onStarted() override;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,45 @@ Shape triangle(float ax, float ay, float bx, float by, float cx, float cy)
             },
         std::min({ax, bx, cx}), std::min({ay, by, cy}), std::max({ax, bx, cx}),
         std::max({ay, by, cy})};
+}
+
+// A closed polygon, corners in order; exact distance, so its edge is smooth at any size.
+Shape polygon(std::vector<std::array<float, 2>> corners)
+{
+    float x0 = corners[0][0], y0 = corners[0][1], x1 = x0, y1 = y0;
+    for (const auto& [x, y] : corners) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    return {[corners = std::move(corners)](float x, float y) {
+                float nearest = 1e30f;
+                bool inside = false;
+                for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+                    const auto& [ax, ay] = corners[i];
+                    const auto& [bx, by] = corners[j];
+                    const float ex = bx - ax, ey = by - ay, wx = x - ax, wy = y - ay;
+                    const float t = std::clamp(
+                        (wx * ex + wy * ey) / std::max(ex * ex + ey * ey, 1e-6f), 0.0f, 1.0f);
+                    nearest = std::min(nearest, std::hypot(wx - ex * t, wy - ey * t));
+                    if ((ay > y) != (by > y) && x < ax + ex * (y - ay) / ey)
+                        inside = !inside;
+                }
+                return inside ? -nearest : nearest;
+            },
+        x0, y0, x1, y1};
+}
+
+// A five-pointed star, one point up; `inner` is the radius of its waist.
+Shape fivePointStar(float cx, float cy, float outer, float inner)
+{
+    std::vector<std::array<float, 2>> corners;
+    for (int k = 0; k < 10; ++k) {
+        const float r = k % 2 ? inner : outer, a = (90.0f + 36.0f * k) * kPi / 180;
+        corners.push_back({cx + r * std::cos(a), cy - r * std::sin(a)});
+    }
+    return polygon(std::move(corners));
 }
 
 // Part of a ring, from `from` to `to` degrees counter-clockwise as seen on screen (0 is right).
@@ -625,6 +665,41 @@ Picture title()
     return s.finish();
 }
 
+// ---- the rating prompt's stars and the promoted game's poster ----
+
+// A gold star for a chosen one, a dark one with a light rim for the rest: told apart by more
+// than colour.
+Picture ratingStar(bool chosen)
+{
+    Sketch s(128, 128);
+    const Shape star = fivePointStar(64, 68, 58, 24);
+    s.paint(star, chosen ? rgb(255, 196, 40) : rgb(30, 34, 44, 0.85f));
+    s.paint(outline(star, 2.5f), chosen ? rgb(150, 96, 10) : white(0.75f));
+    return s.finish();
+}
+
+// Another game of ours, a sniper in the snow: a pale sky over white peaks, seen through a scope.
+Picture promoPoster()
+{
+    Sketch s(512, 256);
+    const Paint high = rgb(70, 120, 190), low = rgb(200, 222, 240);
+    s.each([=](float, float y) { return mix(high, low, std::clamp(y / 180.0f, 0.0f, 1.0f)); });
+    s.paint(triangle(-40, 256, 150, 70, 340, 256), rgb(120, 140, 170));
+    s.paint(triangle(180, 256, 360, 40, 560, 256), rgb(150, 166, 196));
+    s.paint(triangle(150, 70, 122, 100, 182, 104), white());
+    s.paint(triangle(360, 40, 326, 84, 400, 90), white());
+    s.paint(box(0, 214, 512, 256), rgb(236, 242, 250));
+    const float cx = 360, cy = 130, r = 70;
+    s.paint(circle(cx, cy, r), white(0.12f));
+    s.paint(ring(cx, cy, r, 5), rgb(10, 14, 24, 0.95f));
+    s.paint(segment(cx - r, cy, cx - 6, cy, 1.4f), rgb(10, 14, 24, 0.9f));
+    s.paint(segment(cx + 6, cy, cx + r, cy, 1.4f), rgb(10, 14, 24, 0.9f));
+    s.paint(segment(cx, cy - r, cx, cy - 6, 1.4f), rgb(10, 14, 24, 0.9f));
+    s.paint(segment(cx, cy + 6, cx, cy + r, 1.4f), rgb(10, 14, 24, 0.9f));
+    s.paint(circle(cx, cy, 2.5f), rgb(230, 40, 30));
+    return s.finish();
+}
+
 // ---- stage pictures: the stage's target standing in front of its street ----
 
 struct StageLook {
@@ -756,6 +831,9 @@ const std::map<std::string, std::function<Picture()>, std::less<>>& makers()
         {"sound_off", [] { return icon([](Sketch& s) { speakerSign(s, false); }); }},
         {"fx_on", [] { return icon([](Sketch& s) { sparkleSign(s, true); }); }},
         {"fx_off", [] { return icon([](Sketch& s) { sparkleSign(s, false); }); }},
+        {"star_on", [] { return ratingStar(true); }},
+        {"star_off", [] { return ratingStar(false); }},
+        {"promo_arctic", promoPoster},
     };
     return table;
 }

@@ -3,18 +3,21 @@
 
 #include "core/LabelText.h"
 #include "engine/audio/AudioEmitter.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiLayout.h"
 #include "frontend/ClickSound.h"
 #include "frontend/MenuController.h"
+#include "services/RatePrompt.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -393,20 +396,39 @@ TEST(MenuController, PanelButtonsShowAndHideTheirPanels)
     }
 }
 
-TEST(MenuController, RateNamesTheGamesStorePage)
+// An opener whose platform never manages to open a page.
+class FailingUrlOpener : public UrlOpener {
+protected:
+    bool launch(const std::string&, std::string& error) override
+    {
+        error = "no browser";
+        return false;
+    }
+};
+
+TEST(MenuController, RateOpensTheGamesStorePageAndReportsAPageThatDidNotOpen)
 {
     Menu m;
     m.enter(true);
     m.menu->rate();
-    EXPECT_EQ(MenuController::storeLink("a.b"), "market://details?id=a.b");
-    EXPECT_TRUE(m.world.logged(
-        std::string("MenuController: open market://details?id=") + MenuController::kApplicationId));
+    const auto* opener = dynamic_cast<const RecordingUrlOpener*>(&UrlOpener::of(*m.world.engine));
+    ASSERT_NE(opener, nullptr);
+    EXPECT_EQ(
+        opener->opened(), std::vector<std::string> {"market://details?id=com.longshot.sniper"});
+
+    UrlOpener::install(*m.world.engine, std::make_unique<FailingUrlOpener>());
+    m.menu->rate();
+    EXPECT_TRUE(m.world.logged("MenuController: the store page was not opened: no browser"));
 }
 
 // The shipped menu scene, driven through its own buttons as a player would.
 struct ShippedMenu : ::testing::Test {
+    // Each enter is a start of the menu, which counts towards the promotion and rating panels;
+    // they stay shut here, so that a tap reaches the page it is aimed at.
     void enter(bool firstVisit)
     {
+        for (const char* counter : {"promo_counter", "rate_counter", "gameOpenCounter"})
+            w.store.setInt(counter, 0);
         LabelText::onStart(*w.engine) = firstVisit;
         w.engine->loadScene(1);
         ASSERT_EQ(w.scene().index(), 1) << (w.log.lines().empty() ? "" : w.log.lines().back());
@@ -471,8 +493,8 @@ TEST_F(ShippedMenu, PlayOpensTheBriefingAndTheArrowsBrowse)
 TEST_F(ShippedMenu, APanelCoversTheMainPageAndStopsItsTaps)
 {
     const char* pageButtons[] = {"PlayButton", "UpgradesButton", "RateButton", "SettingsButton"};
-    const char* panels[]
-        = {nullptr, "/Menu/MissionPanel", "/Menu/SettingsPanel", "/Menu/UpgradePanel"};
+    const char* panels[] = {nullptr, "/Menu/MissionPanel", "/Menu/SettingsPanel",
+        "/Menu/UpgradePanel", "/Menu/PromoPanel", "/Menu/RatePanel", "/Menu/RatePromptPanel"};
     for (const char* panel : panels) {
         for (const char* button : pageButtons) {
             SCOPED_TRACE(std::string(panel ? panel : "no panel") + ", " + button);
@@ -573,6 +595,16 @@ TEST_F(ShippedMenu, TheErrorPanelClosesWithItsButton)
     EXPECT_FALSE(shown("/Menu/ErrorPanel"));
 }
 
+TEST_F(ShippedMenu, RateUsOnTheMainPageOpensTheGamesStorePage)
+{
+    enter(true);
+    ASSERT_TRUE(click("/Menu/MainPanel/RateButton"));
+    const auto* opener = dynamic_cast<const RecordingUrlOpener*>(&UrlOpener::of(*w.engine));
+    ASSERT_NE(opener, nullptr);
+    EXPECT_EQ(
+        opener->opened(), std::vector<std::string> {"market://details?id=com.longshot.sniper"});
+}
+
 TEST_F(ShippedMenu, MusicStaysOffWhenSoundIsStoredOff)
 {
     w.store.setInt("sound", 0);
@@ -589,6 +621,8 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         int fx = 1;
         // A page of the panel, shown after it opened, or null.
         const char* page = nullptr;
+        // The rating prompt's buttons that wait for the player's stars.
+        bool starsChosen = false;
     };
     const Case cases[] = {
         {"/Menu/MainPanel/PlayButton", nullptr},
@@ -619,6 +653,32 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         {"/Menu/UpgradePanel/Frame/RiflePage/EquipButton", "/Menu/UpgradePanel", 1,
             "/Menu/UpgradePanel/Frame/RiflePage"},
         {"/Menu/ErrorPanel/Frame/OkButton", "/Menu/ErrorPanel"},
+        {"/Menu/PromoPanel/Frame/TryNowButton", "/Menu/PromoPanel"},
+        {"/Menu/PromoPanel/Frame/LaterButton", "/Menu/PromoPanel"},
+        {"/Menu/PromoPanel/Frame/NeverButton", "/Menu/PromoPanel"},
+        {"/Menu/RatePanel/Frame/RateUsButton", "/Menu/RatePanel"},
+        {"/Menu/RatePanel/Frame/LaterButton", "/Menu/RatePanel"},
+        {"/Menu/RatePanel/Frame/NeverButton", "/Menu/RatePanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/Star1", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/Star2", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/Star3", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/Star4", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/Star5", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/LaterButton", "/Menu/RatePromptPanel"},
+        {"/Menu/RatePromptPanel/Frame/AskPage/FeedbackButton", "/Menu/RatePromptPanel", 1, nullptr,
+            true},
+        {"/Menu/RatePromptPanel/Frame/AskPage/RateButton", "/Menu/RatePromptPanel", 1, nullptr,
+            true},
+        {"/Menu/RatePromptPanel/Frame/FeedbackPage/TooHardButton", "/Menu/RatePromptPanel", 1,
+            "/Menu/RatePromptPanel/Frame/FeedbackPage"},
+        {"/Menu/RatePromptPanel/Frame/FeedbackPage/TooEasyButton", "/Menu/RatePromptPanel", 1,
+            "/Menu/RatePromptPanel/Frame/FeedbackPage"},
+        {"/Menu/RatePromptPanel/Frame/FeedbackPage/BugButton", "/Menu/RatePromptPanel", 1,
+            "/Menu/RatePromptPanel/Frame/FeedbackPage"},
+        {"/Menu/RatePromptPanel/Frame/FeedbackPage/MoreMissionsButton", "/Menu/RatePromptPanel", 1,
+            "/Menu/RatePromptPanel/Frame/FeedbackPage"},
+        {"/Menu/RatePromptPanel/Frame/FeedbackPage/CloseButton", "/Menu/RatePromptPanel", 1,
+            "/Menu/RatePromptPanel/Frame/FeedbackPage"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -626,6 +686,8 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         enter(true);
         if (c.panel)
             at(c.panel).setActive(true);
+        if (c.starsChosen)
+            w.scene().findBehaviour<RatePrompt>()->chooseStars("4");
         w.frames(1);
         if (c.page)
             at(c.page).setActive(true);

@@ -25,7 +25,8 @@ std::vector<std::string> gameNames()
     std::vector<std::string> names {"white", "panel", "crosshair", "hit_marker", "scope", "button",
         "button_fire", "button_breath", "breath_gauge", "button_pause", "button_vision",
         "button_reload", "button_next_rifle", "pad", "title", "sound_on", "sound_off", "fx_on",
-        "fx_off", "button_amber", "coin", "rifle_bolt", "rifle_semi", "rifle_heavy"};
+        "fx_off", "button_amber", "coin", "rifle_bolt", "rifle_semi", "rifle_heavy", "star_on",
+        "star_off", "promo_arctic"};
     for (int i = 0; i < 20; ++i)
         names.push_back("stage" + std::to_string(i));
     return names;
@@ -162,6 +163,28 @@ TEST(Pictures, TheRiflesOfTheShopCanBeToldApart)
         const bool bipod = anyVisibleIn(
             p, p.width * 2 / 3, p.height * 4 / 5, p.width * 9 / 10, p.height * 19 / 20);
         EXPECT_EQ(bipod, std::string(names[i]) == "rifle_heavy") << names[i];
+    }
+}
+
+// The rating prompt's stars: a chosen one is gold, the others dark with a light rim, so that the
+// choice reads without colour too; each points up and leaves its corners clear.
+TEST(Pictures, RatingStarsShowTheChoiceByTheirFill)
+{
+    const Picture on = Pictures::make("star_on");
+    const Picture off = Pictures::make("star_off");
+    ASSERT_EQ(on.width, off.width);
+    const int c = on.width / 2;
+    const Pixel gold = at(on, c, c);
+    EXPECT_GT(gold.r, 200);
+    EXPECT_GT(gold.g, 150);
+    EXPECT_LT(gold.b, 100);
+    const Pixel dark = at(off, c, c);
+    EXPECT_LT(dark.r + dark.g + dark.b, 3 * 80);
+    for (const Picture* star : {&on, &off}) {
+        EXPECT_GT(at(*star, c, on.height / 8).a, 128) << "the top point";
+        EXPECT_EQ(at(*star, 2, 2).a, 0);
+        EXPECT_EQ(at(*star, on.width - 3, 2).a, 0);
+        EXPECT_EQ(at(*star, c, on.height - 3).a, 0) << "between the two lower points";
     }
 }
 
