@@ -180,39 +180,42 @@ void GameController::showGameComplete()
     post("GameEnd");
 
     KeyValueStore& store = engine().store();
-    if (!practice)
-        advanceProgress(store);
+    const int wallet = SaveKeys::read(store, SaveKeys::kCoins);
+    const int reward = (criminalsKilled + headshots) * kRewardPerKill;
+    // Practice pays nothing and refills nothing: the wallet and the lives as they are.
+    const int lives = practice ? SaveKeys::read(store, SaveKeys::kLives) : kLivesAfterSuccess;
+    const int coins = practice ? wallet : wallet + reward;
+    if (!practice) {
+        // One transaction: a crash part-way must not keep the progress and lose the reward.
+        KeyValueStore::Batch result;
+        advanceProgress(store, result);
+        SaveKeys::write(result, SaveKeys::kLives, lives);
+        SaveKeys::write(result, SaveKeys::kCoins, coins);
+        store.write(result);
+    }
 
     setText(MissionText, "ACCOMPLISHED");
     setText(MissionDetailsText, detailsText("TARGET ELIMINATED"));
-    const int wallet = SaveKeys::read(store, SaveKeys::kCoins);
-    if (!practice)
-        SaveKeys::write(store, SaveKeys::kLives, kLivesAfterSuccess);
     if (GameCompletePanel)
         GameCompletePanel->setActive(true);
-    const int reward = (criminalsKilled + headshots) * kRewardPerKill;
     setText(coinsRewardText, std::to_string(criminalsKilled * kRewardPerKill));
     setText(coinsHeadRewardText, std::to_string(headshots * kRewardPerKill));
     setText(coinsTotalRewardText, std::to_string(reward));
-    // Practice pays nothing and refills nothing: the wallet and the lives as they are.
-    setText(coinsTotalText, std::to_string(practice ? wallet : wallet + reward));
-    setText(livesText,
-        std::to_string(practice ? SaveKeys::read(store, SaveKeys::kLives) : kLivesAfterSuccess));
-    if (!practice)
-        SaveKeys::write(store, SaveKeys::kCoins, wallet + reward);
+    setText(coinsTotalText, std::to_string(coins));
+    setText(livesText, std::to_string(lives));
     object().callOn("AdsManager", "ShowAd");
 }
 
-void GameController::advanceProgress(KeyValueStore& store)
+void GameController::advanceProgress(const KeyValueStore& store, KeyValueStore::Batch& result)
 {
     const int frontier = SaveKeys::read(store, SaveKeys::kLevelCleared);
     const int stage = SaveKeys::read(store, SaveKeys::kCurrentStage);
     if (frontier != stage) {
         // A stage below the frontier was replayed.
-        SaveKeys::write(store, SaveKeys::kCurrentStage, stage + 1);
+        SaveKeys::write(result, SaveKeys::kCurrentStage, stage + 1);
     } else if (frontier <= kLastFrontierThatMoves) {
-        SaveKeys::write(store, SaveKeys::kLevelCleared, frontier + 1);
-        SaveKeys::write(store, SaveKeys::kCurrentStage, frontier + 1);
+        SaveKeys::write(result, SaveKeys::kLevelCleared, frontier + 1);
+        SaveKeys::write(result, SaveKeys::kCurrentStage, frontier + 1);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
 #include "engine/scene/Ref.h"
+#include "engine/store/KeyValueStore.h"
 
 #include <string>
 #include <vector>
@@ -89,8 +90,9 @@ private:
     void showFailure(const char* details, const char* nextLabel);
     // The buttons that load the menu end the pause first: the clock outlives the scene.
     void leaveForMenu();
-    // The campaign's step after a success: the next stage selected, the frontier moved on.
-    static void advanceProgress(KeyValueStore& store);
+    // The campaign's step after a success: the next stage selected, the frontier moved on,
+    // added to the batch that stores the whole result.
+    static void advanceProgress(const KeyValueStore& store, KeyValueStore::Batch& result);
     std::string detailsText(const char* details) const;
     void post(const std::string& name);
     static void setText(const Ref<UiText>& label, const std::string& text);

@@ -1,6 +1,7 @@
 #include "TestWorld.h"
 #include <gtest/gtest.h>
 
+#include "core/CoreBehaviours.h"
 #include "core/GameController.h"
 #include "core/LabelText.h"
 #include "engine/audio/AudioEmitter.h"
@@ -8,8 +9,14 @@
 #include "frontend/UIController.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -549,6 +556,101 @@ TEST(GameControllerCompletion, AdvancesTheStoredProgress)
         EXPECT_EQ(m.world.store.getInt("levelCleared", 0), c.levelAfter);
         EXPECT_EQ(m.world.store.getInt("currentStage", 0), c.stageAfter);
     }
+}
+
+constexpr int kWins = 200;
+constexpr int kWalletAtStart = 1000;
+// One counted kill and no headshot.
+constexpr int kRewardPerWin = 500;
+
+// Wins one mission after another in a process of its own, on a store file, each a replay of
+// a stage below the frontier so that every win selects the next stage and pays the reward.
+// Reports each win once its result screen is up.
+[[noreturn]] void winUntilKilled(const std::string& storePath, int reportTo)
+{
+    Log log;
+    log.setEcho(false);
+    KeyValueStore store(storePath, &log);
+    BehaviourRegistry registry;
+    registerCoreBehaviours(registry);
+    Engine engine(registry, store, log, Engine::Settings {LONGSHOT_TEST_DATA, 1});
+    for (int won = 1; won <= kWins; ++won) {
+        Scene& scene = engine.createScene("mission");
+        GameController& gc = scene.createObject("GameController").addBehaviour<GameController>();
+        engine.runFrame(1.0f / 60.0f);
+        gc.criminalsKilled = gc.criminalsToKill;
+        for (int frame = 0; frame < 600 && !gc.resultShown(); ++frame)
+            engine.runFrame(1.0f / 60.0f);
+        if (!gc.resultShown())
+            _exit(4);
+        if (write(reportTo, &won, sizeof won) != static_cast<ssize_t>(sizeof won))
+            _exit(3);
+    }
+    for (;;)
+        pause();
+}
+
+bool readWin(int fd, int& won)
+{
+    char* at = reinterpret_cast<char*>(&won);
+    size_t left = sizeof won;
+    while (left > 0) {
+        const ssize_t got = read(fd, at, left);
+        if (got <= 0)
+            return false;
+        at += got;
+        left -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// The kill lands after a random number of reported wins and a random wait, usually inside the
+// next result; whatever it interrupts, each stage the campaign moved on was paid for.
+TEST(GameControllerCompletion, AKillDuringTheResultNeverKeepsTheProgressWithoutTheReward)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir
+        = fs::temp_directory_path() / ("longshot-result-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::mt19937 dice(23);
+    for (int trial = 0; trial < 5; ++trial) {
+        const int killAfter = std::uniform_int_distribution<int>(1, kWins - 1)(dice);
+        const int waitMicros = std::uniform_int_distribution<int>(0, 3000)(dice);
+        SCOPED_TRACE("trial " + std::to_string(trial) + ": kill after win "
+            + std::to_string(killAfter) + " and " + std::to_string(waitMicros) + " us");
+        const std::string path = (dir / ("trial" + std::to_string(trial) + ".sqlite3")).string();
+        {
+            KeyValueStore seed(path);
+            seed.setInt("coins", kWalletAtStart);
+            seed.setInt("levelCleared", kWins * 10);
+            seed.setInt("currentStage", 0);
+        }
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            winUntilKilled(path, fds[1]);
+        }
+        close(fds[1]);
+        int reported = 0;
+        for (int won = 0; reported < killAfter && readWin(fds[0], won);)
+            reported = won;
+        usleep(static_cast<useconds_t>(waitMicros));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(fds[0]);
+        ASSERT_EQ(reported, killAfter) << "child exited early with status " << status;
+
+        const KeyValueStore store(path);
+        const int stagesWon = store.getInt("currentStage", -1);
+        EXPECT_GE(stagesWon, killAfter);
+        EXPECT_EQ(store.getInt("coins", -1), kWalletAtStart + stagesWon * kRewardPerWin);
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 }
 
 TEST_F(GameControllerTest, TwoKillsInOneFrameJumpingPastTheTargetNeverComplete)
