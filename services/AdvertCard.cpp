@@ -36,7 +36,8 @@ std::optional<AdvertCard> rifleShop(const KeyValueStore& store)
         line += std::to_string(rifle * AdvertCard::kRiflePrice);
         line += " coins";
         return AdvertCard {AdvertCard::Kind::RifleShop, "IN THE RIFLE SHOP", line,
-            ImageAsset {kRiflePictures[static_cast<size_t>(rifle)]}};
+            ImageAsset {kRiflePictures[static_cast<size_t>(rifle)]}, {460.0f, 180.0f},
+            {0.2f, 0.23f, 0.28f, 1.0f}};
     }
     return std::nullopt;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/core/Color.h"
 #include "engine/render/ImageAsset.h"
+
+#include <glm/vec2.hpp>
 
 #include <optional>
 #include <string>
@@ -18,6 +21,10 @@ struct AdvertCard {
     std::string heading;
     std::string line;
     ImageAsset picture;
+    // In canvas pixels: the rifles' side views are wide, the icons and stage pictures square.
+    glm::vec2 pictureSize {200.0f, 200.0f};
+    // Drawn behind the picture: the rifles are dark, and the card is too.
+    Color pictureBacking {0.0f, 0.0f, 0.0f, 0.0f};
 
     // The menu's prices: an upgrade's next level costs the current level times this, rifle i
     // costs i times kRiflePrice.

@@ -23,7 +23,8 @@ struct Box {
 };
 constexpr Box kCard {{-360, -240}, {360, 240}};
 constexpr Box kHeading {{-250, -215}, {250, -155}};
-constexpr Box kPicture {{-100, -140}, {100, 60}};
+// The picture is centred here, its size the card's.
+constexpr glm::vec2 kPictureCentre {0, -40};
 constexpr Box kLine {{-340, 80}, {340, 140}};
 constexpr Box kClose {{265, -225}, {335, -155}};
 constexpr Box kSender {{-340, 160}, {340, 210}};
@@ -114,7 +115,11 @@ void HouseAdvertService::buildCard(Scene& scene, const AdvertCard& card)
     // A second coat of the translucent panel: the pause panel's words must not show through.
     scene.createObject("Shade", &frame).addBehaviour<UiImage>().picture = ImageAsset {"panel"};
     text(centred(scene, "Heading", frame, kHeading), card.heading, Color::white(), 44);
-    centred(scene, "Picture", frame, kPicture).addBehaviour<UiImage>().picture = card.picture;
+    const Box picture {
+        kPictureCentre - card.pictureSize / 2.0f, kPictureCentre + card.pictureSize / 2.0f};
+    SceneObject& backing = centred(scene, "Backing", frame, picture);
+    backing.addBehaviour<UiImage>().color = card.pictureBacking;
+    centred(scene, "Picture", frame, picture).addBehaviour<UiImage>().picture = card.picture;
     text(centred(scene, "Line", frame, kLine), card.line, {1.0f, 0.78f, 0.3f, 1.0f}, 28);
     text(centred(scene, "Sender", frame, kSender), "An advert from Longshot",
         {0.6f, 0.64f, 0.7f, 1.0f}, 20);
