@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/store/KeyValueStore.h"
 
 #include <benchmark/benchmark.h>
@@ -112,5 +113,48 @@ BENCHMARK(BM_CrowdFrame)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// A dead body (the copy a bystander's death makes) copied into the crowd and destroyed again, up
+// to the end of the frame that frees it: its colliders, bodies and joints join the physics world
+// and leave it. The cost of one must not grow with the crowd around it.
+void BM_CrowdCopyComesAndGoes(benchmark::State& state)
+{
+    const int people = static_cast<int>(state.range(0));
+    Log log;
+    log.setEcho(false);
+    KeyValueStore store {":memory:", &log};
+    BehaviourRegistry registry;
+    registerAllBehaviours(registry);
+    Engine engine(registry, store, log, Engine::Settings {LONGSHOT_SCENES_DIR, 1});
+    std::string error;
+    if (!engine.loadSceneText(crowdScene(people), "crowd.json", -1, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine.runFrame(kFrame);
+    Scene& scene = *engine.scene();
+    const SceneObject* original = scene.findTemplate("figure_dead");
+    if (!original) {
+        state.SkipWithError("the crowd scene has no figure_dead template");
+        return;
+    }
+    const size_t roots = scene.rootCount();
+
+    for (auto _ : state) {
+        SceneObject& copy = scene.instantiate(
+            *original, glm::vec3(0.0f, 0.16f, 10.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        copy.destroy();
+        scene.endFrame();
+    }
+
+    if (scene.rootCount() != roots)
+        state.SkipWithError("copies were left in the scene");
+    state.counters["people"] = people;
+}
+BENCHMARK(BM_CrowdCopyComesAndGoes)
+    ->ArgName("people")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
