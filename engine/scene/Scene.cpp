@@ -125,6 +125,7 @@ void Scene::registerBehaviour(Behaviour& behaviour)
     Slots& sameClass = byClass_[&behaviour.behaviourClass()];
     behaviour.classSlot_ = sameClass.members.size();
     sameClass.members.push_back(&behaviour);
+    unstarted_.push_back(&behaviour);
     refresh(behaviour);
 }
 
@@ -224,14 +225,23 @@ void Scene::runHook(Hook hook)
 
 void Scene::startPending()
 {
-    const size_t count = behaviours_.members.size();
+    // Behaviours made by an onStarted are appended and wait for the next frame.
+    const size_t count = unstarted_.size();
+    std::vector<Behaviour*> waiting;
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_.members[i];
-        if (b && !b->started_ && b->live_ && b->alive()) {
-            b->started_ = true;
-            b->onStarted();
+        Behaviour* b = unstarted_[i];
+        if (!b->alive())
+            continue;
+        if (!b->live_) {
+            waiting.push_back(b);
+            continue;
         }
+        b->started_ = true;
+        b->onStarted();
     }
+    waiting.insert(
+        waiting.end(), unstarted_.begin() + static_cast<std::ptrdiff_t>(count), unstarted_.end());
+    unstarted_ = std::move(waiting);
 }
 
 void Scene::physicsStep()
@@ -290,6 +300,8 @@ void Scene::freeObject(SceneObject& object)
 {
     object.forEachInHierarchy([&](SceneObject& o) {
         for (const auto& b : o.behaviours_) {
+            if (!b->started_)
+                std::erase(unstarted_, b.get());
             empty(behaviours_, b->sceneSlot_, &Behaviour::sceneSlot_);
             empty(byClass_.at(&b->behaviourClass()), b->classSlot_, &Behaviour::classSlot_);
         }

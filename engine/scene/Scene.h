@@ -171,6 +171,9 @@ private:
     // slot (null) at endFrame.
     Slots behaviours_;
     std::unordered_map<const BehaviourClass*, Slots> byClass_;
+    // Behaviours not yet started, in creation order: those of inactive objects (templates among
+    // them) wait here until they are live.
+    std::vector<Behaviour*> unstarted_;
     // Whether a class's behaviours are of a kind asked for (activeOfKind).
     mutable std::map<std::pair<std::type_index, const BehaviourClass*>, bool> kinds_;
     // Destroyed objects waiting to be freed at endFrame; their destroyed children are freed
