@@ -80,7 +80,8 @@ constexpr std::array kOptions {
     Option {"--screenshot", "PNG", &CommandLine::screenshot,
         "(window) write the last frame drawn to PNG"},
     Option {"--stats", "", &CommandLine::stats,
-        "(window) print median and 95th-percentile frame time and draws"},
+        "print the frames' logic and physics time (median, 95th percentile, max); in the window "
+        "also the whole frame's and the draws"},
     Option {"--size", "WxH", SizeFields {&CommandLine::width, &CommandLine::height},
         "(window) window size in pixels (default 1280x720)", Group::None, kWindowSide},
     Option {"--fullscreen", "", &CommandLine::fullscreen,
@@ -335,8 +336,8 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
             return std::nullopt;
     if (!atMostOneOf(Group::Selection, uses, error))
         return std::nullopt;
-    if (c.headless && (!c.screenshot.empty() || c.stats)) {
-        error = "--screenshot and --stats need the window (drop --headless)";
+    if (c.headless && !c.screenshot.empty()) {
+        error = "--screenshot needs the window (drop --headless)";
         return std::nullopt;
     }
     if (!atMostOneOf(Group::Limit, uses, error))

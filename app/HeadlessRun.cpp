@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
 #include "app/GameSession.h"
+#include "app/RunStats.h"
 #include "app/StateHash.h"
 #include "core/GameController.h"
 #include "core/SaveKeys.h"
@@ -96,10 +97,12 @@ int runHeadless(const CommandLine& options)
     const double seconds = untilResult ? kDefaultSecondsLimit : options.seconds;
     Outcome outcome;
     StateHash hash;
+    RunStats stats;
     for (long frame = 0;; ++frame) {
         if (options.frames >= 0 ? frame >= options.frames : engine.time().unscaledTime() >= seconds)
             break;
         session->runFrame(kFrame);
+        stats.addFrame(engine);
         outcome.observe(engine);
         addFrame(hash, frame, engine, outcome);
         if (untilResult && outcome.mission != "NONE")
@@ -107,6 +110,8 @@ int runHeadless(const CommandLine& options)
     }
     session->store().flush();
     std::printf("%s\n", format(outcome, session->stage(), session->store(), hash).c_str());
+    if (options.stats)
+        std::printf("%s\n", stats.line().c_str());
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
+#include "app/RunStats.h"
 #include "engine/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/platform/UrlOpener.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,27 +23,6 @@ double secondsBetween(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
 }
-
-// Frame times in milliseconds: the work of a frame, without the wait that paces it.
-class FrameStats {
-public:
-    void add(double ms) { times_.push_back(ms); }
-    void print(int draws)
-    {
-        if (times_.empty()) {
-            std::printf("stats: no frames\n");
-            return;
-        }
-        std::sort(times_.begin(), times_.end());
-        const double median = times_[times_.size() / 2];
-        const double p95 = times_[std::min(times_.size() - 1, times_.size() * 95 / 100)];
-        std::printf("stats: frames=%zu median=%.2f ms p95=%.2f ms draws=%d\n", times_.size(),
-            median, p95, draws);
-    }
-
-private:
-    std::vector<double> times_;
-};
 
 bool limitReached(const CommandLine& options, long frame, double seconds)
 {
@@ -87,7 +68,8 @@ int runWindow(const CommandLine& options)
         engine.log().write("no sound: " + error);
     UrlOpener::install(engine, std::make_unique<DesktopUrlOpener>());
 
-    FrameStats stats;
+    // Frame times: the work of a frame, without the wait that paces it.
+    RunStats stats;
     bool screenshotTaken = false;
     Clock::time_point last = Clock::now();
     const Clock::time_point started = last;
@@ -108,7 +90,7 @@ int runWindow(const CommandLine& options)
                 std::fprintf(stderr, "longshot: screenshot not written: %s\n", error.c_str());
         }
         window->present();
-        stats.add(secondsBetween(begin, Clock::now()) * 1000.0);
+        stats.addFrame(engine, secondsBetween(begin, Clock::now()) * 1000.0);
         std::this_thread::sleep_until(begin
             + std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double>(frameLength)));
@@ -120,8 +102,12 @@ int runWindow(const CommandLine& options)
                 stderr, "longshot: screenshot not written: the run ended before its last frame\n");
         code = 1;
     }
-    if (options.stats)
-        stats.print(renderer->stats().draws);
+    if (options.stats) {
+        std::string draws = "draws=";
+        draws += std::to_string(renderer->stats().draws);
+        stats.addField(std::move(draws));
+        std::printf("%s\n", stats.line().c_str());
+    }
     session->store().flush();
     return code;
 }

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneLoader.h"
 
 #include <cassert>
+#include <chrono>
 
 Engine::Engine(BehaviourRegistry& registry, KeyValueStore& store, Log& log, Settings settings)
     : registry_(&registry)
@@ -84,6 +85,9 @@ void Engine::logOnce(const std::string& line)
 
 void Engine::runFrame(float unscaledSeconds)
 {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begin = Clock::now();
+    Clock::duration physics {0};
     time_.beginFrame(unscaledSeconds);
     // Before the scene's frame: a filter switched on in this frame shows from the next.
     cameraEffects_.advance(unscaledSeconds);
@@ -99,7 +103,9 @@ void Engine::runFrame(float unscaledSeconds)
         scene.startPending();
         while (time_.takePhysicsStep()) {
             scene.physicsStep();
+            const Clock::time_point stepBegin = Clock::now();
             scene.physics().step(time_.fixedDeltaTime());
+            physics += Clock::now() - stepBegin;
         }
         scene.frame();
         scene.runDue();
@@ -114,4 +120,6 @@ void Engine::runFrame(float unscaledSeconds)
         pendingLoad_ = -1;
         loadScene(index);
     }
+    lastFrameCost_ = {std::chrono::duration<double>(Clock::now() - begin).count(),
+        std::chrono::duration<double>(physics).count()};
 }

@@ -89,6 +89,13 @@ public:
 
     // Runs one frame that lasted `unscaledSeconds` of real time.
     void runFrame(float unscaledSeconds);
+    // What the last frame took of real time: all of it, and the physics world's steps in it
+    // (the behaviours' physics-step hooks are the game's logic).
+    struct FrameCost {
+        double seconds = 0.0;
+        double physicsSeconds = 0.0;
+    };
+    const FrameCost& lastFrameCost() const { return lastFrameCost_; }
     bool inFrame() const { return inFrame_; }
 
 private:
@@ -122,6 +129,7 @@ private:
     std::unique_ptr<Scene> scene_;
     int pendingLoad_ = -1;
     bool inFrame_ = false;
+    FrameCost lastFrameCost_;
 };
 
 template <class T>

@@ -6,6 +6,7 @@
 #include "engine/input/TouchPad.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/UiDrawOrder.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiLayout.h"
 
@@ -45,16 +46,39 @@ void TouchControls::update(Scene& scene, const Input& input, const glm::ivec2& s
 void TouchControls::beginScene(Scene& scene)
 {
     sceneLife_ = scene.templateHolder().lifeToken();
+    collectCandidates(scene);
     disabled_.clear();
     states_.clear();
 }
 
+void TouchControls::collectCandidates(const Scene& scene)
+{
+    candidatesAt_ = scene.changes();
+    candidates_.clear();
+    std::vector<SceneObject*> objects;
+    for (TouchButton* button : scene.findAllBehaviours<TouchButton>())
+        objects.push_back(&button->object());
+    for (TouchPad* pad : scene.findAllBehaviours<TouchPad>())
+        objects.push_back(&pad->object());
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    for (SceneObject* o : UiDrawOrder::inScreenOrder(scene, objects, false))
+        for (size_t i = 0; i < o->behaviourCount(); ++i) {
+            Behaviour& b = o->behaviour(i);
+            const auto* button = dynamic_cast<const TouchButton*>(&b);
+            const auto* pad = dynamic_cast<const TouchPad*>(&b);
+            if (button || pad)
+                candidates_.push_back({&b, button, pad});
+        }
+}
+
 void TouchControls::collectControls(const Scene& scene, const glm::ivec2& screen)
 {
+    if (candidatesAt_ != scene.changes())
+        collectCandidates(scene);
     controls_.clear();
-    for (SceneObject* o : UiInput::screenOrder(scene))
-        for (size_t i = 0; i < o->behaviourCount(); ++i)
-            addControl(o->behaviour(i), screen);
+    for (const Candidate& c : candidates_)
+        addControl(c, screen);
     std::map<std::string, State, std::less<>> next;
     for (const Control& c : controls_)
         if (const State* old = stateOf(c.name))
@@ -64,18 +88,18 @@ void TouchControls::collectControls(const Scene& scene, const glm::ivec2& screen
     states_ = std::move(next);
 }
 
-void TouchControls::addControl(Behaviour& behaviour, const glm::ivec2& screen)
+void TouchControls::addControl(const Candidate& candidate, const glm::ivec2& screen)
 {
+    const Behaviour& behaviour = *candidate.behaviour;
     if (!behaviour.alive() || !behaviour.enabled())
         return;
-    const auto* button = dynamic_cast<const TouchButton*>(&behaviour);
-    const auto* pad = dynamic_cast<const TouchPad*>(&behaviour);
-    const std::string* name = button ? &button->controlName : pad ? &pad->controlName : nullptr;
-    if (!name || name->empty())
+    const std::string& name
+        = candidate.button ? candidate.button->controlName : candidate.pad->controlName;
+    if (name.empty())
         return;
     const SceneObject& o = behaviour.object();
-    controls_.push_back({*name, &behaviour, button, pad, UiLayout::rectOf(o, screen),
-        UiLayout::scaleOf(o, screen)});
+    controls_.push_back({name, candidate.behaviour, candidate.button, candidate.pad,
+        UiLayout::rectOf(o, screen), UiLayout::scaleOf(o, screen)});
 }
 
 void TouchControls::track(const Scene& scene, const Input& input, const glm::ivec2& screen)

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Ref.h"
 
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <map>
 #include <memory>
@@ -53,6 +54,12 @@ public:
     static constexpr float kTapSlop = 20.0f;
 
 private:
+    // A TouchButton or TouchPad of the scene, kept from one change of the scene to the next.
+    struct Candidate {
+        Behaviour* behaviour;
+        const TouchButton* button;
+        const TouchPad* pad;
+    };
     struct Control {
         std::string name;
         Behaviour* behaviour;
@@ -85,8 +92,9 @@ private:
     };
 
     void beginScene(Scene& scene);
+    void collectCandidates(const Scene& scene);
     void collectControls(const Scene& scene, const glm::ivec2& screen);
-    void addControl(Behaviour& behaviour, const glm::ivec2& screen);
+    void addControl(const Candidate& candidate, const glm::ivec2& screen);
     void track(const Scene& scene, const Input& input, const glm::ivec2& screen);
     Finger newFinger(
         const Scene& scene, const Input::Touch& touch, const glm::ivec2& screen, double now) const;
@@ -102,6 +110,9 @@ private:
     // The template holder lives exactly as long as its scene, so its life token tells a new
     // scene from the old one even where the new one reuses the old one's address.
     std::shared_ptr<const bool> sceneLife_;
+    // The scene's controls in screen order, drawn again only when the scene changes.
+    std::vector<Candidate> candidates_;
+    uint64_t candidatesAt_ = 0;
     std::vector<Control> controls_;
     std::vector<Finger> fingers_;
     std::map<std::string, State, std::less<>> states_;

@@ -21,8 +21,10 @@ void Behaviour::setEnabled(bool enabled)
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;
-    if (object_)
+    if (object_) {
+        scene().noteChange();
         scene().refresh(*this);
+    }
 }
 
 bool Behaviour::isActiveAndEnabled() const

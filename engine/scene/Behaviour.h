@@ -2,6 +2,7 @@
 
 #include "engine/scene/Lifetime.h"
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -77,4 +78,7 @@ private:
     bool started_ = false;
     // Whether onEnabled ran without a matching onDisabled yet.
     bool live_ = false;
+    // Its places in the scene's list of behaviours and in its class's.
+    size_t sceneSlot_ = 0;
+    size_t classSlot_ = 0;
 };

@@ -21,8 +21,8 @@ Scene::Scene(Engine& engine, std::string name, int index)
 Scene::~Scene()
 {
     // Index loop: a disabled hook may still make an object (and so a behaviour) on its way out.
-    for (size_t i = 0; i < behaviours_.size(); ++i)
-        if (Behaviour* b = behaviours_[i]; b->alive() && b->live_) {
+    for (size_t i = 0; i < behaviours_.members.size(); ++i)
+        if (Behaviour* b = behaviours_.members[i]; b && b->alive() && b->live_) {
             b->live_ = false;
             b->onDisabled();
         }
@@ -48,6 +48,7 @@ SceneObject& Scene::createObject(std::string name, SceneObject* parent)
 
 void Scene::attach(std::unique_ptr<SceneObject> object, SceneObject* parent)
 {
+    noteChange();
     object->parent_ = parent;
     if (parent)
         parent->children_.push_back(std::move(object));
@@ -57,6 +58,7 @@ void Scene::attach(std::unique_ptr<SceneObject> object, SceneObject* parent)
 
 std::unique_ptr<SceneObject> Scene::detach(SceneObject& object)
 {
+    noteChange();
     auto& list = object.parent_ ? object.parent_->children_ : roots_;
     auto it
         = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.get() == &object; });
@@ -117,8 +119,57 @@ SceneObject* Scene::findByName(std::string_view name) const
 
 void Scene::registerBehaviour(Behaviour& behaviour)
 {
-    behaviours_.push_back(&behaviour);
+    noteChange();
+    behaviour.sceneSlot_ = behaviours_.members.size();
+    behaviours_.members.push_back(&behaviour);
+    Slots& sameClass = byClass_[&behaviour.behaviourClass()];
+    behaviour.classSlot_ = sameClass.members.size();
+    sameClass.members.push_back(&behaviour);
+    unstarted_.push_back(&behaviour);
     refresh(behaviour);
+}
+
+void Scene::noteDestroyed(SceneObject& object)
+{
+    noteChange();
+    destroyed_.push_back(&object);
+}
+
+std::vector<Behaviour*> Scene::activeOfKind(
+    std::type_index kind, bool (*is)(const Behaviour&)) const
+{
+    std::vector<std::pair<SceneObject*, Behaviour*>> found;
+    for (const auto& [cls, slots] : byClass_) {
+        const auto first = std::find_if(slots.members.begin(), slots.members.end(),
+            [](const Behaviour* b) { return b != nullptr; });
+        if (first == slots.members.end())
+            continue;
+        const auto [known, fresh] = kinds_.try_emplace({kind, cls}, false);
+        if (fresh)
+            known->second = is(**first);
+        if (!known->second)
+            continue;
+        for (Behaviour* b : slots.members)
+            if (b && b->alive() && b->object().activeInHierarchy())
+                found.emplace_back(&b->object(), b);
+    }
+    std::vector<SceneObject*> objects;
+    for (const auto& [o, b] : found)
+        objects.push_back(o);
+    sortInSceneOrder(objects);
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    // Each object's behaviours in its own order.
+    std::vector<const Behaviour*> wanted;
+    for (const auto& [o, b] : found)
+        wanted.push_back(b);
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<Behaviour*> ordered;
+    ordered.reserve(found.size());
+    for (SceneObject* o : objects)
+        for (const auto& b : o->behaviours_)
+            if (std::binary_search(wanted.begin(), wanted.end(), b.get()))
+                ordered.push_back(b.get());
+    return ordered;
 }
 
 void Scene::refresh(Behaviour& b)
@@ -144,8 +195,9 @@ void Scene::awaken()
 {
     awake_ = true;
     // Index loop: onLoaded may make new objects, which register (and load) themselves.
-    for (size_t i = 0; i < behaviours_.size(); ++i)
-        refresh(*behaviours_[i]);
+    for (size_t i = 0; i < behaviours_.members.size(); ++i)
+        if (Behaviour* b = behaviours_.members[i])
+            refresh(*b);
 }
 
 void Scene::delayedCall(Behaviour& target, const BehaviourClass::Operation& op, float seconds)
@@ -163,24 +215,33 @@ void Scene::runHook(Hook hook)
 {
     // Behaviours made during the walk are appended and not yet started, so the count taken
     // here is all that may run.
-    const size_t count = behaviours_.size();
+    const size_t count = behaviours_.members.size();
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ && b->live_ && b->alive())
+        Behaviour* b = behaviours_.members[i];
+        if (b && b->started_ && b->live_ && b->alive())
             hook(*b);
     }
 }
 
 void Scene::startPending()
 {
-    const size_t count = behaviours_.size();
+    // Behaviours made by an onStarted are appended and wait for the next frame.
+    const size_t count = unstarted_.size();
+    std::vector<Behaviour*> waiting;
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b->started_ && b->live_ && b->alive()) {
-            b->started_ = true;
-            b->onStarted();
+        Behaviour* b = unstarted_[i];
+        if (!b->alive())
+            continue;
+        if (!b->live_) {
+            waiting.push_back(b);
+            continue;
         }
+        b->started_ = true;
+        b->onStarted();
     }
+    waiting.insert(
+        waiting.end(), unstarted_.begin() + static_cast<std::ptrdiff_t>(count), unstarted_.end());
+    unstarted_ = std::move(waiting);
 }
 
 void Scene::physicsStep()
@@ -218,19 +279,90 @@ void Scene::overlay(Overlay& overlay)
 
 void Scene::endFrame()
 {
-    if (!anyDestroyed_)
+    if (destroyed_.empty())
         return;
-    anyDestroyed_ = false;
-    std::erase_if(behaviours_, [](Behaviour* b) { return !b->alive(); });
-    sweep(roots_);
-    sweep(templates_->children_);
+    // An object destroyed after (or with) one above it goes with that one; all are still there
+    // to be asked until the first is freed.
+    const std::vector<SceneObject*> destroyed = std::exchange(destroyed_, {});
+    std::vector<SceneObject*> tops;
+    for (SceneObject* o : destroyed) {
+        bool under = false;
+        for (const SceneObject* p = o->parent_; p && !under; p = p->parent_)
+            under = p->destroyed();
+        if (!under)
+            tops.push_back(o);
+    }
+    for (SceneObject* o : tops)
+        freeObject(*o);
 }
 
-void Scene::sweep(std::vector<std::unique_ptr<SceneObject>>& list)
+void Scene::freeObject(SceneObject& object)
 {
-    std::erase_if(list, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed(); });
-    for (auto& o : list)
-        sweep(o->children_);
+    object.forEachInHierarchy([&](SceneObject& o) {
+        for (const auto& b : o.behaviours_) {
+            if (!b->started_)
+                std::erase(unstarted_, b.get());
+            empty(behaviours_, b->sceneSlot_, &Behaviour::sceneSlot_);
+            empty(byClass_.at(&b->behaviourClass()), b->classSlot_, &Behaviour::classSlot_);
+        }
+    });
+    // From the end: a copy made and gone again is one of the last.
+    auto& list = object.parent_ ? object.parent_->children_ : roots_;
+    const auto it = std::find_if(
+        list.rbegin(), list.rend(), [&](const auto& o) { return o.get() == &object; });
+    assert(it != list.rend() && "freeObject: the object is not where its parent says it is");
+    list.erase(std::next(it).base());
+}
+
+void Scene::empty(Slots& slots, size_t slot, size_t Behaviour::*slotOf)
+{
+    slots.members[slot] = nullptr;
+    if (++slots.empty * 2 <= slots.members.size())
+        return;
+    std::erase(slots.members, nullptr);
+    slots.empty = 0;
+    for (size_t i = 0; i < slots.members.size(); ++i)
+        slots.members[i]->*slotOf = i;
+}
+
+void Scene::sortInSceneOrder(std::vector<SceneObject*>& objects) const
+{
+    if (objects.size() < 2)
+        return;
+    // Each object's path of places from its root; the roots' places are found in one pass.
+    std::vector<const SceneObject*> roots;
+    for (const SceneObject* o : objects) {
+        while (o->parent_)
+            o = o->parent_;
+        roots.push_back(o);
+    }
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    std::vector<size_t> rootPlace(roots.size(), roots_.size());
+    for (size_t i = 0; i < roots_.size(); ++i)
+        if (const auto at = std::lower_bound(roots.begin(), roots.end(), roots_[i].get());
+            at != roots.end() && *at == roots_[i].get())
+            rootPlace[static_cast<size_t>(at - roots.begin())] = i;
+    std::vector<std::pair<std::vector<size_t>, SceneObject*>> keyed;
+    keyed.reserve(objects.size());
+    for (SceneObject* o : objects) {
+        std::vector<size_t> path;
+        const SceneObject* at = o;
+        for (; at->parent_; at = at->parent_) {
+            const auto& siblings = at->parent_->children_;
+            path.push_back(static_cast<size_t>(std::find_if(siblings.begin(), siblings.end(),
+                                                   [&](const auto& c) { return c.get() == at; })
+                - siblings.begin()));
+        }
+        path.push_back(rootPlace[static_cast<size_t>(
+            std::lower_bound(roots.begin(), roots.end(), at) - roots.begin())]);
+        std::reverse(path.begin(), path.end());
+        keyed.emplace_back(std::move(path), o);
+    }
+    std::stable_sort(
+        keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        objects[i] = keyed[i].second;
 }
 
 namespace {

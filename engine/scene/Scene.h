@@ -8,8 +8,10 @@
 #include "engine/scene/Ref.h"
 
 #include <cassert>
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class BehaviourRegistry;
@@ -73,12 +76,24 @@ public:
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
     SceneObject* findByName(std::string_view name) const;
-    // The first live behaviour of class T on an active object, and all of them. T may also be
-    // an interface that behaviours implement.
+    // The first live behaviour of class T on an active object, and all of them, in scene order
+    // (objects depth first, each object's behaviours in order). T may also be an interface that
+    // behaviours implement. Drawn from the scene's lists of behaviours by class, not from a walk
+    // of its objects: the cost is that of the behaviours of the classes that are a T.
     template <class T>
     T* findBehaviour() const;
     template <class T>
     std::vector<T*> findAllBehaviours() const;
+
+    // Puts objects in scene order: roots in order, each object before its children, children in
+    // order.
+    void sortInSceneOrder(std::vector<SceneObject*>& objects) const;
+
+    // Counts the changes to what the scene holds and runs: objects made, moved in the hierarchy
+    // or destroyed, objects activated or deactivated, behaviours added, enabled or disabled. A
+    // list drawn from the scene (the touch controls, the UI's buttons) is drawn again when it
+    // moves, and kept as it is in every other frame.
+    uint64_t changes() const { return changes_; }
 
     // Thin lines drawn in this scene.
     LineList& lines() { return lines_; }
@@ -115,17 +130,29 @@ public:
     std::unique_ptr<SceneObject> detach(SceneObject& object);
     void registerBehaviour(Behaviour& behaviour);
     void refresh(Behaviour& behaviour);
-    void noteDestroyed() { anyDestroyed_ = true; }
+    void noteDestroyed(SceneObject& object);
+    void noteChange() { ++changes_; }
 
 private:
+    // Behaviours in slots that their freeing empties, so that freeing a copy costs what the
+    // copy holds; the list closes up once half of it is empty.
+    struct Slots {
+        std::vector<Behaviour*> members;
+        size_t empty = 0;
+    };
+
     template <class Fn>
     void forEachActive(Fn&& fn) const;
+    // The live behaviours on active objects of the classes for which `is` holds, in scene order.
+    // `is` is asked once per class, of one of its behaviours, and the answer kept under `kind`.
+    std::vector<Behaviour*> activeOfKind(std::type_index kind, bool (*is)(const Behaviour&)) const;
+    void freeObject(SceneObject& object);
+    void empty(Slots& slots, size_t slot, size_t Behaviour::*slotOf);
     template <class Hook>
     void runHook(Hook hook);
     std::unique_ptr<SceneObject> copyTree(const SceneObject& original,
         std::vector<std::pair<const Behaviour*, Behaviour*>>& behaviourMap,
         std::vector<std::pair<const SceneObject*, SceneObject*>>& objectMap);
-    void sweep(std::vector<std::unique_ptr<SceneObject>>& list);
 
     struct TimedDestruction {
         double due;
@@ -140,39 +167,62 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::unique_ptr<SceneObject> templates_;
-    // Every behaviour of the scene in creation order; dead entries are dropped at endFrame.
-    std::vector<Behaviour*> behaviours_;
+    // Every behaviour of the scene in creation order, and by class; freed ones leave an empty
+    // slot (null) at endFrame.
+    Slots behaviours_;
+    std::unordered_map<const BehaviourClass*, Slots> byClass_;
+    // Behaviours not yet started, in creation order: those of inactive objects (templates among
+    // them) wait here until they are live.
+    std::vector<Behaviour*> unstarted_;
+    // Whether a class's behaviours are of a kind asked for (activeOfKind).
+    mutable std::map<std::pair<std::type_index, const BehaviourClass*>, bool> kinds_;
+    // Destroyed objects waiting to be freed at endFrame; their destroyed children are freed
+    // with them.
+    std::vector<SceneObject*> destroyed_;
     DelayedCallQueue delayedCalls_;
     std::vector<TimedDestruction> timedDestructions_;
     std::unordered_map<std::type_index, Ref<Behaviour>> services_;
     LineList lines_;
+    uint64_t changes_ = 0;
     bool awake_ = false;
-    bool anyDestroyed_ = false;
 };
 
 #include "engine/scene/SceneObject.h"
 
+namespace scene_detail {
+
+template <class T>
+bool isA(const Behaviour& b)
+{
+    return dynamic_cast<const T*>(&b) != nullptr;
+}
+
+// A class is turned to by a plain cast; an interface, beside Behaviour, needs the cross cast.
+template <class T>
+T* as(Behaviour* b)
+{
+    if constexpr (std::is_base_of_v<Behaviour, T>)
+        return static_cast<T*>(b);
+    else
+        return dynamic_cast<T*>(b);
+}
+
+} // namespace scene_detail
+
 template <class T>
 T* Scene::findBehaviour() const
 {
-    T* found = nullptr;
-    forEachActive([&](SceneObject& o) {
-        if (!found)
-            found = o.getBehaviour<T>();
-    });
-    return found;
+    const std::vector<Behaviour*> found
+        = activeOfKind(std::type_index(typeid(T)), &scene_detail::isA<T>);
+    return found.empty() ? nullptr : scene_detail::as<T>(found.front());
 }
 
 template <class T>
 std::vector<T*> Scene::findAllBehaviours() const
 {
     std::vector<T*> found;
-    forEachActive([&](SceneObject& o) {
-        for (size_t i = 0; i < o.behaviourCount(); ++i)
-            if (Behaviour& b = o.behaviour(i); b.alive())
-                if (T* typed = dynamic_cast<T*>(&b))
-                    found.push_back(typed);
-    });
+    for (Behaviour* b : activeOfKind(std::type_index(typeid(T)), &scene_detail::isA<T>))
+        found.push_back(scene_detail::as<T>(b));
     return found;
 }
 

@@ -67,6 +67,7 @@ void SceneObject::setActive(bool active)
     if (active_ == active || destroyed())
         return;
     active_ = active;
+    scene_->noteChange();
     forEachInHierarchy([](SceneObject& o) {
         for (size_t i = 0; i < o.behaviours_.size(); ++i)
             o.scene_->refresh(*o.behaviours_[i]);
@@ -274,5 +275,5 @@ void SceneObject::markDestroyed()
             b->lifetime_.end();
         o.lifetime_.end();
     });
-    scene_->noteDestroyed();
+    scene_->noteDestroyed(*this);
 }

@@ -14,6 +14,15 @@ struct Found {
     UiDrawOrder::Layer layer;
 };
 
+// The canvas an object is drawn in: the nearest enabled one on it or above it.
+SceneObject* canvasOf(SceneObject& object)
+{
+    for (SceneObject* o = &object; o; o = o->parent())
+        if (const UiCanvas* c = o->getBehaviour<UiCanvas>(); c && c->enabled())
+            return o;
+    return nullptr;
+}
+
 // Depth first; `canvas` is the index in `canvases` of the canvas the object is drawn in, -1
 // outside any.
 void collect(SceneObject& o, int canvas, std::vector<Found>& canvases, UiDrawOrder::Screen& into)
@@ -55,4 +64,35 @@ std::vector<SceneObject*> UiDrawOrder::canvasObjects(const Screen& screen)
     for (const Layer& layer : screen.layers)
         all.insert(all.end(), layer.objects.begin(), layer.objects.end());
     return all;
+}
+
+std::vector<SceneObject*> UiDrawOrder::inScreenOrder(
+    const Scene& scene, std::vector<SceneObject*> objects, bool canvasesOnly)
+{
+    scene.sortInSceneOrder(objects);
+    std::vector<std::pair<SceneObject*, SceneObject*>> drawnIn;
+    std::vector<SceneObject*> canvases;
+    for (SceneObject* o : objects) {
+        SceneObject* canvas = canvasOf(*o);
+        if (canvasesOnly && !canvas)
+            continue;
+        drawnIn.emplace_back(o, canvas);
+        if (canvas && std::find(canvases.begin(), canvases.end(), canvas) == canvases.end())
+            canvases.push_back(canvas);
+    }
+    // Canvases by sortOrder, in scene order among equal ones; those outside any canvas first.
+    scene.sortInSceneOrder(canvases);
+    std::stable_sort(canvases.begin(), canvases.end(), [](SceneObject* a, SceneObject* b) {
+        return a->getBehaviour<UiCanvas>()->sortOrder < b->getBehaviour<UiCanvas>()->sortOrder;
+    });
+    auto layerOf = [&](const SceneObject* canvas) {
+        return canvas ? 1 + std::find(canvases.begin(), canvases.end(), canvas) - canvases.begin()
+                      : 0;
+    };
+    std::stable_sort(drawnIn.begin(), drawnIn.end(),
+        [&](const auto& a, const auto& b) { return layerOf(a.second) < layerOf(b.second); });
+    std::vector<SceneObject*> ordered;
+    for (const auto& [o, canvas] : drawnIn)
+        ordered.push_back(o);
+    return ordered;
 }

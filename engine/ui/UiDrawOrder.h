@@ -29,6 +29,11 @@ public:
     };
 
     static Screen of(const Scene& scene);
+    // Active objects of the scene in the order `of` would put them in, without a walk of the
+    // scene: those outside any canvas first (in scene order), then the canvases' objects, bottom
+    // first. With canvasesOnly, those outside any canvas are left out.
+    static std::vector<SceneObject*> inScreenOrder(
+        const Scene& scene, std::vector<SceneObject*> objects, bool canvasesOnly);
     // The canvases' objects of `screen`, bottom first.
     static std::vector<SceneObject*> canvasObjects(const Screen& screen);
 };

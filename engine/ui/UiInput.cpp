@@ -29,9 +29,23 @@ Behaviour* hit(
     return nullptr;
 }
 
+// The objects on canvases that take presses, in drawing order: drawn from the scene's buttons
+// and sliders, not from a walk of the whole scene.
+std::vector<SceneObject*> pressable(const Scene& scene)
+{
+    std::vector<SceneObject*> objects;
+    for (UiButton* button : scene.findAllBehaviours<UiButton>())
+        objects.push_back(&button->object());
+    for (UiSlider* slider : scene.findAllBehaviours<UiSlider>())
+        objects.push_back(&slider->object());
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    return UiDrawOrder::inScreenOrder(scene, std::move(objects), true);
+}
+
 Behaviour* hit(const Scene& scene, const glm::vec2& point, const glm::ivec2& screen)
 {
-    return hit(UiInput::canvasOrder(scene), point, screen);
+    return hit(pressable(scene), point, screen);
 }
 
 // A key taps only a button a finger could: on screen and not under something that takes
@@ -122,7 +136,7 @@ void UiInput::pressKeys(Scene& scene, const Input& input, const glm::ivec2& scre
             pressed.push_back(button);
     if (pressed.empty())
         return;
-    const std::vector<SceneObject*> drawn = canvasOrder(scene);
+    const std::vector<SceneObject*> drawn = pressable(scene);
     std::erase_if(pressed, [&](UiButton* button) { return !reachable(drawn, *button, screen); });
     // Clicked after the walk: a click may change the scene's buttons. One that it brings on
     // screen was not there when the key went down, and is not tapped by it.

@@ -80,6 +80,7 @@ TEST(CommandLine, EachOptionSetsItsOwnFieldOnly)
         {{"--autoplay", "idle"}, [](CommandLine& c) { c.autoplay = "idle"; }},
         {{"--screenshot", "a.png"}, [](CommandLine& c) { c.screenshot = "a.png"; }},
         {{"--stats"}, [](CommandLine& c) { c.stats = true; }},
+        {{"--stats", "--headless"}, [](CommandLine& c) { c.stats = c.headless = true; }},
         {{"--size", "64x16384"}, [](CommandLine& c) { c.width = 64, c.height = 16384; }},
         {{"--fullscreen"}, [](CommandLine& c) { c.fullscreen = true; }},
         {{"--check-scenes"}, [](CommandLine& c) { c.checkScenes = true; }},
@@ -145,8 +146,7 @@ TEST(CommandLine, RefusesBadArgumentsWithTheReason)
         {{"--seconds", "1", "--frames", "2"}, "choose one of --seconds and --frames"},
         {{"--frames", "1", "--frames", "2"}, "choose one of --seconds and --frames"},
         {{"--headless", "--screenshot", "a.png"},
-            "--screenshot and --stats need the window (drop --headless)"},
-        {{"--stats", "--headless"}, "--screenshot and --stats need the window (drop --headless)"},
+            "--screenshot needs the window (drop --headless)"},
         // The first fault met is the one reported.
         {{"--scene", "x", "--fly"}, "--scene: \"x\" is not a valid number"},
         {{"--scene", "1", "--stage", "2", "--seconds", "1", "--frames", "2"},
@@ -253,6 +253,31 @@ TEST(Headless, AMissionRunsToItsResultAndKeepsTheStore)
     EXPECT_NE(second.out.find("result: NONE detail= stage=1 kills=0 coins=100 lives=5"),
         std::string::npos)
         << second.out;
+    std::filesystem::remove_all(dir);
+}
+
+// --stats adds its line after the result, which stays as it is without it.
+TEST(Headless, StatsFollowTheResultAndLeaveItAlone)
+{
+    const std::string dir = storeDir("stats");
+    std::filesystem::remove_all(dir);
+    const std::string common = "--headless --scene-file " + std::string(LONGSHOT_TEST_DATA)
+        + "/mission.json --frames 10 --data-dir " + dir;
+    auto resultLine = [](const std::string& out) {
+        const size_t at = out.find("result: ");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+
+    const ProcessResult plain = runGame(common);
+    std::filesystem::remove_all(dir);
+    const ProcessResult withStats = runGame(common + " --stats");
+    EXPECT_EQ(withStats.exitCode, 0) << withStats.out;
+    EXPECT_NE(resultLine(plain.out), "") << plain.out;
+    EXPECT_EQ(resultLine(withStats.out), resultLine(plain.out));
+    EXPECT_EQ(plain.out.find("stats:"), std::string::npos) << plain.out;
+    const std::regex stats(R"(\nstats: frames=10 logic median=[0-9.]+ p95=[0-9.]+ max=[0-9.]+ ms )"
+                           R"(physics median=[0-9.]+ p95=[0-9.]+ max=[0-9.]+ ms\n)");
+    EXPECT_TRUE(std::regex_search(withStats.out, stats)) << withStats.out;
     std::filesystem::remove_all(dir);
 }
 

@@ -113,7 +113,8 @@ PhysicsWorld::Impl::~Impl()
     // The scene's colliders have all left by now (their objects go first); this is for what
     // Bullet itself must not outlive.
     for (auto& joint : joints)
-        disconnect(*joint);
+        if (joint)
+            disconnect(*joint);
     for (auto& proxy : proxies)
         destroyObject(*proxy);
 }
@@ -230,7 +231,7 @@ void PhysicsWorld::Impl::destroyObject(PhysicsProxy& proxy)
     if (!proxy.object)
         return;
     if (btRigidBody* rigid = proxy.rigid()) {
-        disconnectJointsOf(*rigid);
+        disconnectJointsOf(proxy);
         world.removeRigidBody(rigid);
     } else {
         world.removeCollisionObject(proxy.object.get());
@@ -457,8 +458,8 @@ void PhysicsWorld::Impl::connect(PhysicsJoint& entry)
     PhysicsBody* parent = joint.connectedBody.get();
     if (!part || !parent || part == parent || !part->collider_ || !parent->collider_)
         return;
-    const PhysicsProxy& partProxy = *part->collider_->proxy_;
-    const PhysicsProxy& parentProxy = *parent->collider_->proxy_;
+    PhysicsProxy& partProxy = *part->collider_->proxy_;
+    PhysicsProxy& parentProxy = *parent->collider_->proxy_;
     const bool hinge = joint.kind == "hinge";
     if (!entry.framed) {
         const SceneObject& o = joint.object();
@@ -486,6 +487,10 @@ void PhysicsWorld::Impl::connect(PhysicsJoint& entry)
         entry.constraint = std::move(c);
     }
     world.addConstraint(entry.constraint.get(), true);
+    entry.part = &partProxy;
+    entry.parent = &parentProxy;
+    partProxy.constraints.push_back(&entry);
+    parentProxy.constraints.push_back(&entry);
     partRigid.activate(true);
     parentRigid.activate(true);
 }
@@ -496,15 +501,30 @@ void PhysicsWorld::Impl::disconnect(PhysicsJoint& entry)
         return;
     world.removeConstraint(entry.constraint.get());
     entry.constraint.reset();
+    for (PhysicsProxy* end : {entry.part, entry.parent})
+        std::erase(end->constraints, &entry);
+    entry.part = nullptr;
+    entry.parent = nullptr;
 }
 
-void PhysicsWorld::Impl::disconnectJointsOf(const btRigidBody& body)
+void PhysicsWorld::Impl::disconnectJointsOf(PhysicsProxy& proxy)
 {
-    for (auto& entry : joints)
-        if (entry->constraint
-            && (&entry->constraint->getRigidBodyA() == &body
-                || &entry->constraint->getRigidBodyB() == &body))
-            disconnect(*entry);
+    // A copy: each disconnect takes its joint off the list.
+    const std::vector<PhysicsJoint*> held = proxy.constraints;
+    for (PhysicsJoint* entry : held)
+        disconnect(*entry);
+}
+
+void PhysicsWorld::Impl::removeJoint(PhysicsJoint& entry)
+{
+    disconnect(entry);
+    joints[entry.index].reset();
+    if (++emptyJoints * 2 <= joints.size())
+        return;
+    std::erase(joints, nullptr);
+    emptyJoints = 0;
+    for (size_t i = 0; i < joints.size(); ++i)
+        joints[i]->index = i;
 }
 
 // --- The facade ---------------------------------------------------------------------------
@@ -523,7 +543,8 @@ void PhysicsWorld::step(float seconds)
         if (proxy->body)
             impl_->applyPushes(*proxy);
     for (auto& joint : impl_->joints)
-        impl_->connect(*joint);
+        if (joint)
+            impl_->connect(*joint);
     impl_->world.stepSimulation(seconds, 0);
     impl_->writeBack();
     impl_->collectContacts(touches_);
@@ -596,6 +617,7 @@ void PhysicsWorld::add(RagdollJoint& joint)
     auto entry = std::make_unique<PhysicsJoint>();
     entry->joint = &joint;
     joint.joint_ = entry.get();
+    entry->index = impl_->joints.size();
     impl_->joints.push_back(std::move(entry));
     impl_->connect(*joint.joint_);
 }
@@ -604,8 +626,7 @@ void PhysicsWorld::remove(RagdollJoint& joint)
 {
     if (!joint.joint_)
         return;
-    impl_->disconnect(*joint.joint_);
-    std::erase_if(impl_->joints, [&](const auto& entry) { return entry.get() == joint.joint_; });
+    impl_->removeJoint(*joint.joint_);
     joint.joint_ = nullptr;
 }
 

@@ -36,6 +36,8 @@ struct BodySettings {
     bool operator==(const BodySettings&) const = default;
 };
 
+struct PhysicsJoint;
+
 // The world's record of one collider in it: a static collision object, a rigid body (when a
 // PhysicsBody moves it) or a mover's capsule.
 struct PhysicsProxy {
@@ -51,6 +53,8 @@ struct PhysicsProxy {
     glm::vec3 writtenPosition {0.0f};
     glm::quat writtenRotation {1.0f, 0.0f, 0.0f, 0.0f};
     BodySettings settings;
+    // The joints whose constraints hold this body.
+    std::vector<PhysicsJoint*> constraints;
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> object;
     // In Impl::proxies.
@@ -67,6 +71,11 @@ struct PhysicsJoint {
     bool framed = false;
     btTransform inParentObject;
     btTransform inPartObject;
+    // The two bodies its constraint holds, while it has one.
+    PhysicsProxy* parent = nullptr;
+    PhysicsProxy* part = nullptr;
+    // In Impl::joints.
+    size_t index = 0;
 };
 
 struct PhysicsWorld::Impl {
@@ -95,7 +104,8 @@ struct PhysicsWorld::Impl {
     // Joints.
     void connect(PhysicsJoint& joint);
     void disconnect(PhysicsJoint& joint);
-    void disconnectJointsOf(const btRigidBody& body);
+    void disconnectJointsOf(PhysicsProxy& proxy);
+    void removeJoint(PhysicsJoint& joint);
 
     // Queries (BulletPhysicsQueries.cpp).
     bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -109,7 +119,10 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world {&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<PhysicsProxy>> proxies;
+    // In the order they were added; a removed one leaves an empty slot, and the list closes up
+    // once half of it is empty, so that removing a figure's joints costs what the figure has.
     std::vector<std::unique_ptr<PhysicsJoint>> joints;
+    size_t emptyJoints = 0;
     // Pairs of colliders touching after the last step, each pair in address order, sorted.
     std::vector<std::pair<const Collider*, const Collider*>> touching;
 };

@@ -5,6 +5,7 @@
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiRect.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -267,6 +268,59 @@ TEST(TouchControls, DisabledControlReportsNothing)
     EXPECT_FALSE(
         k.touch().buttonHeld("Jump") || k.touch().buttonDown("Jump") || k.touch().tapped("Jump"));
     EXPECT_EQ(k.touch().axis("Jump", "Vertical"), 0.0f);
+}
+
+// The controls are kept from one change of the scene to the next: each change below, made
+// between frames after the controls were first read, is seen in the next frame.
+TEST(TouchControls, ControlsFollowTheChangesOfTheScene)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Controls&)> change;
+        const char* control;
+        bool held;
+    };
+    const Case cases[] = {
+        {"the button's object deactivated", [](Controls& k) { k.fire->object().setActive(false); },
+            "Fire", false},
+        {"its canvas deactivated", [](Controls& k) { k.fire->object().parent()->setActive(false); },
+            "Fire", false},
+        {"deactivated and activated again",
+            [](Controls& k) {
+                k.fire->object().setActive(false);
+                k.w.frames(1);
+                k.fire->object().setActive(true);
+            },
+            "Fire", true},
+        {"the button disabled", [](Controls& k) { k.fire->setEnabled(false); }, "Fire", false},
+        {"the button destroyed", [](Controls& k) { k.fire->object().destroy(); }, "Fire", false},
+        {"a button added",
+            [](Controls& k) {
+                SceneObject& canvas = *k.fire->object().parent();
+                Controls::button(canvas, "Jump", {-280, 220}, {-80, 300}, {"Space"});
+            },
+            "Jump", true},
+        {"a button's object moved onto a canvas",
+            [](Controls& k) {
+                SceneObject& loose = k.w.scene().createObject("Loose");
+                k.w.frames(1);
+                loose.setParent(k.fire->object().parent());
+                TouchButton& b = loose.addBehaviour<TouchButton>();
+                b.controlName = "Loose";
+                b.keys = {"Space"};
+            },
+            "Loose", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controls k;
+        k.w.frames(1);
+        c.change(k);
+        k.input().keyEvent(Key::Space, true);
+        k.w.frames(1);
+        EXPECT_EQ(k.touch().buttonHeld(c.control), c.held);
+        EXPECT_EQ(k.touch().enabled(c.control), c.held);
+    }
 }
 
 } // namespace

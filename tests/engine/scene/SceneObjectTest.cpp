@@ -1,4 +1,6 @@
 #include "TestWorld.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
 
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
@@ -236,6 +238,72 @@ TEST(SceneObject, CopiesRewriteReferencesInsideTheCopy)
     expectNear(copiedHead.position(), {5, 1.7f, 0});
     // The original is untouched.
     EXPECT_EQ(body.target.get(), &head);
+}
+
+// The scene keeps its behaviours by class in the order they were made; a search still answers in
+// scene order, whatever order objects were made, moved and given behaviours in.
+TEST(SceneObject, BehaviourSearchesAnswerInSceneOrder)
+{
+    TestWorld w;
+    Scene& s = w.scene();
+    SceneObject& late = s.createObject("late");
+    SceneObject& early = s.createObject("early");
+    SceneObject& hidden = s.createObject("hidden");
+    SceneObject& child = s.createObject("child", &late);
+    SceneObject& tpl = s.createObject("template", &s.templateHolder());
+    Probe& onChild = w.probe(child, "child");
+    Probe& onEarly = w.probe(early, "early");
+    Probe& secondOnChild = w.probe(child, "child2");
+    w.probe(hidden, "hidden");
+    w.probe(tpl, "template");
+    hidden.setActive(false);
+    // Moved under `early`, which comes before `late` among the roots now that `late` goes last.
+    late.setParent(&early);
+    SphereCollider& sphere = early.addBehaviour<SphereCollider>();
+    BoxCollider& box = child.addBehaviour<BoxCollider>();
+
+    EXPECT_EQ(
+        s.findAllBehaviours<Probe>(), (std::vector<Probe*> {&onEarly, &onChild, &secondOnChild}));
+    EXPECT_EQ(s.findBehaviour<Probe>(), &onEarly);
+    // A kind that several classes are.
+    EXPECT_EQ(s.findAllBehaviours<Collider>(), (std::vector<Collider*> {&sphere, &box}));
+    early.destroy();
+    EXPECT_EQ(s.findBehaviour<Probe>(), nullptr);
+    EXPECT_TRUE(s.findAllBehaviours<Collider>().empty());
+}
+
+// Freeing copies leaves every other behaviour where it was: the rest still take their hooks in
+// the order they were made, and searches still find them, however many have come and gone.
+TEST(SceneObject, FreeingCopiesKeepsTheOthersHooksInOrder)
+{
+    TestWorld w;
+    Scene& s = w.scene();
+    SceneObject& original = s.createObject("man", &s.templateHolder());
+    w.probe(original);
+    std::vector<SceneObject*> kept;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<SceneObject*> made;
+        for (int i = 0; i < 6; ++i)
+            made.push_back(&s.instantiate(original, {0, 0, 0}, glm::quat(1, 0, 0, 0)));
+        // Every copy but the last of a round goes at the end of its frame.
+        for (size_t i = 0; i + 1 < made.size(); ++i)
+            made[i]->destroy();
+        kept.push_back(made.back());
+        w.frames(1);
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        kept[i]->getBehaviour<Probe>()->label = "kept" + std::to_string(i);
+    w.journal.clear();
+    w.frames(1);
+
+    std::vector<std::string> frames;
+    for (const std::string& entry : w.journal)
+        if (entry.ends_with(":frame"))
+            frames.push_back(entry);
+    EXPECT_EQ(frames,
+        (std::vector<std::string> {"kept0:frame", "kept1:frame", "kept2:frame", "kept3:frame"}));
+    EXPECT_EQ(s.findAllBehaviours<Probe>().size(), kept.size());
+    EXPECT_EQ(s.rootCount(), kept.size());
 }
 
 } // namespace
