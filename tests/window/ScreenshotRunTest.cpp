@@ -29,6 +29,13 @@ TEST(ScreenshotRun, TheStreetIsDrawnAndSavedWithItsFigures)
     const int status = pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
     EXPECT_NE(out.find("stats: frames=6 median="), std::string::npos) << out;
+    // The start-up line, said once the first frame is shown, names every phase.
+    const size_t startup = out.find("startup: window ");
+    ASSERT_NE(startup, std::string::npos) << out;
+    const std::string line = out.substr(startup, out.find('\n', startup) - startup);
+    for (const char* phase : {" ms, GL context ", " ms, shaders ", "first scene load ",
+             " ms (alongside), first frame ", " ms, to first frame "})
+        EXPECT_NE(line.find(phase), std::string::npos) << phase << " in " << line;
 
     int w = 0, h = 0, channels = 0;
     unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
