@@ -184,6 +184,8 @@ void BM_FullZoomFrame(benchmark::State& state)
 BENCHMARK(BM_FullZoomFrame)
     ->ArgName("scale%")
     ->Arg(0)
+    ->Arg(50)
+    ->Arg(60)
     ->Arg(100)
     ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond);

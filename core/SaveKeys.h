@@ -52,7 +52,7 @@ inline constexpr FloatRange kLookSensitivityRange {0.25f, 4.0f};
 // The share of the window's width and height the world is drawn at before it is scaled up to
 // the window, within kRenderScaleRange; the UI is always drawn at the window's own size. The
 // default holds the full-zoom scope at 60 fps on two software-rendering threads at 1280x720.
-inline constexpr FloatKey kRenderScale {"renderScale", 0.75f};
+inline constexpr FloatKey kRenderScale {"renderScale", 0.5f};
 inline constexpr FloatRange kRenderScaleRange {0.25f, 1.0f};
 
 inline int read(const KeyValueStore& store, IntKey key)

@@ -25,7 +25,8 @@ public:
 
     virtual void draw(Engine& engine, const glm::ivec2& size) = 0;
     // The share of the window's width and height the world is drawn at from the next frame,
-    // kept within kMinRenderScale and 1; 1 (the start) draws it pixel for pixel.
+    // kept within kMinRenderScale and 1; 1 (the start) draws it pixel for pixel. A small window
+    // keeps enough of its rows for a far target to stay aimable (360; all of a smaller one).
     virtual void setRenderScale(float scale) = 0;
     static constexpr float kMinRenderScale = 0.25f;
     // Writes the last frame drawn as a PNG; false with `error` set when it cannot.

@@ -38,6 +38,11 @@ glm::vec3 rgb(const Color& c)
     return {c.r, c.g, c.b};
 }
 
+// The world is never drawn at fewer rows than this, whatever the render scale: a man at 400 m
+// through the full zoom is then still a few pixels wide, enough to aim at. A small window draws
+// its world at its own size, or near it.
+constexpr float kFewestWorldRows = 360.0f;
+
 // Round meshes smaller than this on screen (bounding radius in pixels) are drawn coarse.
 constexpr float kCoarseBelowPixels = 10.0f;
 
@@ -369,7 +374,9 @@ void GlRenderer::draw(Engine& engine, const glm::ivec2& size)
 
 glm::ivec2 GlRenderer::worldSize(const glm::ivec2& window) const
 {
-    const glm::vec2 scaled = glm::round(glm::vec2(window) * renderScale_);
+    const float rows = static_cast<float>(window.y);
+    const float scale = std::max(renderScale_, std::min(kFewestWorldRows / rows, 1.0f));
+    const glm::vec2 scaled = glm::round(glm::vec2(window) * scale);
     return glm::max(glm::ivec2(scaled), glm::ivec2(1));
 }
 
