@@ -10,6 +10,7 @@
 #include "engine/render/SceneLighting.h"
 #include "engine/render/ViewCamera.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Overlay.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -148,6 +149,31 @@ void widenLine(const LineList::Line& line, const glm::mat4& viewProjection, cons
     out.insert(out.end(), {at(a, -1), at(b, -1), at(b, 1), at(a, -1), at(b, 1), at(a, 1)});
 }
 
+// The columns of the screen the overlay leaves open, [left, right) in its pixels: an opaque
+// plain picture over the whole height at a side (the black bars beside the scope on a wide
+// screen) hides the world there, which need not be drawn.
+struct OpenColumns {
+    float left;
+    float right;
+};
+
+OpenColumns openColumns(const Overlay& overlay)
+{
+    const auto width = static_cast<float>(overlay.screenWidth());
+    const auto height = static_cast<float>(overlay.screenHeight());
+    OpenColumns open {0.0f, width};
+    for (const Overlay::Picture& p : overlay.pictures()) {
+        const bool opaquePlain = (p.image.empty() || p.image.name == "white") && p.tint.a >= 1.0f;
+        if (!opaquePlain || p.rect.y > 0.0f || p.rect.y + p.rect.height < height)
+            continue;
+        if (p.rect.x <= open.left)
+            open.left = std::max(open.left, p.rect.x + p.rect.width);
+        if (p.rect.x + p.rect.width >= open.right)
+            open.right = std::min(open.right, p.rect.x);
+    }
+    return open;
+}
+
 // As ViewCamera clamps it.
 float tanHalfFov(const ViewCamera& camera)
 {
@@ -249,6 +275,7 @@ private:
     bool buildPrograms(std::string& error);
     void createLineBuffer();
     glm::ivec2 worldSize(const glm::ivec2& window) const;
+    void scissorToOpen(const Overlay& overlay, const glm::ivec2& world);
     void drawScene(Scene& scene, const glm::ivec2& size);
     void drawCamera(Scene& scene, const ViewCamera& camera, bool first, const glm::ivec2& size);
     void drawSky(const ViewCamera& camera, const glm::mat4& view, float widthOverHeight);
@@ -360,7 +387,11 @@ void GlRenderer::draw(Engine& engine, const glm::ivec2& size)
     const glm::ivec2 world = worldSize(size);
     if (scene && !list_.cameras.empty() && target_.fit(world, log_)) {
         pixelScale_ = static_cast<float>(world.y) / static_cast<float>(size.y);
+        // Only while the UI draws the overlay: otherwise nothing covers what is left out.
+        if (ui_)
+            scissorToOpen(engine.overlay(), world);
         drawScene(*scene, world);
+        glDisable(GL_SCISSOR_TEST);
         postPass(engine.cameraEffects().effect(), world, size);
     } else {
         clearToGrey(size);
@@ -378,6 +409,19 @@ glm::ivec2 GlRenderer::worldSize(const glm::ivec2& window) const
     const float scale = std::max(renderScale_, std::min(kFewestWorldRows / rows, 1.0f));
     const glm::vec2 scaled = glm::round(glm::vec2(window) * scale);
     return glm::max(glm::ivec2(scaled), glm::ivec2(1));
+}
+
+// What lies outside is left as the last frame had it, under the overlay's bars.
+void GlRenderer::scissorToOpen(const Overlay& overlay, const glm::ivec2& world)
+{
+    const OpenColumns open = openColumns(overlay);
+    const float toWorld = static_cast<float>(world.x) / static_cast<float>(overlay.screenWidth());
+    const int left = std::clamp(static_cast<int>(std::floor(open.left * toWorld)), 0, world.x);
+    const int right = std::clamp(static_cast<int>(std::ceil(open.right * toWorld)), left, world.x);
+    if (left == 0 && right == world.x)
+        return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, 0, right - left, world.y);
 }
 
 void GlRenderer::drawScene(Scene& scene, const glm::ivec2& size)
