@@ -10,6 +10,7 @@
 #     test-sanitize     -> build/sanitize (Debug, ASan and UBSan), its tests
 #   make test-fast      -> test-release only
 #   make format         -> format every C++ file
+#   make bench          -> the benchmarks (the window's under xvfb-run when there is no display)
 
 CMAKE        ?= cmake
 CTEST        ?= ctest
@@ -92,8 +93,15 @@ check-format: deps
 format: deps
 	bash scripts/format.sh
 
+# The window's benchmarks need a display: without one they run under xvfb-run where it is
+# installed (and skip, saying so, where it is not). They run again with two of llvmpipe's
+# rasterizer threads, which it counts once, at the start of a process.
+BENCH_DISPLAY := $(if $(DISPLAY),,$(if $(shell command -v xvfb-run),xvfb-run -a -s "-screen 0 1280x720x24"))
+
 bench: build
-	./$(RELEASE_DIR)/bench/longshot_bench
+	$(BENCH_DISPLAY) ./$(RELEASE_DIR)/bench/longshot_bench
+	LP_NUM_THREADS=2 $(BENCH_DISPLAY) ./$(RELEASE_DIR)/bench/longshot_bench \
+		--benchmark_filter='FullZoomFrame|ExecToFirstMenuFrame'
 
 check-scenes: build
 	./$(RELEASE_DIR)/app/longshot --check-scenes

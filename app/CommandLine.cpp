@@ -1,11 +1,13 @@
 #include "app/CommandLine.h"
 
 #include "core/LabelText.h"
+#include "core/SaveKeys.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <span>
@@ -39,6 +41,7 @@ struct Range {
 constexpr Range kNotNegative {};
 constexpr Range kWindowSide {64, 16384};
 constexpr Range kStages {0, LabelText::kStageCount - 1};
+constexpr Range kRenderScales {SaveKeys::kRenderScaleRange.min, SaveKeys::kRenderScaleRange.max};
 
 struct Option {
     std::string_view name;
@@ -84,6 +87,10 @@ constexpr std::array kOptions {
         "also the whole frame's and the draws"},
     Option {"--size", "WxH", SizeFields {&CommandLine::width, &CommandLine::height},
         "(window) window size in pixels (default 1280x720)", Group::None, kWindowSide},
+    Option {"--render-scale", "F", &CommandLine::renderScale,
+        "(window) draw the world at F of the window's size, the UI at full size (default: the "
+        "stored setting)",
+        Group::None, kRenderScales},
     Option {"--fullscreen", "", &CommandLine::fullscreen,
         "(window) start in full screen (F11 toggles)"},
     Option {"--verbose", "", &CommandLine::verbose,
@@ -208,8 +215,19 @@ private:
         const Range& range = option_.range;
         if (std::isinf(range.max))
             return " is not a valid number";
-        return " is not between " + std::to_string(static_cast<long>(range.min)) + " and "
-            + std::to_string(static_cast<long>(range.max));
+        std::string text = " is not between ";
+        text += shortest(range.min);
+        text += " and ";
+        text += shortest(range.max);
+        return text;
+    }
+
+    // 19 for 19, 0.25 for 0.25: as the player would write the bound.
+    static std::string shortest(double v)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return text;
     }
 
     bool refuse(std::string reason) const

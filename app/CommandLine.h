@@ -26,6 +26,8 @@ struct CommandLine {
     bool stats = false;
     int width = 1280;
     int height = 720;
+    // Negative: the save store's setting.
+    double renderScale = -1;
     bool fullscreen = false;
     // The log's debug lines too.
     bool verbose = false;

@@ -3,21 +3,22 @@
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/RunStats.h"
+#include "app/StartupStats.h"
+#include "core/SaveKeys.h"
 #include "engine/Window.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/Renderer.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <string>
+#include <future>
 #include <thread>
-#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = StartupStats::Clock;
 
 double secondsBetween(Clock::time_point a, Clock::time_point b)
 {
@@ -38,59 +39,116 @@ bool lastFrame(const CommandLine& options, long frame, double seconds, double fr
     return limitReached(options, frame + 1, seconds + frameLength);
 }
 
+// The session with its first scene, made on a thread of its own while the window opens: it
+// touches neither SDL nor OpenGL.
+struct SessionStart {
+    std::unique_ptr<GameSession> session;
+    double milliseconds = 0.0;
+};
+
+SessionStart startSession(const CommandLine& options)
+{
+    const Clock::time_point begin = Clock::now();
+    SessionStart start;
+    start.session = GameSession::startOrReport(options);
+    start.milliseconds = StartupStats::millisecondsBetween(begin, Clock::now());
+    return start;
+}
+
+// The command line's scale for this run, else the stored setting, read every frame so that a
+// change in the settings shows at once.
+float renderScale(const CommandLine& options, GameSession& session)
+{
+    return options.renderScale > 0 ? static_cast<float>(options.renderScale)
+                                   : SaveKeys::readRenderScale(session.store());
+}
+
+// The sound card is opened once the first frame is shown, not before: the player sees the game
+// sooner, and what the first frame played has moved on silently as it would without a card.
+void afterFirstFrame(const CommandLine& options, Engine& engine, StartupStats& startup,
+    Clock::time_point firstFrameBegin, Clock::time_point shown, std::unique_ptr<AudioDevice>& audio)
+{
+    startup.add("first frame", StartupStats::millisecondsBetween(firstFrameBegin, shown));
+    if (options.stats)
+        startup.print(shown);
+    std::string error;
+    // Without a sound card the game plays on, silent.
+    audio = AudioDevice::open(engine.audio(), engine.log(), error);
+    if (!audio)
+        engine.log().write("no sound: " + error);
+}
+
 } // namespace
 
 int runWindow(const CommandLine& options)
 {
-    std::unique_ptr<GameSession> session = GameSession::startOrReport(options);
-    if (!session)
-        return 1;
+    const Clock::time_point started = Clock::now();
+    StartupStats startup(started);
+    std::future<SessionStart> sessionStart
+        = std::async(std::launch::async, startSession, std::cref(options));
+    // The session's log is its thread's until it is ready: the window and the renderer have one
+    // of their own.
+    Log frontLog;
+    frontLog.setVerbose(options.verbose);
     std::string error;
-    Engine& engine = session->engine();
     Window::Settings settings;
     settings.width = options.width;
     settings.height = options.height;
     settings.fullscreen = options.fullscreen;
-    std::unique_ptr<Window> window = Window::open(settings, engine.log(), error);
+    std::unique_ptr<Window> window = Window::open(settings, frontLog, error);
+    std::unique_ptr<Renderer> renderer;
+    if (window) {
+        startup.add("window", window->openTimes().window);
+        startup.add("GL context", window->openTimes().context);
+        const Clock::time_point shadersBegin = Clock::now();
+        renderer = Renderer::create(frontLog, error);
+        startup.add("shaders", StartupStats::millisecondsBetween(shadersBegin, Clock::now()));
+    }
+    SessionStart start = sessionStart.get();
+    if (!start.session)
+        return 1;
+    startup.add("first scene load", start.milliseconds, true);
+    GameSession& session = *start.session;
+    Engine& engine = session.engine();
     if (!window) {
         std::fprintf(
             stderr, "longshot: no window (%s); --headless runs without one\n", error.c_str());
         return 1;
     }
-    std::unique_ptr<Renderer> renderer = Renderer::create(engine.log(), error);
     if (!renderer) {
         std::fprintf(stderr, "longshot: cannot draw (%s)\n", error.c_str());
         return 1;
     }
-    // Without a sound card the game plays on, silent.
-    std::unique_ptr<AudioDevice> audio = AudioDevice::open(engine.audio(), engine.log(), error);
-    if (!audio)
-        engine.log().write("no sound: " + error);
+    std::unique_ptr<AudioDevice> audio;
     UrlOpener::install(engine, std::make_unique<DesktopUrlOpener>());
 
     // Frame times: the work of a frame, without the wait that paces it.
     RunStats stats;
     bool screenshotTaken = false;
     Clock::time_point last = Clock::now();
-    const Clock::time_point started = last;
-    for (long frame = 0; !limitReached(options, frame, secondsBetween(started, Clock::now()));
-         ++frame) {
+    const Clock::time_point firstFrameBegin = last;
+    for (long frame = 0;
+         !limitReached(options, frame, secondsBetween(firstFrameBegin, Clock::now())); ++frame) {
         const Clock::time_point begin = Clock::now();
         if (!window->pollEvents(engine.input()))
             break;
         engine.setScreenSize(window->size());
-        session->runFrame(static_cast<float>(secondsBetween(last, begin)));
+        session.runFrame(static_cast<float>(secondsBetween(last, begin)));
         last = begin;
+        renderer->setRenderScale(renderScale(options, session));
         renderer->draw(engine, window->size());
         const double frameLength = 1.0 / engine.time().targetFrameRate();
         if (!options.screenshot.empty()
-            && lastFrame(options, frame, secondsBetween(started, begin), frameLength)) {
+            && lastFrame(options, frame, secondsBetween(firstFrameBegin, begin), frameLength)) {
             screenshotTaken = renderer->screenshot(options.screenshot, error);
             if (!screenshotTaken)
                 std::fprintf(stderr, "longshot: screenshot not written: %s\n", error.c_str());
         }
         window->present();
-        stats.addFrame(engine, secondsBetween(begin, Clock::now()) * 1000.0);
+        const Clock::time_point shown = Clock::now();
+        stats.addFrame(engine, secondsBetween(begin, shown) * 1000.0);
+        if (frame == 0)
+            afterFirstFrame(options, engine, startup, firstFrameBegin, shown, audio);
         std::this_thread::sleep_until(begin
             + std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double>(frameLength)));
@@ -108,6 +166,6 @@ int runWindow(const CommandLine& options)
         stats.addField(std::move(draws));
         std::printf("%s\n", stats.line().c_str());
     }
-    session->store().flush();
+    session.store().flush();
     return code;
 }

@@ -57,6 +57,11 @@ struct FloatRange {
     float max;
 };
 inline constexpr FloatRange kLookSensitivityRange {0.25f, 4.0f};
+// The share of the window's width and height the world is drawn at before it is scaled up to
+// the window, within kRenderScaleRange; the UI is always drawn at the window's own size. The
+// default holds the full-zoom scope at 60 fps on two software-rendering threads at 1280x720.
+inline constexpr FloatKey kRenderScale {"renderScale", 0.5f};
+inline constexpr FloatRange kRenderScaleRange {0.25f, 1.0f};
 
 // The menu's promotion and rating panels: starts counted for each, whether the player declined
 // each, and whether the player went to the store to rate the game.
@@ -83,12 +88,22 @@ inline float read(const KeyValueStore& store, FloatKey key)
 
 // A stored value out of range (an old or damaged store) is brought within it; one that is not a
 // number reads as the default.
+inline float readWithin(const KeyValueStore& store, FloatKey key, FloatRange range)
+{
+    const float v = read(store, key);
+    if (std::isnan(v))
+        return key.defaultValue;
+    return std::clamp(v, range.min, range.max);
+}
+
 inline float readLookSensitivity(const KeyValueStore& store)
 {
-    const float v = read(store, kLookSensitivity);
-    if (std::isnan(v))
-        return kLookSensitivity.defaultValue;
-    return std::clamp(v, kLookSensitivityRange.min, kLookSensitivityRange.max);
+    return readWithin(store, kLookSensitivity, kLookSensitivityRange);
+}
+
+inline float readRenderScale(const KeyValueStore& store)
+{
+    return readWithin(store, kRenderScale, kRenderScaleRange);
 }
 
 // Appended rather than prefix + std::to_string: GCC 12 reports a false -Wrestrict on that at -O3.

@@ -1,11 +1,45 @@
 #include "engine/Engine.h"
 
+#include "engine/audio/SoundClip.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneObject.h"
 
 #include <cassert>
 #include <chrono>
+#include <vector>
+
+namespace {
+
+void addSoundsOf(Behaviour& behaviour, std::vector<std::string>& names)
+{
+    for (const BehaviourClass::Field& f : behaviour.behaviourClass().fields()) {
+        if (f.kind != BehaviourClass::Kind::Sound)
+            continue;
+        void* address = f.address(behaviour);
+        if (f.list)
+            for (const SoundClip& clip : *static_cast<std::vector<SoundClip>*>(address))
+                names.push_back(clip.name);
+        else
+            names.push_back(static_cast<SoundClip*>(address)->name);
+    }
+}
+
+// Every sound the scene's behaviours name, its templates' too: what its frames may play.
+std::vector<std::string> soundsOf(Scene& scene)
+{
+    std::vector<std::string> names;
+    std::vector<SceneObject*> trees {&scene.templateHolder()};
+    for (size_t i = 0; i < scene.rootCount(); ++i)
+        trees.push_back(&scene.rootObject(i));
+    for (SceneObject* tree : trees)
+        for (Behaviour* b : tree->getBehavioursInChildren<Behaviour>())
+            addSoundsOf(*b, names);
+    return names;
+}
+
+} // namespace
 
 Engine::Engine(BehaviourRegistry& registry, KeyValueStore& store, Log& log, Settings settings)
     : registry_(&registry)
@@ -74,6 +108,8 @@ void Engine::replaceScene(std::unique_ptr<Scene> next)
     scene_.reset();
     cameraEffects_.reset();
     scene_ = std::move(next);
+    // Before the behaviours load: a sound played on awake, or by a shot, finds its clip made.
+    audio_.prepareClips(soundsOf(*scene_));
     scene_->awaken();
 }
 

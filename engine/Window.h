@@ -20,9 +20,17 @@ public:
         bool captureMouse = false;
     };
 
+    // What open() spent, in milliseconds: on the window, then on its OpenGL context.
+    struct OpenTimes {
+        double window = 0.0;
+        double context = 0.0;
+    };
+
     // Null with `error` set when there is no display or no suitable OpenGL.
     static std::unique_ptr<Window> open(const Settings& settings, Log& log, std::string& error);
     virtual ~Window() = default;
+
+    virtual OpenTimes openTimes() const = 0;
 
     // Feeds the events since the last call into `input`. False once the player closed the
     // window. F11 toggles full screen here.

@@ -35,6 +35,10 @@ public:
     // an empty or unknown name plays nothing and gives kNoVoice. pitch 2 plays twice as fast,
     // an octave up.
     Voice play(const SoundClip& clip, bool loop, float pitch, float volume);
+    // Makes the library's clips of these names now (ClipLibrary::prepare), so that playing
+    // them later costs no synthesis.
+    void prepareClips(const std::vector<std::string>& names) { clips_.prepare(names); }
+    bool clipMade(std::string_view name) const { return clips_.made(name); }
     // Mono samples at kSampleRate, at `volume` alone; null or empty plays nothing.
     Voice play(std::shared_ptr<const Samples> samples, bool loop, float pitch, float volume);
     // Unknown or finished voices are ignored: a voice may end on the device thread at any time.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
 
 namespace {
 
@@ -621,4 +622,18 @@ std::shared_ptr<const ClipLibrary::Samples> ClipLibrary::find(std::string_view n
     if (it == made_.end())
         it = made_.emplace(r->name, std::make_shared<const Samples>(r->make())).first;
     return it->second;
+}
+
+void ClipLibrary::prepare(const std::vector<std::string>& names)
+{
+    std::vector<std::pair<const Recipe*, std::future<Samples>>> making;
+    for (const std::string& name : names) {
+        const Recipe* r = recipe(name);
+        const bool asked = std::any_of(
+            making.begin(), making.end(), [r](const auto& m) { return m.first == r; });
+        if (r && !asked && !made(name))
+            making.emplace_back(r, std::async(std::launch::async, r->make));
+    }
+    for (auto& [r, samples] : making)
+        made_.emplace(r->name, std::make_shared<const Samples>(samples.get()));
 }

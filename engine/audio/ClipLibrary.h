@@ -8,8 +8,9 @@
 #include <vector>
 
 // The game's sounds, synthesized in code: mono float samples at AudioMixer::kSampleRate, the
-// same samples for a name on every run. A clip is made on its first use by the library's mixer,
-// so a sound nobody plays costs nothing. The looping clips (the ambiences, the menu
+// same samples for a name on every run. A library makes each clip once: the engine has a scene's
+// clips made while the scene loads (prepare), so that no frame waits for one; a clip no scene
+// names is made at its first use. The looping clips (the ambiences, the menu
 // music, the helicopter) end where they begin, so they can repeat without a seam.
 class ClipLibrary {
 public:
@@ -27,6 +28,10 @@ public:
 
     // The clip made once by this library, or null for an empty or unknown name.
     std::shared_ptr<const Samples> find(std::string_view name);
+    // Makes those of the clips named that are not made yet, side by side on threads of their
+    // own, and returns when all are. Empty and unknown names are passed over.
+    void prepare(const std::vector<std::string>& names);
+    bool made(std::string_view name) const { return made_.contains(name); }
 
 private:
     std::map<std::string, std::shared_ptr<const Samples>, std::less<>> made_;

@@ -83,6 +83,8 @@ TEST(CommandLine, EachOptionSetsItsOwnFieldOnly)
         {{"--stats", "--headless"}, [](CommandLine& c) { c.stats = c.headless = true; }},
         {{"--size", "64x16384"}, [](CommandLine& c) { c.width = 64, c.height = 16384; }},
         {{"--fullscreen"}, [](CommandLine& c) { c.fullscreen = true; }},
+        {{"--render-scale", "0.25"}, [](CommandLine& c) { c.renderScale = 0.25; }},
+        {{"--render-scale", "1"}, [](CommandLine& c) { c.renderScale = 1; }},
         {{"--check-scenes"}, [](CommandLine& c) { c.checkScenes = true; }},
         {{"--verbose"}, [](CommandLine& c) { c.verbose = true; }},
         {{"--help"}, [](CommandLine& c) { c.help = true; }},
@@ -140,6 +142,9 @@ TEST(CommandLine, RefusesBadArgumentsWithTheReason)
         {{"--size", "10x10"}, "--size: \"10x10\" is not a size like 1280x720"},
         {{"--size", "63x600"}, "--size: \"63x600\" is not a size like 1280x720"},
         {{"--size", "800x16385"}, "--size: \"800x16385\" is not a size like 1280x720"},
+        {{"--render-scale", "0.2"}, "--render-scale: \"0.2\" is not between 0.25 and 1"},
+        {{"--render-scale", "1.5"}, "--render-scale: \"1.5\" is not between 0.25 and 1"},
+        {{"--render-scale", "nan"}, "--render-scale: \"nan\" is not a valid number"},
         {{"--stage", "2", "--scene", "3"}, "choose one of --scene, --stage and --scene-file"},
         {{"--scene-file", "a", "--stage", "1"}, "choose one of --scene, --stage and --scene-file"},
         {{"--scene", "1", "--scene", "1"}, "choose one of --scene, --stage and --scene-file"},
@@ -152,8 +157,9 @@ TEST(CommandLine, RefusesBadArgumentsWithTheReason)
         {{"--scene", "1", "--stage", "2", "--seconds", "1", "--frames", "2"},
             "choose one of --scene, --stage and --scene-file"},
     };
-    for (const char* name : {"--scene", "--stage", "--scene-file", "--seconds", "--frames",
-             "--seed", "--data-dir", "--scenes-dir", "--autoplay", "--screenshot", "--size"})
+    for (const char* name :
+        {"--scene", "--stage", "--scene-file", "--seconds", "--frames", "--seed", "--data-dir",
+            "--scenes-dir", "--autoplay", "--screenshot", "--size", "--render-scale"})
         cases.push_back({{"--headless", name}, std::string(name) + " needs a value"});
     for (const Case& c : cases) {
         std::string error;

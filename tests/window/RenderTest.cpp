@@ -422,6 +422,27 @@ TEST_F(Render, LinesAreDrawnBetweenTheirProjectedEnds)
     }
 }
 
+// The world is left undrawn under opaque bars at the sides of the overlay, and only there: what
+// the open middle shows reaches the bars' edges.
+TEST_F(Render, OpaqueSideBarsCoverTheWorldAndTheMiddleIsWhole)
+{
+    TestWorld w;
+    w.engine->setScreenSize(kScreen);
+    const ViewCamera& cam = camera(w, {0, 0, 0}, {0, 0, 0});
+    const float bar = 100;
+    const glm::vec3 nearLeft {bar + 6, 180, 20}, nearRight {kScreen.x - bar - 6, 180, 20};
+    const glm::vec3 underBar {bar / 2, 180, 20};
+    for (const glm::vec3& at : {nearLeft, nearRight, underBar})
+        redBox(w, cam.screenToWorld(at, kScreen), 0.4f);
+    w.engine->overlay().picture({0, 0, bar, kScreen.y}, {"white"}, Color::black());
+    w.engine->overlay().picture({kScreen.x - bar, 0, bar, kScreen.y}, {"white"}, Color::black());
+    const Picture p = frame(w);
+    EXPECT_TRUE(red(p.at(nearLeft))) << describe(p.at(nearLeft));
+    EXPECT_TRUE(red(p.at(nearRight))) << describe(p.at(nearRight));
+    EXPECT_LT(brightness(p.at(underBar)), 0.02f) << describe(p.at(underBar));
+    EXPECT_TRUE(skyBlue(p.at(320, 20))) << describe(p.at(320, 20));
+}
+
 // The mean colour over the 9 x 9 pixels about a point: the grain averaged away.
 glm::vec3 meanAbout(const Picture& p, const glm::vec3& at)
 {

@@ -10,6 +10,7 @@
 #include "engine/render/SceneLighting.h"
 #include "engine/render/ViewCamera.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Overlay.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -37,6 +38,11 @@ glm::vec3 rgb(const Color& c)
 {
     return {c.r, c.g, c.b};
 }
+
+// The world is never drawn at fewer rows than this, whatever the render scale: a man at 400 m
+// through the full zoom is then still a few pixels wide, enough to aim at. A small window draws
+// its world at its own size, or near it.
+constexpr float kFewestWorldRows = 360.0f;
 
 // Round meshes smaller than this on screen (bounding radius in pixels) are drawn coarse.
 constexpr float kCoarseBelowPixels = 10.0f;
@@ -119,9 +125,10 @@ bool clipToNear(glm::vec4& a, glm::vec4& b)
     return true;
 }
 
-// A line as a quad `width` pixels wide on screen, two triangles in clip space.
+// A line as a quad `width` window pixels wide on screen, two triangles in clip space; `screen`
+// is the size of the picture drawn, `pixelScale` its pixels per window pixel.
 void widenLine(const LineList::Line& line, const glm::mat4& viewProjection, const glm::vec2& screen,
-    std::vector<LineVertex>& out)
+    float pixelScale, std::vector<LineVertex>& out)
 {
     glm::vec4 a = viewProjection * glm::vec4(line.from, 1.0f);
     glm::vec4 b = viewProjection * glm::vec4(line.to, 1.0f);
@@ -131,14 +138,40 @@ void widenLine(const LineList::Line& line, const glm::mat4& viewProjection, cons
     const float length = glm::length(along);
     const glm::vec2 dir = length > 1e-4f ? along / length : glm::vec2(1, 0);
     // Below a pixel the line fades rather than vanishing between pixel centres.
-    const float width = std::max(line.width, 1.0f);
+    const float pixels = line.width * pixelScale;
+    const float width = std::max(pixels, 1.0f);
     const glm::vec2 side = glm::vec2(-dir.y, dir.x) * width / screen;
     const glm::vec4 color(
-        line.color.r, line.color.g, line.color.b, line.color.a * std::min(line.width, 1.0f));
+        line.color.r, line.color.g, line.color.b, line.color.a * std::min(pixels, 1.0f));
     const auto at = [&](const glm::vec4& p, float s) {
         return LineVertex {p + glm::vec4(side * (s * p.w), 0, 0), color};
     };
     out.insert(out.end(), {at(a, -1), at(b, -1), at(b, 1), at(a, -1), at(b, 1), at(a, 1)});
+}
+
+// The columns of the screen the overlay leaves open, [left, right) in its pixels: an opaque
+// plain picture over the whole height at a side (the black bars beside the scope on a wide
+// screen) hides the world there, which need not be drawn.
+struct OpenColumns {
+    float left;
+    float right;
+};
+
+OpenColumns openColumns(const Overlay& overlay)
+{
+    const auto width = static_cast<float>(overlay.screenWidth());
+    const auto height = static_cast<float>(overlay.screenHeight());
+    OpenColumns open {0.0f, width};
+    for (const Overlay::Picture& p : overlay.pictures()) {
+        const bool opaquePlain = (p.image.empty() || p.image.name == "white") && p.tint.a >= 1.0f;
+        if (!opaquePlain || p.rect.y > 0.0f || p.rect.y + p.rect.height < height)
+            continue;
+        if (p.rect.x <= open.left)
+            open.left = std::max(open.left, p.rect.x + p.rect.width);
+        if (p.rect.x + p.rect.width >= open.right)
+            open.right = std::min(open.right, p.rect.x);
+    }
+    return open;
 }
 
 // As ViewCamera clamps it.
@@ -231,12 +264,18 @@ public:
 
     bool init(std::string& error);
     void draw(Engine& engine, const glm::ivec2& size) override;
+    void setRenderScale(float scale) override
+    {
+        renderScale_ = std::clamp(std::isnan(scale) ? 1.0f : scale, kMinRenderScale, 1.0f);
+    }
     bool screenshot(const std::string& path, std::string& error) override;
     Stats stats() const override { return stats_; }
 
 private:
     bool buildPrograms(std::string& error);
     void createLineBuffer();
+    glm::ivec2 worldSize(const glm::ivec2& window) const;
+    void scissorToOpen(const Overlay& overlay, const glm::ivec2& world);
     void drawScene(Scene& scene, const glm::ivec2& size);
     void drawCamera(Scene& scene, const ViewCamera& camera, bool first, const glm::ivec2& size);
     void drawSky(const ViewCamera& camera, const glm::mat4& view, float widthOverHeight);
@@ -248,16 +287,18 @@ private:
     void drawGlass(const ViewCamera& camera, const glm::mat4& viewProjection);
     void setLighting(const glm::vec3& eye);
     void drawLines(const LineList& lines, const glm::mat4& viewProjection, const glm::ivec2& size);
-    void postPass(const PostEffect& effect, const glm::ivec2& size);
-    void copyPass(const glm::ivec2& size);
-    void lookPass(const PostEffect& effect, const glm::ivec2& size);
+    void postPass(const PostEffect& effect, const glm::ivec2& world, const glm::ivec2& window);
+    void copyPass(const glm::ivec2& world, const glm::ivec2& window);
+    void bindScene(GlProgram& program, const glm::ivec2& world, const glm::ivec2& window);
+    void drawFullScreen();
+    void lookPass(const PostEffect& effect, const glm::ivec2& world, const glm::ivec2& window);
     void clearToGrey(const glm::ivec2& size);
     void reportUnknown(const std::vector<std::string>& meshes);
     void resetState();
 
     Log& log_;
     std::unique_ptr<GlUi> ui_;
-    GlProgram sky_, mesh_, line_, post_;
+    GlProgram sky_, mesh_, line_, post_, copy_;
     GlMeshes meshes_;
     OffscreenTarget target_;
     GLuint emptyVertexArray_ = 0;
@@ -276,6 +317,10 @@ private:
     std::vector<std::string> reported_;
     Stats stats_;
     glm::ivec2 lastSize_ {0, 0};
+    // The world's pixels per window pixel, each way.
+    float renderScale_ = 1.0f;
+    // Of the world's picture in the frame being drawn, per window pixel: for line widths.
+    float pixelScale_ = 1.0f;
     long frame_ = 0;
     bool windowHasAlpha_ = true;
 };
@@ -308,7 +353,8 @@ bool GlRenderer::buildPrograms(std::string& error)
     return sky_.build("sky", kFullScreenVertex, kSkyFragment, log_, error)
         && mesh_.build("mesh", kMeshVertex, kMeshFragment, log_, error)
         && line_.build("line", kLineVertex, kLineFragment, log_, error)
-        && post_.build("full-screen", kFullScreenVertex, kPostFragment, log_, error);
+        && post_.build("full-screen", kFullScreenVertex, kPostFragment, log_, error)
+        && copy_.build("copy", kFullScreenVertex, kCopyFragment, log_, error);
 }
 
 void GlRenderer::createLineBuffer()
@@ -338,9 +384,15 @@ void GlRenderer::draw(Engine& engine, const glm::ivec2& size)
     else
         list_.clear();
     reportUnknown(list_.unknownMeshes);
-    if (scene && !list_.cameras.empty() && target_.fit(size, log_)) {
-        drawScene(*scene, size);
-        postPass(engine.cameraEffects().effect(), size);
+    const glm::ivec2 world = worldSize(size);
+    if (scene && !list_.cameras.empty() && target_.fit(world, log_)) {
+        pixelScale_ = static_cast<float>(world.y) / static_cast<float>(size.y);
+        // Only while the UI draws the overlay: otherwise nothing covers what is left out.
+        if (ui_)
+            scissorToOpen(engine.overlay(), world);
+        drawScene(*scene, world);
+        glDisable(GL_SCISSOR_TEST);
+        postPass(engine.cameraEffects().effect(), world, size);
     } else {
         clearToGrey(size);
     }
@@ -349,6 +401,27 @@ void GlRenderer::draw(Engine& engine, const glm::ivec2& size)
         ui_->draw(engine, size);
         stats_.draws += ui_->draws();
     }
+}
+
+glm::ivec2 GlRenderer::worldSize(const glm::ivec2& window) const
+{
+    const float rows = static_cast<float>(window.y);
+    const float scale = std::max(renderScale_, std::min(kFewestWorldRows / rows, 1.0f));
+    const glm::vec2 scaled = glm::round(glm::vec2(window) * scale);
+    return glm::max(glm::ivec2(scaled), glm::ivec2(1));
+}
+
+// What lies outside is left as the last frame had it, under the overlay's bars.
+void GlRenderer::scissorToOpen(const Overlay& overlay, const glm::ivec2& world)
+{
+    const OpenColumns open = openColumns(overlay);
+    const float toWorld = static_cast<float>(world.x) / static_cast<float>(overlay.screenWidth());
+    const int left = std::clamp(static_cast<int>(std::floor(open.left * toWorld)), 0, world.x);
+    const int right = std::clamp(static_cast<int>(std::ceil(open.right * toWorld)), left, world.x);
+    if (left == 0 && right == world.x)
+        return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, 0, right - left, world.y);
 }
 
 void GlRenderer::drawScene(Scene& scene, const glm::ivec2& size)
@@ -527,7 +600,7 @@ void GlRenderer::drawLines(
 {
     lineVertices_.clear();
     for (const LineList::Line& line : lines.lines())
-        widenLine(line, viewProjection, glm::vec2(size), lineVertices_);
+        widenLine(line, viewProjection, glm::vec2(size), pixelScale_, lineVertices_);
     if (lineVertices_.empty())
         return;
     glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
@@ -547,40 +620,63 @@ void GlRenderer::drawLines(
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::postPass(const PostEffect& effect, const glm::ivec2& size)
+void GlRenderer::postPass(
+    const PostEffect& effect, const glm::ivec2& world, const glm::ivec2& window)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, size.x, size.y);
+    glViewport(0, 0, window.x, window.y);
     if (effect.plain())
-        copyPass(size);
+        copyPass(world, window);
     else
-        lookPass(effect, size);
+        lookPass(effect, world, window);
 }
 
-// A copy costs llvmpipe a fraction of a shaded full-screen pass.
-void GlRenderer::copyPass(const glm::ivec2& size)
+// Pixel for pixel into a window without alpha, a copy, the cheapest pass llvmpipe has. Else one
+// shaded pass that scales and makes alpha opaque together: a copy would bring the heat along
+// as alpha, which a compositor takes for transparency, and clearing it after is a second pass
+// over every pixel.
+void GlRenderer::copyPass(const glm::ivec2& world, const glm::ivec2& window)
 {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer());
-    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ++stats_.draws;
-    if (windowHasAlpha_) {
-        // The copy brought heat along; a compositor would take it for transparency.
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (world == window && !windowHasAlpha_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer());
+        glBlitFramebuffer(
+            0, 0, world.x, world.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
     }
+    bindScene(copy_, world, window);
+    drawFullScreen();
 }
 
-void GlRenderer::lookPass(const PostEffect& effect, const glm::ivec2& size)
+void GlRenderer::bindScene(GlProgram& program, const glm::ivec2& world, const glm::ivec2& window)
 {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glUseProgram(post_.id());
+    glDisable(GL_BLEND);
+    glUseProgram(program.id());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, target_.color());
-    glUniform1i(post_.uniform("uScene"), 0);
+    // Pixel for pixel each window pixel reads its own; scaled up, it is filtered.
+    const GLint filter = world == window ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glUniform1i(program.uniform("uScene"), 0);
+    glUniform2f(program.uniform("uPerWindowPixel"), 1.0f / static_cast<float>(window.x),
+        1.0f / static_cast<float>(window.y));
+}
+
+void GlRenderer::drawFullScreen()
+{
+    glBindVertexArray(emptyVertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GlRenderer::lookPass(
+    const PostEffect& effect, const glm::ivec2& world, const glm::ivec2& window)
+{
+    const glm::ivec2 size = window;
+    bindScene(post_, world, window);
     glUniform3f(post_.uniform("uAmounts"), std::clamp(effect.night, 0.0f, 1.0f),
         std::clamp(effect.thermal, 0.0f, 1.0f), std::clamp(effect.infrared, 0.0f, 1.0f));
     const NightLook& night = effect.nightLook;
@@ -593,8 +689,7 @@ void GlRenderer::lookPass(const PostEffect& effect, const glm::ivec2& size)
         std::max(2.0f, std::round(static_cast<float>(size.y) / kScanBandsPerScreen)));
     // The grain moves every frame, as a sensor's does.
     glUniform1f(post_.uniform("uSeed"), static_cast<float>(frame_ % 977) * 0.6180339f);
-    glBindVertexArray(emptyVertexArray_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    drawFullScreen();
     ++stats_.draws;
 }
 

@@ -200,16 +200,48 @@ GLuint makeTexture()
     return texture;
 }
 
-// Mipmapped: stage pictures and icons are often drawn much smaller than they are made.
+// Without mipmaps: the pictures are made for the size they are drawn at, and making the smaller
+// levels cost llvmpipe tens of milliseconds at start-up.
 GLuint pictureTexture(const Picture& picture)
 {
     const GLuint texture = makeTexture();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA,
         GL_UNSIGNED_BYTE, picture.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
     return texture;
+}
+
+// A picture is looked at in kCells by kCells cells; a clear cell is one that every filtered
+// read of it finds fully transparent (its texels and a texel round them), so that drawing it
+// changes no pixel. The scope's lens is mostly clear: skipping it spares a software rasterizer
+// a blend over most of the screen.
+constexpr int kCells = 16;
+
+bool cellIsClear(const Picture& picture, int cellX, int cellY)
+{
+    const int x0 = std::max(cellX * picture.width / kCells - 1, 0);
+    const int x1 = std::min((cellX + 1) * picture.width / kCells + 1, picture.width);
+    const int y0 = std::max(cellY * picture.height / kCells - 1, 0);
+    const int y1 = std::min((cellY + 1) * picture.height / kCells + 1, picture.height);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4 + 3] != 0)
+                return false;
+    return true;
+}
+
+// Row by row; empty when no cell is clear, so that such a picture is drawn whole.
+std::vector<bool> clearCells(const Picture& picture)
+{
+    std::vector<bool> clear(kCells * kCells);
+    bool any = false;
+    for (int y = 0; y < kCells; ++y)
+        for (int x = 0; x < kCells; ++x) {
+            clear[y * kCells + x] = cellIsClear(picture, x, y);
+            any = any || clear[y * kCells + x];
+        }
+    return any ? clear : std::vector<bool> {};
 }
 
 GLuint fontTexture(const FontAtlas& font)
@@ -266,6 +298,8 @@ private:
         GLuint id = 0;
         int width = 1, height = 1;
         int border = 0; // of a sliced picture
+        // clearCells of the picture.
+        std::vector<bool> clear;
     };
 
     void loadFont();
@@ -275,6 +309,8 @@ private:
     void addPicture(
         const ImageAsset& image, const Rect& rect, const Color& tint, float fill = 1.0f);
     void addSliced(const Texture& t, const Rect& rect, const Color& tint, float right);
+    // The cells that are not clear, a quad for each run of them along a row.
+    void addUnclear(const Texture& t, const Rect& rect, const Color& tint, float right);
     // The picture stretched over `rect`, only the sector of `fill` of a turn from twelve o'clock.
     void addRadial(const ImageAsset& image, const Rect& rect, const Color& tint, float fill);
 
@@ -367,7 +403,8 @@ const GlUiImpl::Texture& GlUiImpl::texture(const std::string& name)
     if (!Pictures::known(name))
         log_.write("GlUi: no picture called '" + name + "'; drawing a placeholder");
     const Picture picture = Pictures::make(name);
-    const Texture made {pictureTexture(picture), picture.width, picture.height, slicedBorder(name)};
+    const Texture made {pictureTexture(picture), picture.width, picture.height, slicedBorder(name),
+        clearCells(picture)};
     return textures_.emplace(name, made).first->second;
 }
 
@@ -379,7 +416,35 @@ void GlUiImpl::addPicture(const ImageAsset& image, const Rect& rect, const Color
         addSliced(t, rect, tint, right);
         return;
     }
+    if (!t.clear.empty()) {
+        addUnclear(t, rect, tint, right);
+        return;
+    }
     batch_.add(t.id, {rect.x, rect.y, right - rect.x, rect.height}, {0, 0, fill, 1}, tint);
+}
+
+void GlUiImpl::addUnclear(const Texture& t, const Rect& rect, const Color& tint, float right)
+{
+    const float cellWidth = rect.width / kCells, cellHeight = rect.height / kCells;
+    const float cellUv = 1.0f / kCells;
+    for (int row = 0; row < kCells; ++row) {
+        for (int first = 0; first < kCells;) {
+            if (t.clear[row * kCells + first]) {
+                ++first;
+                continue;
+            }
+            int end = first;
+            while (end < kCells && !t.clear[row * kCells + end])
+                ++end;
+            const float x0 = rect.x + first * cellWidth;
+            const float x1 = std::min(rect.x + end * cellWidth, right);
+            if (x1 > x0)
+                batch_.add(t.id, {x0, rect.y + row * cellHeight, x1 - x0, cellHeight},
+                    {first * cellUv, row * cellUv, (x1 - rect.x) / rect.width, (row + 1) * cellUv},
+                    tint);
+            first = end;
+        }
+    }
 }
 
 // Corners keep the size they would have on a square of the rectangle's shorter side.

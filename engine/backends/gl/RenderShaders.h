@@ -221,12 +221,26 @@ void main()
 }
 )";
 
+// The full-screen pass without a filter, where a plain copy cannot serve: the scene's picture
+// scaled up to the window, its heat replaced by an opaque alpha, in one pass.
+inline constexpr const char* kCopyFragment = R"(#version 330 core
+uniform sampler2D uScene;
+uniform vec2 uPerWindowPixel;
+out vec4 outColor;
+void main()
+{
+    outColor = vec4(texture(uScene, gl_FragCoord.xy * uPerWindowPixel).rgb, 1.0);
+}
+)";
+
 // The full-screen pass: the vision filters over the scene's picture, whose alpha is its heat.
 // uAmounts: how far night vision, thermal vision and infrared have blended in, applied in that
 // order. uNightLook: the night look's gain, grain, vignette and scan lines.
 inline constexpr const char* kPostFragment = R"(#version 330 core
 in vec2 vNdc;
 uniform sampler2D uScene;
+// The scene's picture may be smaller than the window: it is read by its share of the window.
+uniform vec2 uPerWindowPixel;
 uniform vec3 uAmounts;
 uniform vec3 uNightTint;
 uniform vec4 uNightLook;
@@ -295,7 +309,7 @@ vec3 infrared(vec3 plain, float heat)
 
 void main()
 {
-    vec4 scene = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0);
+    vec4 scene = texture(uScene, gl_FragCoord.xy * uPerWindowPixel);
     vec3 c = scene.rgb;
     if (uAmounts.x > 0.0)
         c = mix(c, nightVision(scene.rgb), uAmounts.x);

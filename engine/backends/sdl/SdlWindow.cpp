@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -91,9 +92,10 @@ std::optional<int> buttonOf(Uint8 sdlButton)
 
 class SdlWindow final : public Window {
 public:
-    SdlWindow(SDL_Window* window, SDL_GLContext context)
+    SdlWindow(SDL_Window* window, SDL_GLContext context, OpenTimes times)
         : window_(window)
         , context_(context)
+        , times_(times)
     { }
     ~SdlWindow() override
     {
@@ -121,6 +123,7 @@ public:
     }
 
     void present() override { SDL_GL_SwapWindow(window_); }
+    OpenTimes openTimes() const override { return times_; }
 
 private:
     void setFullscreen(bool fullscreen)
@@ -229,6 +232,7 @@ private:
 
     SDL_Window* window_;
     SDL_GLContext context_;
+    OpenTimes times_;
 };
 
 void setGlAttributes()
@@ -255,10 +259,18 @@ std::string sdlError(const char* what)
     return std::string(what) + ": " + SDL_GetError();
 }
 
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
 } // namespace
 
 std::unique_ptr<Window> Window::open(const Settings& settings, Log& log, std::string& error)
 {
+    const Clock::time_point begin = Clock::now();
     // Mouse and touch are read apart; neither is to be made up from the other.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -276,6 +288,9 @@ std::unique_ptr<Window> Window::open(const Settings& settings, Log& log, std::st
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    OpenTimes times;
+    times.window = millisecondsSince(begin);
+    const Clock::time_point contextBegin = Clock::now();
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context || SDL_GL_MakeCurrent(window, context) != 0) {
         error = sdlError("no OpenGL 3.3 core context");
@@ -288,5 +303,6 @@ std::unique_ptr<Window> Window::open(const Settings& settings, Log& log, std::st
     trySwapInterval(log);
     if (settings.captureMouse && SDL_SetRelativeMouseMode(SDL_TRUE) != 0)
         log.write(sdlError("mouse not captured"));
-    return std::make_unique<SdlWindow>(window, context);
+    times.context = millisecondsSince(contextBegin);
+    return std::make_unique<SdlWindow>(window, context, times);
 }

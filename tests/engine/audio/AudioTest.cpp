@@ -144,6 +144,40 @@ TEST(ClipLibrary, ClipsAreSharedAndTheSameEveryTime)
     }
 }
 
+// Made side by side on threads, a clip must still be the one made alone, made once however
+// often it is named, and found afterwards without being made again.
+TEST(ClipLibrary, PreparedClipsAreTheSameAsThoseMadeOnFirstUse)
+{
+    ClipLibrary library;
+    library.prepare({"rifle shot", "city ambience", "rifle shot", "", "no such sound"});
+    for (const char* name : {"rifle shot", "city ambience"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(library.made(name));
+        const std::shared_ptr<const Samples> prepared = library.find(name);
+        ASSERT_NE(prepared, nullptr);
+        EXPECT_EQ(ClipLibrary::make(name), *prepared);
+        library.prepare({name});
+        EXPECT_EQ(library.find(name), prepared) << "prepared again, it was made anew";
+    }
+    for (const char* notMade : {"menu music", "", "no such sound"})
+        EXPECT_FALSE(library.made(notMade)) << notMade;
+}
+
+// Every sound a scene names, on objects active or not, is made before its behaviours load:
+// neither the first frame nor the first shot waits for one. A sound no scene names is not made.
+TEST(AudioMixer, ASceneLoadMakesTheClipsItsBehavioursName)
+{
+    TestWorld w;
+    w.loadText(R"({"objects": [
+        {"name": "radio", "components": [{"type": "AudioEmitter", "clip": "city ambience"}]},
+        {"name": "yard", "active": false, "children": [{"name": "horn", "components": [
+            {"type": "AudioEmitter", "clip": "train horn"}]}]}]})");
+    for (const char* name : {"city ambience", "train horn"})
+        EXPECT_TRUE(w.engine->audio().clipMade(name)) << name;
+    EXPECT_FALSE(w.engine->audio().clipMade("menu music"));
+    EXPECT_EQ(w.engine->audio().voiceCount(), 0u) << "made, not played";
+}
+
 TEST(AudioMixer, SumsVoicesWithTheirVolumesAndTheMasterAndLimits)
 {
     struct Case {
