@@ -180,13 +180,14 @@ TEST(AppPromoScript, AFrequencyBelowOneIsRefusedWhenTheSceneLoads)
              "rateNeverFrequency"}) {
         for (int value : {0, -3}) {
             SCOPED_TRACE(std::string(field) + " " + std::to_string(value));
-            PromoScene p("\"" + std::string(field) + "\": " + std::to_string(value));
+            std::string setting = "\"";
+            setting.append(field).append("\": ").append(std::to_string(value));
+            PromoScene p(setting);
             const std::string error = p.w.refusal(p.text);
             EXPECT_NE(error.find("test.json"), std::string::npos) << error;
-            EXPECT_NE(error.find("/Promo [AppPromoScript]: " + std::string(field)
-                          + ": must be at least 1"),
-                std::string::npos)
-                << error;
+            std::string expected = "/Promo [AppPromoScript]: ";
+            expected.append(field).append(": must be at least 1");
+            EXPECT_NE(error.find(expected), std::string::npos) << error;
         }
     }
     PromoScene fine(R"("promoNormalFrequency": 1, "rateNeverFrequency": 1)");
