@@ -1,3 +1,4 @@
+#include "KillTrial.h"
 #include "TestWorld.h"
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -566,7 +565,7 @@ constexpr int kRewardPerWin = 500;
 // Wins one mission after another in a process of its own, on a store file, each a replay of
 // a stage below the frontier so that every win selects the next stage and pays the reward.
 // Reports each win once its result screen is up.
-[[noreturn]] void winUntilKilled(const std::string& storePath, int reportTo)
+void winMissions(const std::string& storePath, const KillTrial::Report& report)
 {
     Log log;
     log.setEcho(false);
@@ -583,25 +582,8 @@ constexpr int kRewardPerWin = 500;
             engine.runFrame(1.0f / 60.0f);
         if (!gc.resultShown())
             _exit(4);
-        if (write(reportTo, &won, sizeof won) != static_cast<ssize_t>(sizeof won))
-            _exit(3);
+        report(won);
     }
-    for (;;)
-        pause();
-}
-
-bool readWin(int fd, int& won)
-{
-    char* at = reinterpret_cast<char*>(&won);
-    size_t left = sizeof won;
-    while (left > 0) {
-        const ssize_t got = read(fd, at, left);
-        if (got <= 0)
-            return false;
-        at += got;
-        left -= static_cast<size_t>(got);
-    }
-    return true;
 }
 
 // The kill lands after a random number of reported wins and a random wait, usually inside the
@@ -625,24 +607,11 @@ TEST(GameControllerCompletion, AKillDuringTheResultNeverKeepsTheProgressWithoutT
             seed.setInt("levelCleared", kWins * 10);
             seed.setInt("currentStage", 0);
         }
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            winUntilKilled(path, fds[1]);
-        }
-        close(fds[1]);
-        int reported = 0;
-        for (int won = 0; reported < killAfter && readWin(fds[0], won);)
-            reported = won;
-        usleep(static_cast<useconds_t>(waitMicros));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        close(fds[0]);
-        ASSERT_EQ(reported, killAfter) << "child exited early with status " << status;
+        const KillTrial::Outcome outcome = KillTrial::run(
+            [&path](const KillTrial::Report& report) { winMissions(path, report); }, killAfter,
+            waitMicros);
+        ASSERT_TRUE(outcome.killed) << "child exited early with status " << outcome.status;
+        ASSERT_EQ(outcome.reported, killAfter);
 
         const KeyValueStore store(path);
         const int stagesWon = store.getInt("currentStage", -1);

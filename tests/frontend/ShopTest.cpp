@@ -1,3 +1,4 @@
+#include "KillTrial.h"
 #include "TestWorld.h"
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -309,7 +308,7 @@ constexpr int kPurchases = 200;
 
 // Spends through the shipped menu's buttons in a process of its own, on a store file: the two
 // rifles first, then the three upgrades in turn. Reports each purchase once its button returned.
-[[noreturn]] void shopUntilKilled(const std::string& storePath, int reportTo)
+void shopAway(const std::string& storePath, const KillTrial::Report& report)
 {
     Log log;
     log.setEcho(false);
@@ -339,25 +338,8 @@ constexpr int kPurchases = 200;
             click(frame + page + "Tab");
             click(frame + page + "Page/BuyButton");
         }
-        if (write(reportTo, &bought, sizeof bought) != static_cast<ssize_t>(sizeof bought))
-            _exit(3);
+        report(bought);
     }
-    for (;;)
-        pause();
-}
-
-bool readPurchase(int fd, int& bought)
-{
-    char* at = reinterpret_cast<char*>(&bought);
-    size_t left = sizeof bought;
-    while (left > 0) {
-        const ssize_t got = read(fd, at, left);
-        if (got <= 0)
-            return false;
-        at += got;
-        left -= static_cast<size_t>(got);
-    }
-    return true;
 }
 
 // What the goods held cost: every level above 1 of the three upgrades and the rifles owned.
@@ -388,25 +370,11 @@ TEST(Shop, AKillDuringShoppingNeverTakesCoinsWithoutTheGoods)
             + std::to_string(killAfter) + " and " + std::to_string(waitMicros) + " us");
         const std::string path = (dir / ("trial" + std::to_string(trial) + ".sqlite3")).string();
         KeyValueStore(path).setInt("coins", kStartingCoins);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            shopUntilKilled(path, fds[1]);
-        }
-        close(fds[1]);
-        int acknowledged = 0;
-        for (int bought = 0; acknowledged < killAfter && readPurchase(fds[0], bought);)
-            acknowledged = bought;
-        usleep(static_cast<useconds_t>(waitMicros));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        close(fds[0]);
-        ASSERT_EQ(acknowledged, killAfter) << "child exited early with status " << status;
-        ASSERT_TRUE(WIFSIGNALED(status));
+        const KillTrial::Outcome outcome
+            = KillTrial::run([&path](const KillTrial::Report& report) { shopAway(path, report); },
+                killAfter, waitMicros);
+        ASSERT_TRUE(outcome.killed) << "child exited early with status " << outcome.status;
+        ASSERT_EQ(outcome.reported, killAfter);
 
         Log log;
         log.setEcho(false);

@@ -1,5 +1,7 @@
 #include "engine/store/KeyValueStore.h"
 
+#include "KillTrial.h"
+
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -359,7 +361,7 @@ int spentToReach(int level)
     return kPricePerLevel / 2 * level * (level - 1);
 }
 
-[[noreturn]] void purchaseForever(const std::string& path, int reportTo)
+void purchase(const std::string& path, const KillTrial::Report& report)
 {
     KeyValueStore store(path);
     if (!store.persistent())
@@ -375,11 +377,8 @@ int spentToReach(int level)
         purchase.setFloat("BreathTimer", store.getFloat("BreathTimer", -1.0f) + 5.0f);
         if (!store.write(purchase))
             _exit(4);
-        if (write(reportTo, &bought, sizeof bought) != static_cast<ssize_t>(sizeof bought))
-            _exit(3);
+        report(bought);
     }
-    for (;;)
-        pause();
 }
 
 // The kill lands after a random number of acknowledged purchases and a random wait, usually in
@@ -393,25 +392,12 @@ TEST_F(KeyValueStoreTest, AKillDuringPurchasesNeverTakesCoinsWithoutTheGoods)
         SCOPED_TRACE("trial " + std::to_string(trial) + ": kill after purchase "
             + std::to_string(killAfter) + " and " + std::to_string(waitMicros) + " us");
         const std::string path = dir_ + "/trial" + std::to_string(trial) + ".sqlite3";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            purchaseForever(path, fds[1]);
-        }
-        close(fds[1]);
-        int acknowledged = 0;
-        for (int bought = 0; acknowledged < killAfter && readIndex(fds[0], bought);)
-            acknowledged = bought;
-        usleep(static_cast<useconds_t>(waitMicros));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        close(fds[0]);
-        ASSERT_EQ(acknowledged, killAfter) << "child exited early with status " << status;
-        ASSERT_TRUE(WIFSIGNALED(status));
+        const KillTrial::Outcome outcome
+            = KillTrial::run([&path](const KillTrial::Report& report) { purchase(path, report); },
+                killAfter, waitMicros);
+        ASSERT_TRUE(outcome.killed) << "child exited early with status " << outcome.status;
+        ASSERT_EQ(outcome.reported, killAfter);
+        const int acknowledged = outcome.reported;
 
         log_.clear();
         KeyValueStore store(path, &log_);
