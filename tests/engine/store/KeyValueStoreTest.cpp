@@ -20,9 +20,7 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -53,20 +51,6 @@ std::vector<std::string> filesStartingWith(const std::string& dir, const std::st
             found.push_back(entry.path().string());
     }
     return found;
-}
-
-bool readIndex(int fd, int& index)
-{
-    char* at = reinterpret_cast<char*>(&index);
-    size_t left = sizeof index;
-    while (left > 0) {
-        const ssize_t got = read(fd, at, left);
-        if (got <= 0)
-            return false;
-        at += got;
-        left -= static_cast<size_t>(got);
-    }
-    return true;
 }
 
 // Appended rather than "k" + std::to_string(i): GCC 12 reports a false -Wrestrict on that at -O3.
@@ -247,32 +231,22 @@ TEST_F(KeyValueStoreTest, AFailedWriteIsLoggedWithItsKey)
 TEST_F(KeyValueStoreTest, AKillLosesNoWriteThatReturned)
 {
     constexpr int kWanted = 300;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
     const std::string path = file();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        KeyValueStore store(path);
-        if (!store.persistent())
-            _exit(2);
-        for (int i = 0;; ++i) {
-            store.setInt(numberedKey(i), i);
-            if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i))
-                _exit(3);
-        }
-    }
-    close(fds[1]);
-    int received = 0;
-    for (int index = 0; received < kWanted && readIndex(fds[0], index); ++received)
-        ASSERT_EQ(index, received);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(fds[0]);
-    ASSERT_EQ(received, kWanted) << "child exited early with status " << status;
-    ASSERT_TRUE(WIFSIGNALED(status));
+    // Step i + 1 is the write of key i.
+    const KillTrial::Outcome outcome = KillTrial::run(
+        [&path](const KillTrial::Report& report) {
+            KeyValueStore store(path);
+            if (!store.persistent())
+                _exit(2);
+            for (int i = 0;; ++i) {
+                store.setInt(numberedKey(i), i);
+                report(i + 1);
+            }
+        },
+        kWanted, 0);
+    ASSERT_TRUE(outcome.killed) << "child exited early with status " << outcome.status;
+    ASSERT_EQ(outcome.reported, kWanted);
+    const int received = outcome.reported;
 
     KeyValueStore store(path, &log_);
     std::vector<int> lost;
