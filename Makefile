@@ -10,6 +10,7 @@
 #     test-sanitize     -> build/sanitize (Debug, ASan and UBSan), its tests
 #   make test-fast      -> test-release only
 #   make format         -> format every C++ file
+#   make install PREFIX=DIR -> build/release installed under DIR (default /usr/local)
 #   make bench          -> the benchmarks (the window's under xvfb-run when there is no display)
 
 CMAKE        ?= cmake
@@ -17,6 +18,7 @@ CTEST        ?= ctest
 CLANG_FORMAT ?= clang-format
 JOBS         ?= $(shell nproc 2>/dev/null || echo 4)
 ARGS         ?=
+PREFIX       ?= /usr/local
 SHUFFLE_SEED ?= 20261224
 
 RELEASE_DIR  := build/release
@@ -37,7 +39,7 @@ export CLANG_FORMAT
 .NOTPARALLEL:
 
 .PHONY: deps build play test test-fast test-release test-shuffle test-ndebug test-sanitize \
-        release-tree check-includes check-format format bench check-scenes clean
+        install release-tree check-includes check-format format bench check-scenes clean
 
 # $(call configure-and-build,DIR,BUILD_TYPE,SANITIZE,EXTRA_OPTIONS)
 define configure-and-build
@@ -55,6 +57,10 @@ build: deps
 
 play: build
 	./$(RELEASE_DIR)/app/longshot $(ARGS)
+
+# DESTDIR, when set, is read by cmake --install as by any CMake install.
+install: build
+	$(CMAKE) --install $(RELEASE_DIR) --prefix $(PREFIX)
 
 test: deps check-includes check-format test-release test-shuffle test-ndebug test-sanitize
 	@echo "make test: all checks passed"

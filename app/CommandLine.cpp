@@ -345,6 +345,14 @@ std::string CommandLine::usage()
     return synopsis() + "\n" + optionList();
 }
 
+std::vector<std::string> CommandLine::optionNames()
+{
+    std::vector<std::string> names;
+    for (const Option& o : kOptions)
+        names.emplace_back(o.name);
+    return names;
+}
+
 std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv, std::string& error)
 {
     CommandLine c;

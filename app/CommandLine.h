@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the command line asks for. Bad arguments are refused with a reason; the caller prints
 // the usage and exits 2.
@@ -39,4 +40,6 @@ struct CommandLine {
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string& error);
     // The synopsis and one line an option, from the same table the parser reads.
     static std::string usage();
+    // Every option's name, in the table's order.
+    static std::vector<std::string> optionNames();
 };

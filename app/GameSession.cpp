@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
+#include "app/ScenesDir.h"
 #include "core/SaveKeys.h"
 #include "engine/platform/AdvertService.h"
 #include "engine/platform/UrlOpener.h"
@@ -29,18 +30,21 @@ std::string defaultDataDir()
 
 } // namespace
 
-std::string GameSession::scenesDir(const CommandLine& options)
+std::string GameSession::scenesDir(const CommandLine& options, std::string& error)
 {
-    return options.scenesDir.empty() ? std::string(LONGSHOT_SCENES_DIR) : options.scenesDir;
+    return ScenesDir::ofThisBinary().find(options.scenesDir, error);
 }
 
 bool GameSession::stageHasScene(const CommandLine& options, std::string& error)
 {
     if (options.stage < 0)
         return true;
+    const std::string dir = scenesDir(options, error);
+    if (dir.empty())
+        return false;
     // Named as the engine names scene files by index.
-    const std::string file = scenesDir(options) + "/scene"
-        + std::to_string(options.stage + kMissionSceneBase) + ".json";
+    const std::string file
+        = dir + "/scene" + std::to_string(options.stage + kMissionSceneBase) + ".json";
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec))
         return true;
@@ -50,6 +54,9 @@ bool GameSession::stageHasScene(const CommandLine& options, std::string& error)
 
 std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std::string& error)
 {
+    const std::string scenes = scenesDir(options, error);
+    if (scenes.empty())
+        return nullptr;
     std::unique_ptr<GameSession> s(new GameSession());
     s->log_.setVerbose(options.verbose);
     const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
@@ -62,7 +69,7 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     s->store_ = std::make_unique<KeyValueStore>(KeyValueStore::fileIn(dataDir), &s->log_);
     registerAllBehaviours(s->registry_);
     s->engine_ = std::make_unique<Engine>(
-        s->registry_, *s->store_, s->log_, Engine::Settings {scenesDir(options), options.seed});
+        s->registry_, *s->store_, s->log_, Engine::Settings {scenes, options.seed});
     // Ready once the splash has initialised it: a run that starts past the splash has none.
     AdvertService::install(*s->engine_, std::make_unique<HouseAdvertService>(*s->engine_));
     ServiceFiles::of(*s->engine_).dataFolder = dataDir;

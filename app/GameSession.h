@@ -31,7 +31,9 @@ public:
     // scene, else the stored stage.
     int stage() const { return stage_; }
 
-    static std::string scenesDir(const CommandLine& options);
+    // --scenes-dir, else the first of ScenesDir's folders that exists; empty with `error`
+    // naming the folders looked in when there is none.
+    static std::string scenesDir(const CommandLine& options, std::string& error);
     // Whether the stage of `--stage`, if one is asked for, has a scene file; false with the
     // reason when it has none. Checked before a session starts: a stage that cannot be played
     // is a bad argument, and nothing is stored for it.

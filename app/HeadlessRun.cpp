@@ -117,7 +117,12 @@ int runHeadless(const CommandLine& options)
 
 int checkScenes(const CommandLine& options)
 {
-    const fs::path dir = GameSession::scenesDir(options);
+    std::string lookupError;
+    const fs::path dir = GameSession::scenesDir(options, lookupError);
+    if (dir.empty()) {
+        std::fprintf(stderr, "longshot: %s\n", lookupError.c_str());
+        return 1;
+    }
     std::vector<fs::path> scenes;
     std::vector<std::string> templates;
     std::error_code ec;

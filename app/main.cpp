@@ -1,9 +1,26 @@
+#include "app/BuildInfo.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRun.h"
 #include "app/WindowRun.h"
 
 #include <cstdio>
+#include <string>
+
+namespace {
+
+// "longshot 0.1.0 (commit 1a2b3c4-dirty)"
+std::string versionLine()
+{
+    std::string line = "longshot ";
+    line += BuildInfo::version();
+    line += " (commit ";
+    line += BuildInfo::commit();
+    line += ")";
+    return line;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,7 +35,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options->version) {
-        std::printf("longshot %s\n", LONGSHOT_VERSION);
+        std::printf("%s\n", versionLine().c_str());
         return 0;
     }
     if (options->checkScenes)

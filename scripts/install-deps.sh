@@ -23,6 +23,7 @@ PACKAGES=(
     fonts-dejavu-core
     xvfb
     xauth
+    desktop-file-utils
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -665,6 +665,70 @@ Picture title()
     return s.finish();
 }
 
+// ---- the desktop's icon: the title's scope over its dusk skyline, on a rounded tile ----
+
+// Laid out on a 256-unit tile and drawn at any size: lines keep a visible width when small.
+class IconLayout {
+public:
+    explicit IconLayout(int size)
+        : scale_(size / kUnits)
+    { }
+
+    float operator()(float units) const { return units * scale_; }
+    float line(float halfWidthUnits) const { return std::max(halfWidthUnits * scale_, kThinnest); }
+
+private:
+    static constexpr float kUnits = 256;
+    // Half a line's width in pixels below which it fades to nothing.
+    static constexpr float kThinnest = 0.7f;
+    float scale_;
+};
+
+// {left, right, top} in units; the ground is the tile's bottom.
+constexpr std::array<std::array<float, 3>, 9> kIconSkyline {
+    {{0, 40, 170}, {40, 62, 148}, {62, 96, 182}, {96, 120, 160}, {120, 150, 176}, {150, 170, 138},
+        {170, 206, 188}, {206, 228, 156}, {228, 256, 172}}};
+
+void iconSky(Sketch& s, const Shape& tile, const IconLayout& u)
+{
+    const Paint top = rgb(24, 18, 54), middle = rgb(140, 62, 92), low = rgb(250, 146, 70);
+    const float horizon = u(196), sunX = u(190), sunY = u(180), sunR = u(20);
+    s.each([=](float x, float y) {
+        const float t = std::clamp(y / horizon, 0.0f, 1.0f);
+        Paint sky = t < 0.55f ? mix(top, middle, t / 0.55f) : mix(middle, low, (t - 0.55f) / 0.45f);
+        const float glow = std::exp(-std::max(std::hypot(x - sunX, y - sunY) - sunR, 0.0f) / u(30));
+        sky = mix(sky, rgb(255, 200, 120), 0.45f * glow);
+        sky.a = std::clamp(0.5f - tile.distance(x, y), 0.0f, 1.0f);
+        return sky;
+    });
+    s.paint(circle(sunX, sunY, sunR), rgb(255, 214, 140));
+    Dice dice(20261224u);
+    for (const auto& [left, right, roof] : kIconSkyline) {
+        s.paint(intersection(box(u(left), u(roof), u(right), u(256)), tile), rgb(16, 12, 28));
+        for (float wy = roof + 8; wy < 236; wy += 12)
+            for (float wx = left + 5; wx < right - 8; wx += 9)
+                if (dice.next() < 0.25f)
+                    s.paint(box(u(wx), u(wy), u(wx + 4), u(wy + 5)), rgb(255, 214, 120));
+    }
+}
+
+// Heavy posts towards the rim, thin hairs with an open centre, the red dot: the game's scope.
+void iconScope(Sketch& s, const IconLayout& u)
+{
+    const float cx = u(128), cy = u(108), r = u(80), gap = u(10), post = r * 0.6f;
+    const Paint dark = rgb(8, 8, 14, 0.95f);
+    s.paint(circle(cx, cy, r), white(0.10f));
+    s.paint(ring(cx, cy, r + u(10), u(1.5f)), white(0.55f));
+    s.paint(ring(cx, cy, r, u(8)), dark);
+    for (const float sign : {-1.0f, 1.0f}) {
+        s.paint(segment(cx + sign * gap, cy, cx + sign * r, cy, u.line(1.6f)), dark);
+        s.paint(segment(cx, cy + sign * gap, cx, cy + sign * r, u.line(1.6f)), dark);
+        s.paint(segment(cx + sign * post, cy, cx + sign * r, cy, u.line(5)), dark);
+        s.paint(segment(cx, cy + sign * post, cx, cy + sign * r, u.line(5)), dark);
+    }
+    s.paint(circle(cx, cy, std::max(u(6), 1.5f)), rgb(230, 40, 30));
+}
+
 // ---- the rating prompt's stars and the promoted game's poster ----
 
 // A gold star for a chosen one, a dark one with a light rim for the rest: told apart by more
@@ -848,6 +912,16 @@ Picture Pictures::make(const std::string& name)
     if (const auto it = table.find(name); it != table.end())
         return it->second();
     return checker();
+}
+
+Picture Pictures::appIcon(int size)
+{
+    const IconLayout u(size);
+    Sketch s(size, size);
+    const Shape tile = roundedBox(u(6), u(6), u(250), u(250), u(44));
+    iconSky(s, tile, u);
+    iconScope(s, u);
+    return s.finish();
 }
 
 bool Pictures::known(const std::string& name)

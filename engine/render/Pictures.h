@@ -18,4 +18,7 @@ public:
     // game does not draw.
     static Picture make(const std::string& name);
     static bool known(const std::string& name);
+    // The desktop's icon, `size` pixels square: drawn at each size rather than scaled, so that
+    // its lines stay sharp.
+    static Picture appIcon(int size);
 };

@@ -302,6 +302,43 @@ TEST(Headless, BadArgumentsAndMissingScenesExitCleanly)
     std::filesystem::remove_all(dir);
 }
 
+TEST(Headless, VersionNamesTheVersionAndTheCommit)
+{
+    const ProcessResult run = runGame("--version");
+    EXPECT_EQ(run.exitCode, 0);
+    std::string line("longshot ");
+    line += std::regex_replace(std::string(LONGSHOT_VERSION), std::regex(R"(\.)"), R"(\.)");
+    line += R"( \(commit (([A-Za-z0-9._-]+-g)?[0-9a-f]{7,}(-dirty)?|unknown)\)\n)";
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(line))) << run.out;
+}
+
+// Every option of the table once in the synopsis and once at the start of its own line.
+TEST(Headless, HelpListsEveryOptionOnce)
+{
+    const ProcessResult run = runGame("--help");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, CommandLine::usage());
+    const size_t listStart = run.out.find("\n\n");
+    ASSERT_NE(listStart, std::string::npos) << run.out;
+    const std::string synopsis = run.out.substr(0, listStart);
+    const std::string list = run.out.substr(listStart);
+    auto count = [](const std::string& text, const std::string& pattern) {
+        const std::regex re(pattern);
+        return std::distance(
+            std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator());
+    };
+    for (const std::string& name : CommandLine::optionNames()) {
+        SCOPED_TRACE(name);
+        // Appended rather than "literal" + name: GCC 12 warns falsely of overlapping copies.
+        std::string entry(R"((\[|\| ))");
+        entry.append(name).append(R"([\] ])");
+        std::string row("\n  ");
+        row.append(name).append("[ ,]");
+        EXPECT_EQ(count(synopsis, entry), 1) << synopsis;
+        EXPECT_EQ(count(list, row), 1) << list;
+    }
+}
+
 // A stage is checked before anything is stored: a refused stage leaves no selection behind
 // that the menu would open next time.
 TEST(Headless, AStageThatCannotBePlayedIsRefusedAndNothingIsStored)

@@ -188,6 +188,29 @@ TEST(Pictures, RatingStarsShowTheChoiceByTheirFill)
     }
 }
 
+// At every size the desktop asks for: a rounded tile (clear corners), opaque sky, the scope's
+// red dot in its centre and its thin hair still dark against the sky at the smallest size.
+TEST(Pictures, TheAppIconIsTheScopeOnAnOpaqueTileAtEverySize)
+{
+    for (const int size : {64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const Picture p = Pictures::appIcon(size);
+        ASSERT_EQ(p.width, size);
+        ASSERT_EQ(p.height, size);
+        ASSERT_EQ(p.rgba.size(), static_cast<size_t>(size) * size * 4);
+        auto unit = [&](float u) { return static_cast<int>(u * size / 256); };
+        EXPECT_EQ(at(p, 0, 0).a, 0);
+        EXPECT_EQ(at(p, size - 1, size - 1).a, 0);
+        EXPECT_EQ(at(p, unit(20), unit(40)).a, 255);
+        const Pixel dot = at(p, unit(128), unit(108));
+        EXPECT_GT(dot.r, 180);
+        EXPECT_LT(dot.g, 90);
+        const Pixel hair = at(p, unit(128 + 24), unit(108));
+        const Pixel lens = at(p, unit(128 + 24), unit(108 + 24));
+        EXPECT_LT(hair.r + hair.g + hair.b, lens.r + lens.g + lens.b - 60);
+    }
+}
+
 TEST(Pictures, UnknownNamesGetAMagentaChecker)
 {
     for (const std::string name : {"", "nope", "stage20", "stage-1", "stage01", "Scope", "stage"}) {
