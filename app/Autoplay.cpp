@@ -173,6 +173,12 @@ constexpr float kMaxDragPixels = 40.0f;
 constexpr int kPlanFrames = Autoplay::kPlanFrames;
 // The largest drag of a planned shot: a larger one swings the view too fast to time.
 constexpr int kPlanPixels = 2;
+
+// The player may have moved reload off R; it keeps at least one key.
+Key reloadKey(Engine& engine)
+{
+    return engine.input().bindings().keys("reload").front();
+}
 // The plan is followed only from this close, in pixels of drag; farther off the view is turned.
 constexpr float kPlanFromPixels = 3.0f;
 // Degrees off the shot's aim beyond which the view swings with the scope out: the target is out
@@ -720,7 +726,7 @@ void Autoplay::drive(Engine& engine, ViewCamera& camera)
             ++it;
         }
     if (reloadKeyDown_) {
-        engine.input().keyEvent(Key::R, false);
+        engine.input().keyEvent(reloadKey(engine), false);
         reloadKeyDown_ = false;
     }
     if (phase_ == Phase::Done)
@@ -867,7 +873,7 @@ bool Autoplay::reloadBeforeKillersHear(Engine& engine, const Gun& rifle)
     }
     if (rifle.AmmoIn + rifle.Clip >= unalerted || rifle.gunState != Gun::Ready)
         return false;
-    engine.input().keyEvent(Key::R, true);
+    engine.input().keyEvent(reloadKey(engine), true);
     reloadKeyDown_ = true;
     return true;
 }

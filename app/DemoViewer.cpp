@@ -39,9 +39,9 @@ void DemoViewer::zoomView()
         return;
     const Input& input = engine().input();
     float steps = input.wheelSteps();
-    if (input.keyDown(Key::Plus))
+    if (input.controlDown("zoomIn"))
         steps += 1;
-    if (input.keyDown(Key::Minus))
+    if (input.controlDown("zoomOut"))
         steps -= 1;
     if (steps != 0)
         zoom->setValue(zoom->value() + steps * kWheelStep * (zoom->maxValue - zoom->minValue));

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
+#include "app/KeyFile.h"
 #include "app/ScenesDir.h"
 #include "core/SaveKeys.h"
 #include "engine/platform/AdvertService.h"
@@ -70,6 +71,7 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     registerAllBehaviours(s->registry_);
     s->engine_ = std::make_unique<Engine>(
         s->registry_, *s->store_, s->log_, Engine::Settings {scenes, options.seed});
+    KeyFile::applyFromEnvironment(s->engine_->input(), s->log_);
     // Ready once the splash has initialised it: a run that starts past the splash has none.
     AdvertService::install(*s->engine_, std::make_unique<HouseAdvertService>(*s->engine_));
     ServiceFiles::of(*s->engine_).dataFolder = dataDir;

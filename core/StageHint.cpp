@@ -1,6 +1,7 @@
 #include "core/StageHint.h"
 
 #include "engine/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiText.h"
 
@@ -9,6 +10,11 @@
 float StageHint::opacityAt(float elapsed) const
 {
     return std::clamp((Seconds - elapsed) / FadeSeconds, 0.0f, 1.0f);
+}
+
+const std::string& StageHint::line() const
+{
+    return Text == kControlsHint && engine().input().padLastUsed() ? PadText : Text;
 }
 
 void StageHint::onStarted()
@@ -25,6 +31,6 @@ void StageHint::onFrame()
     if (!label)
         return;
     const float shown = opacityAt(elapsed_);
-    label->text = shown > 0.0f ? Text : std::string();
+    label->text = shown > 0.0f ? line() : std::string();
     label->color.a = opacity_ * shown;
 }

@@ -125,7 +125,7 @@ void HouseAdvertService::buildCard(Scene& scene, const AdvertCard& card)
         {0.6f, 0.64f, 0.7f, 1.0f}, 20);
 
     auto& close = centred(scene, "Close", frame, kClose).addBehaviour<UiButton>();
-    close.keys = {"Escape"};
+    close.binding = "pause";
     close.onClick.push_back(BoundCall {&advert, advert.behaviourClass().operation("close"), {}});
     advert.closeButton = &close;
     advert.updateCloseButton();

@@ -2,7 +2,7 @@
 
 #include "core/SaveKeys.h"
 #include "engine/Engine.h"
-#include "engine/input/Key.h"
+#include "engine/input/Input.h"
 #include "engine/input/TouchPad.h"
 #include "engine/render/ViewCamera.h"
 #include "engine/scene/SceneObject.h"
@@ -32,24 +32,25 @@ constexpr std::string_view kScopeImageName = "scopeImage";
 
 constexpr float kBoostWhileShiftHeld = 1.7f;
 
-// Space is the fire key, and a hop on every shot would throw the aim.
-constexpr Key kJumpKey = Key::E;
+// A right stick held over to the rim turns the view by this many of its visible widths a second,
+// at any zoom.
+constexpr float kStickWidthsPerSecond = 0.5f;
 
-// Keys pressed this frame that go to the rack. An aim correction moves the current rifle's zeroing
-// by one thousandth of the bullet's direction a press: Z and X down and up, C and V left and right.
+// Controls pressed this frame that go to the rack. An aim correction moves the current rifle's
+// zeroing by one thousandth of the bullet's direction a press.
 enum class RackAction { Reload, NextRifle, CorrectAim };
 struct RackKey {
-    Key key;
+    std::string_view control;
     RackAction action;
     glm::vec2 correction;
 };
 constexpr RackKey kRackKeys[] = {
-    {Key::R, RackAction::Reload, {0, 0}},
-    {Key::Q, RackAction::NextRifle, {0, 0}},
-    {Key::Z, RackAction::CorrectAim, {0, -1}},
-    {Key::X, RackAction::CorrectAim, {0, 1}},
-    {Key::C, RackAction::CorrectAim, {-1, 0}},
-    {Key::V, RackAction::CorrectAim, {1, 0}},
+    {"reload", RackAction::Reload, {0, 0}},
+    {"nextRifle", RackAction::NextRifle, {0, 0}},
+    {"zeroDown", RackAction::CorrectAim, {0, -1}},
+    {"zeroUp", RackAction::CorrectAim, {0, 1}},
+    {"zeroLeft", RackAction::CorrectAim, {-1, 0}},
+    {"zeroRight", RackAction::CorrectAim, {1, 0}},
 };
 
 void act(GunHanddle& rack, const RackKey& k)
@@ -67,19 +68,16 @@ void act(GunHanddle& rack, const RackKey& k)
     }
 }
 
-float keyAxis(const Input& input, Key positive, Key positiveAlt, Key negative, Key negativeAlt)
+float controlAxis(const Input& input, std::string_view positive, std::string_view negative)
 {
-    const bool plus = input.keyHeld(positive) || input.keyHeld(positiveAlt);
-    const bool minus = input.keyHeld(negative) || input.keyHeld(negativeAlt);
-    return static_cast<float>(plus) - static_cast<float>(minus);
+    return static_cast<float>(input.controlHeld(positive))
+        - static_cast<float>(input.controlHeld(negative));
 }
 
-// Walking is keyboard only: W A S D or the arrows.
+// Walking is keyboard only.
 glm::vec3 walkingAxes(const Input& input)
 {
-    const float horizontal = keyAxis(input, Key::D, Key::Right, Key::A, Key::Left);
-    const float vertical = keyAxis(input, Key::W, Key::Up, Key::S, Key::Down);
-    return {horizontal, 0.0f, vertical};
+    return {controlAxis(input, "right", "left"), 0.0f, controlAxis(input, "forward", "back")};
 }
 
 // Inactive objects too: the scope picture may well start hidden.
@@ -240,12 +238,13 @@ void FPSInputController::zoom()
         rack->ZoomWithValue(1.0f - v);
 }
 
-// On a desktop the wheel and + / - move the slider, a tenth of its range a step.
+// On a desktop the wheel and the zoom keys (or the pad's shoulders) move the slider, a tenth of
+// its range a step.
 void FPSInputController::desktopZoom(UiSlider& slider) const
 {
     const Input& input = engine().input();
-    const float steps = input.wheelSteps() + static_cast<float>(input.keyDown(Key::Plus))
-        - static_cast<float>(input.keyDown(Key::Minus));
+    const float steps = input.wheelSteps() + static_cast<float>(input.controlDown("zoomIn"))
+        - static_cast<float>(input.controlDown("zoomOut"));
     if (steps != 0.0f)
         slider.setValue(slider.value() + steps * 0.1f * (slider.maxValue - slider.minValue));
 }
@@ -257,18 +256,25 @@ void FPSInputController::aim()
         return;
     const TouchControls& touch = engine().touch();
     const glm::vec2 pad {touch.axis(kAimPad, "Horizontal"), touch.axis(kAimPad, "Vertical")};
-    view->mouseDirection = pad * lookPerPadUnit();
+    const glm::vec2 stick
+        = engine().input().rightStick() * kStickWidthsPerSecond * engine().time().deltaTime();
+    view->mouseDirection = pad * lookPerPadUnit() + stick * lookPerVisibleWidth();
 }
 
 float FPSInputController::lookPerPadUnit() const
 {
+    const float width = padWidthUnits();
+    return width > 0.0f ? lookPerVisibleWidth() / width : 0.0f;
+}
+
+float FPSInputController::lookPerVisibleWidth() const
+{
     const FPSController* view = FPSmotor.get();
     const ViewCamera* camera = view ? view->FPSCamera.get() : nullptr;
-    const float width = padWidthUnits();
-    if (!camera || width <= 0.0f || view->sensitivityX <= 0.0f)
+    if (!camera || view->sensitivityX <= 0.0f)
         return 0.0f;
     const float visible = horizontalFieldOfView(camera->fieldOfView, engine().screenSize());
-    return visible / width / view->sensitivityX * lookSensitivity;
+    return visible / view->sensitivityX * lookSensitivity;
 }
 
 float FPSInputController::padWidthUnits() const
@@ -289,9 +295,9 @@ void FPSInputController::walkJumpAndBoost()
         return;
     const Input& input = engine().input();
     view->Move(walkingAxes(input));
-    view->Jump(input.keyHeld(kJumpKey));
+    view->Jump(input.controlHeld("jump"));
     // Only set while held; the view lets it relax back to 1 afterwards.
-    if (input.keyHeld(Key::LeftShift))
+    if (input.controlHeld("boost"))
         view->Boost(kBoostWhileShiftHeld);
 }
 
@@ -311,6 +317,6 @@ void FPSInputController::rackKeys()
         return;
     const Input& input = engine().input();
     for (const RackKey& k : kRackKeys)
-        if (input.keyDown(k.key))
+        if (input.controlDown(k.control))
             act(*rack, k);
 }

@@ -17,7 +17,9 @@ class UiSlider;
 // gauge: the button's picture fills over "BreathTimer" seconds, a press spends what it holds to
 // steady the aim, and an empty gauge locks the button for kLockoutSeconds before it starts filling
 // again. On a desktop the keyboard also walks, jumps, boosts, reloads, changes rifles and corrects
-// the aim. While the game is paused it passes on nothing at all.
+// the aim, by the controls of the key table; a game controller's right stick aims (at full tilt
+// it turns the view by half its visible width a second) and its buttons work the controls the
+// table gives them. While the game is paused it passes on nothing at all.
 //
 // It sits on the player object beside the view controller and the rifle rack.
 class FPSInputController : public Behaviour {
@@ -50,6 +52,8 @@ public:
     // sensitivityX (times the rifle's multiplier) degrees a unit of look input, and the pad's
     // width is to turn its visible width. 0 without the pad or the view's camera.
     float lookPerPadUnit() const;
+    // The same for a turn by the view's visible width: what the right stick's turn is scaled by.
+    float lookPerVisibleWidth() const;
 
     // How long past empty the held breath keeps the button locked.
     static constexpr float kLockoutSeconds = 3.0f;

@@ -1,6 +1,22 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <optional>
+
+namespace {
+
+std::optional<PadButton> triggerButton(PadAxis axis)
+{
+    if (axis == PadAxis::LeftTrigger)
+        return PadButton::LeftTrigger;
+    if (axis == PadAxis::RightTrigger)
+        return PadButton::RightTrigger;
+    return std::nullopt;
+}
+
+} // namespace
 
 void Input::keyEvent(Key key, bool down)
 {
@@ -9,17 +25,78 @@ void Input::keyEvent(Key key, bool down)
         return;
     held_[i] = down;
     (down ? down_ : up_)[i] = true;
+    padLastUsed_ = false;
+}
+
+void Input::padButton(PadButton button, bool down)
+{
+    const size_t i = index(button);
+    if (i >= kPadButtons || padHeld_[i] == down)
+        return;
+    padHeld_[i] = down;
+    if (down)
+        padDown_[i] = true;
+    padLastUsed_ = true;
+}
+
+void Input::padAxis(PadAxis axis, float value)
+{
+    const auto i = static_cast<size_t>(axis);
+    if (i >= padAxes_.size())
+        return;
+    padAxes_[i] = std::clamp(value, -1.0f, 1.0f);
+    if (std::abs(value) > kStickDeadZone)
+        padLastUsed_ = true;
+    if (const std::optional<PadButton> button = triggerButton(axis))
+        padButton(*button, value > 0.5f);
+}
+
+void Input::padRemoved()
+{
+    for (size_t i = 0; i < kPadButtons; ++i)
+        padHeld_[i] = false;
+    padAxes_.fill(0.0f);
+}
+
+glm::vec2 Input::rightStick() const
+{
+    const glm::vec2 raw {padAxes_[static_cast<size_t>(PadAxis::RightX)],
+        -padAxes_[static_cast<size_t>(PadAxis::RightY)]};
+    const float length = glm::length(raw);
+    if (length <= kStickDeadZone)
+        return {0.0f, 0.0f};
+    const float scaled = std::min((length - kStickDeadZone) / (1.0f - kStickDeadZone), 1.0f);
+    return raw / length * scaled;
+}
+
+bool Input::controlHeld(std::string_view control) const
+{
+    const std::vector<Key>& keys = bindings_.keys(control);
+    const std::optional<PadButton> pad = KeyBindings::find(control)->pad;
+    return std::any_of(keys.begin(), keys.end(), [&](Key k) { return keyHeld(k); })
+        || (pad && padHeld(*pad));
+}
+
+bool Input::controlDown(std::string_view control) const
+{
+    const std::vector<Key>& keys = bindings_.keys(control);
+    const std::optional<PadButton> pad = KeyBindings::find(control)->pad;
+    return std::any_of(keys.begin(), keys.end(), [&](Key k) { return keyDown(k); })
+        || (pad && padDown(*pad));
 }
 
 bool Input::anyKeyDown() const
 {
-    return std::any_of(down_.begin(), down_.end(), [](bool d) { return d; });
+    const auto pressed = [](bool d) { return d; };
+    return std::any_of(down_.begin(), down_.end(), pressed)
+        || std::any_of(padDown_.begin(), padDown_.end(), pressed);
 }
 
 void Input::mouseMoved(const glm::vec2& position, const glm::vec2& delta)
 {
     mouse_ = position;
     mouseDelta_ += delta;
+    padLastUsed_ = false;
     move(mousePointer_, kMouseId, position);
 }
 
@@ -27,6 +104,7 @@ void Input::mouseButton(int button, bool down, const glm::vec2& position)
 {
     move(mousePointer_, kMouseId, position);
     mouse_ = position;
+    padLastUsed_ = false;
     if (!valid(button) || mouseHeld_[button] == down)
         return;
     mouseHeld_[button] = down;
@@ -48,6 +126,7 @@ void Input::wheel(float steps)
 void Input::fingerDown(long id, const glm::vec2& position)
 {
     press(touches_, id, position);
+    padLastUsed_ = false;
 }
 
 void Input::fingerMoved(long id, const glm::vec2& position)
@@ -68,6 +147,7 @@ void Input::releaseAll()
         mouseButton(b, false, mouse_);
     for (Touch& t : touches_)
         t.phase = Phase::Ended;
+    padRemoved();
 }
 
 std::vector<Input::Touch> Input::pointers() const
@@ -129,6 +209,7 @@ void Input::beginFrame()
     down_.fill(false);
     up_.fill(false);
     mouseDown_.fill(false);
+    padDown_.fill(false);
     mouseDelta_ = {0, 0};
     wheel_ = 0;
     settle(touches_);

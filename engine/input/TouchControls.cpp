@@ -2,6 +2,7 @@
 
 #include "engine/core/GameTime.h"
 #include "engine/input/Key.h"
+#include "engine/input/KeyBindings.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
 #include "engine/scene/Scene.h"
@@ -172,7 +173,20 @@ void TouchControls::readKeys(const Input& input)
             s.held = s.held || input.keyHeld(*key);
             s.pressed = s.pressed || input.keyDown(*key);
         }
+        readBinding(*c.button, input, s);
     }
+}
+
+void TouchControls::readBinding(const TouchButton& button, const Input& input, State& s)
+{
+    if (button.binding.empty() || !KeyBindings::find(button.binding))
+        return;
+    if (button.tap) {
+        s.tapped = s.tapped || input.controlDown(button.binding);
+        return;
+    }
+    s.held = s.held || input.controlHeld(button.binding);
+    s.pressed = s.pressed || input.controlDown(button.binding);
 }
 
 void TouchControls::lookWithMouse(const Input& input)

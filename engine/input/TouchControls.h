@@ -27,7 +27,8 @@ class TouchPad;
 // A finger that went down outside every control, or on the UI (see UiInput), presses nothing.
 // Where controls overlap, the one drawn on top (UiInput::screenOrder) takes the finger.
 // Controls that share a name act as one: held while any of them is. On a desktop the keys a
-// TouchButton lists hold it too, and a mouse-look TouchPad follows plain mouse motion.
+// TouchButton lists, or those of its binding (and the binding's pad button), hold it too, and
+// a mouse-look TouchPad follows plain mouse motion.
 class TouchControls {
 public:
     void update(Scene& scene, const Input& input, const glm::ivec2& screen);
@@ -100,6 +101,7 @@ private:
         const Scene& scene, const Input::Touch& touch, const glm::ivec2& screen, double now) const;
     void follow(Finger& finger, const Input::Touch& touch, bool began, double now);
     void readKeys(const Input& input);
+    static void readBinding(const TouchButton& button, const Input& input, State& s);
     void lookWithMouse(const Input& input);
     const Control* topmostAt(const glm::vec2& point) const;
     const Control* controlOf(const Finger& finger) const;

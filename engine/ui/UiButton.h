@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/input/KeyBindings.h"
 #include "engine/render/ImageAsset.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/BoundCall.h"
@@ -18,6 +19,8 @@ public:
             .field("picture", &UiButton::picture)
             .field("label", &UiButton::label)
             .field("keys", &UiButton::keys)
+            .field("binding", &UiButton::binding)
+            .check(namesAControl<UiButton>)
             .field("ignoreFor", &UiButton::ignoreFor)
             .check(atLeast(0.0))
             .field("onClick", &UiButton::onClick);
@@ -29,6 +32,8 @@ public:
     // Keys that tap it on a desktop ("Escape" for the pause button), while a finger could: not
     // while a panel covers it.
     std::vector<std::string> keys;
+    // A control of the key table ("pause") whose keys and pad button tap it too, as `keys` do.
+    std::string binding;
     // Seconds of real time after it comes on screen during which a finger going down on it is
     // not a press: a screen that opens under a finger busy with something else (aiming) is
     // not skipped unseen. Real time, since such a screen may open in a pause or slow motion.

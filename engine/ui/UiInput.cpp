@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyBindings.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiButton.h"
@@ -71,7 +72,8 @@ bool hasKeyDown(const UiButton& button, const Input& input)
     for (const std::string& name : button.keys)
         if (const std::optional<Key> key = keyFromName(name); key && input.keyDown(*key))
             return true;
-    return false;
+    return !button.binding.empty() && KeyBindings::find(button.binding)
+        && input.controlDown(button.binding);
 }
 
 bool isPresent(const std::vector<Input::Touch>& pointers, long id)

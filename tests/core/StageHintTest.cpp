@@ -1,5 +1,7 @@
 #include "TestWorld.h"
 
+#include "engine/input/Input.h"
+#include "engine/input/Pad.h"
 #include "engine/ui/UiText.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,43 @@ TEST(StageHint, AStageSaysWhatItsOwnControlsAreAndForAsLongAsItSets)
     EXPECT_EQ(label.text, "Tap a target to mark it");
     w.seconds(2.0f);
     EXPECT_EQ(label.text, "");
+}
+
+// The default line names the controls: the pad's while the pad was the last thing used, and
+// the screen's again once the player goes back to them. A stage's own line is about the stage
+// and stays.
+TEST(StageHint, NamesThePadsButtonsWhileThePadWasUsedLast)
+{
+    constexpr const char* kPadHint = "RB and LB zoom, hold A for your breath, RT fires, X reloads";
+    struct Case {
+        const char* what;
+        std::string hint;
+        void (*use)(Input&);
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"nothing used yet", "", [](Input&) {}, kDefaultHint},
+        {"a pad button", "", [](Input& i) { i.padButton(PadButton::RightShoulder, true); },
+            kPadHint},
+        {"the pad's stick", "", [](Input& i) { i.padAxis(PadAxis::RightY, -1.0f); }, kPadHint},
+        {"the pad, then a finger", "",
+            [](Input& i) {
+                i.padButton(PadButton::A, true);
+                i.fingerDown(1, {10, 10});
+            },
+            kDefaultHint},
+        {"the pad on a stage with its own line", R"("Text": "Shoot the car down")",
+            [](Input& i) { i.padButton(PadButton::A, true); }, "Shoot the car down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld w {LONGSHOT_SCENES_DIR};
+        w.loadText(stageWithHud(c.hint));
+        w.seconds(0.5f);
+        c.use(w.engine->input());
+        w.frames(1);
+        EXPECT_EQ(w.scene().findPath("/Hud/StageHint")->getBehaviour<UiText>()->text, c.shown);
+    }
 }
 
 TEST(StageHint, APausedMissionKeepsTheHint)

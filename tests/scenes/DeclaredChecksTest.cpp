@@ -131,6 +131,12 @@ TEST(DeclaredChecks, TheGameRefusesScenesItsBehavioursCannotWorkIn)
             "", ""},
         {"a hint that never shows", R"({"type": "StageHint", "Seconds": 0})", "",
             "/A [StageHint]: Seconds: must be above 0"},
+        {"a touch button bound to a control", R"({"type": "TouchButton", "binding": "fire"})", "",
+            ""},
+        {"a touch button bound to no control", R"({"type": "TouchButton", "binding": "fier"})", "",
+            "/A [TouchButton]: binding: names no control of the key table"},
+        {"a button bound to no control", R"({"type": "UiButton", "binding": "Pause"})", "",
+            "/A [UiButton]: binding: names no control of the key table"},
     };
     for (const Case& c : cases) {
         TestWorld w;

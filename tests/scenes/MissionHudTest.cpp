@@ -3,6 +3,9 @@
 #include "core/GameController.h"
 #include "core/ScoreManager.h"
 
+#include "engine/input/Input.h"
+#include "engine/input/KeyBindings.h"
+#include "engine/input/Pad.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
 #include "engine/render/ViewCamera.h"
@@ -18,6 +21,7 @@
 #include "weapon/WeaponZoom.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -353,20 +357,40 @@ TEST(MissionHud, HidesWhileBulletTimeFollowsAShotAndComesBackAfter)
     m.w.frames(1);
 }
 
-// Escape is the pause button's key in play and the resume button's on the pause panel: one
-// press pauses, the next resumes, and neither does both.
-TEST(MissionHud, EscapePausesAndEscapeAgainResumes)
+// Escape (or the pad's Start) is the pause button's key in play and the resume button's on the
+// pause panel: one press pauses, the next resumes, and neither does both.
+TEST(MissionHud, EscapeOrStartPausesAndAgainResumes)
 {
-    MissionScreen m(kHudLast, {1280, 720});
-    const SceneObject& pause = *m.w.scene().findPath("/GameController/Canvas/PausePanel");
-    Input& input = m.w.engine->input();
-    for (const bool paused : {true, false, true}) {
-        input.keyEvent(Key::Escape, true);
-        m.w.frames(1);
-        input.keyEvent(Key::Escape, false);
-        m.w.frames(1);
-        EXPECT_EQ(pause.activeSelf(), paused);
-        EXPECT_EQ(m.w.engine->time().paused(), paused);
+    struct Case {
+        const char* what;
+        std::function<void(Input&, bool)> press;
+    };
+    const Case cases[] = {
+        {"Escape", [](Input& input, bool down) { input.keyEvent(Key::Escape, down); }},
+        {"Start", [](Input& input, bool down) { input.padButton(PadButton::Start, down); }},
+        {"a key the player gave it",
+            [](Input& input, bool down) {
+                if (down) {
+                    KeyBindings bindings;
+                    bindings.rebind("pause", {Key::Tab});
+                    input.setBindings(bindings);
+                }
+                input.keyEvent(Key::Tab, down);
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MissionScreen m(kHudLast, {1280, 720});
+        const SceneObject& pause = *m.w.scene().findPath("/GameController/Canvas/PausePanel");
+        Input& input = m.w.engine->input();
+        for (const bool paused : {true, false, true}) {
+            c.press(input, true);
+            m.w.frames(1);
+            c.press(input, false);
+            m.w.frames(1);
+            EXPECT_EQ(pause.activeSelf(), paused);
+            EXPECT_EQ(m.w.engine->time().paused(), paused);
+        }
     }
 }
 

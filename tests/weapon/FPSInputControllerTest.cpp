@@ -1,7 +1,9 @@
 #include "TestWorld.h"
 
 #include "core/GameController.h"
+#include "engine/input/Input.h"
 #include "engine/input/Key.h"
+#include "engine/input/Pad.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchPad.h"
 #include "engine/render/ViewCamera.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <glm/trigonometric.hpp>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
@@ -30,9 +33,9 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 // A mission screen on a 1280 x 720 canvas: the aiming pad on the left half, the fire and
-// breath buttons (pressed by Space and B here), the zoom slider and the scope picture, which
-// starts hidden as it does in the scenes. The player carries the view, its motor, the rack
-// with two rifles, and the input mapping.
+// breath buttons (pressed by Space and B here, and by the pad through their bindings), the zoom
+// slider and the scope picture, which starts hidden as it does in the scenes. The player carries
+// the view, its motor, the rack with two rifles, and the input mapping.
 struct Mission {
     TestWorld w;
     UiImage* gauge = nullptr;
@@ -71,8 +74,9 @@ struct Mission {
         pad = &padObject.addBehaviour<TouchPad>();
         pad->controlName = "TouchpadGun";
         pad->sensitivity = 0.01f;
-        button(canvas, "Fire", "ButtonShoot", "Space");
-        SceneObject& breath = button(canvas, "HoldBreathButton", "HoldBreathButton", "B");
+        button(canvas, "Fire", "ButtonShoot", "Space", "fire");
+        SceneObject& breath
+            = button(canvas, "HoldBreathButton", "HoldBreathButton", "B", "holdBreath");
         gauge = &breath.addBehaviour<UiImage>();
         slider = &place(canvas, "Zoom", {0.9f, 0.1f}, {0.95f, 0.6f}).addBehaviour<UiSlider>();
         scope = &w.scene().createObject("scopeImage", &canvas);
@@ -90,12 +94,13 @@ struct Mission {
     }
 
     SceneObject& button(SceneObject& canvas, const std::string& name, const std::string& control,
-        const std::string& key)
+        const std::string& key, const std::string& binding)
     {
         SceneObject& o = place(canvas, name, {0.8f, 0.7f}, {0.85f, 0.8f});
         auto& b = o.addBehaviour<TouchButton>();
         b.controlName = control;
         b.keys = {key};
+        b.binding = binding;
         return o;
     }
 
@@ -114,6 +119,13 @@ struct Mission {
     }
 
     void keyDown(Key key) { w.engine->input().keyEvent(key, true); }
+    // Pressed for one frame, then let go.
+    void pressPad(PadButton button)
+    {
+        w.engine->input().padButton(button, true);
+        w.frames(1);
+        w.engine->input().padButton(button, false);
+    }
     void keyUp(Key key) { w.engine->input().keyEvent(key, false); }
     // Down for one frame, then let go.
     void press(Key key)
@@ -498,6 +510,145 @@ TEST(FPSInputController, UnderThePausePanelNoInputReachesTheRifleOrTheView)
         m.w.seconds(1);
         EXPECT_EQ(m.shotsAnnounced(), 0) << "nothing pressed under the pause fires after it";
     }
+}
+
+// The camera's field, as the player sees it across a 16:9 screen.
+float visibleWidthDegrees(const Mission& m)
+{
+    const float half = glm::radians(m.view->FPSCamera->fieldOfView) / 2.0f;
+    return glm::degrees(2.0f * std::atan(std::tan(half) * 16.0f / 9.0f));
+}
+
+TEST(FPSInputController, TheGamepadWorksEveryControlOfTheRifle)
+{
+    const auto trigger = [](Mission& m, float travel) {
+        m.w.engine->input().padAxis(PadAxis::RightTrigger, travel);
+        m.w.frames(1);
+        m.w.engine->input().padAxis(PadAxis::RightTrigger, 0.0f);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Mission&)> use;
+        std::function<void(const Mission&, const Held&)> check;
+    };
+    const Case cases[] = {
+        {"the right trigger fires", [&](Mission& m) { trigger(m, 1.0f); },
+            [](const Mission& m, const Held&) { EXPECT_EQ(m.shotsAnnounced(), 1); }},
+        {"a light touch on the trigger does not", [&](Mission& m) { trigger(m, 0.3f); },
+            [](const Mission& m, const Held&) { EXPECT_EQ(m.shotsAnnounced(), 0); }},
+        {"A holds the breath",
+            [](Mission& m) {
+                m.w.seconds(5);
+                m.pressPad(PadButton::A);
+            },
+            [](const Mission& m, const Held&) { EXPECT_TRUE(m.input->isStopBreath); }},
+        {"X reloads", [](Mission& m) { m.pressPad(PadButton::X); },
+            [](const Mission& m, const Held&) {
+                EXPECT_EQ(m.rifles[0]->gunState, Gun::ReloadRequested);
+            }},
+        {"Y takes the next rifle", [](Mission& m) { m.pressPad(PadButton::Y); },
+            [](const Mission& m, const Held&) {
+                EXPECT_EQ(m.rack->CurrentGun.get(), m.rifles[1]);
+            }},
+        {"RB zooms in a step, twice",
+            [](Mission& m) {
+                m.pressPad(PadButton::RightShoulder);
+                m.pressPad(PadButton::RightShoulder);
+            },
+            [](const Mission& m, const Held&) {
+                EXPECT_FLOAT_EQ(m.slider->value(), 0.2f);
+                EXPECT_TRUE(m.scope->activeSelf());
+            }},
+        {"LB zooms out a step",
+            [](Mission& m) {
+                m.slider->setValue(0.5f);
+                m.pressPad(PadButton::LeftShoulder);
+            },
+            [](const Mission& m, const Held&) { EXPECT_FLOAT_EQ(m.slider->value(), 0.4f); }},
+        {"B and Back do nothing to the rifle",
+            [](Mission& m) {
+                m.pressPad(PadButton::B);
+                m.pressPad(PadButton::Back);
+            },
+            [](const Mission& m, const Held& before) {
+                Held after = held(m);
+                after.time = before.time;
+                EXPECT_EQ(after, before);
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mission m;
+        // Past the fire rate of a shot at time 0.
+        m.w.seconds(1);
+        const Held before = held(m);
+        c.use(m);
+        m.w.seconds(0.5f);
+        c.check(m, before);
+    }
+}
+
+// The stick turns the view at a rate that is a share of what the view shows, as the pad's drag
+// does: zoomed in, the same tilt turns it less.
+TEST(FPSInputController, TheRightStickTurnsTheViewByAShareOfItsVisibleWidth)
+{
+    struct Case {
+        const char* what;
+        glm::vec2 reported;
+        float slider;
+        // Visible widths turned in the one second it is held.
+        glm::vec2 widths;
+    };
+    const Case cases[] = {
+        {"at rest in the dead zone", {0.15f, -0.1f}, 0, {0, 0}},
+        {"right at full tilt", {1, 0}, 0, {0.5f, 0}},
+        {"up, half way past the dead zone", {0, -0.6f}, 0, {0, 0.25f}},
+        {"left at full zoom", {-1, 0}, 1, {-0.5f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mission m;
+        m.slider->setValue(c.slider);
+        m.w.frames(2);
+        const float width = visibleWidthDegrees(m);
+        const glm::vec2 start {m.view->rotationXtemp, m.view->rotationYtemp};
+        Input& input = m.w.engine->input();
+        input.padAxis(PadAxis::RightX, c.reported.x);
+        input.padAxis(PadAxis::RightY, c.reported.y);
+        m.w.frames(60);
+        input.padAxis(PadAxis::RightX, 0);
+        input.padAxis(PadAxis::RightY, 0);
+        m.w.frames(1);
+        const glm::vec2 turned = glm::vec2(m.view->rotationXtemp, m.view->rotationYtemp) - start;
+        const glm::vec2 expected
+            = c.widths * width * glm::vec2(m.view->sensitivityXMult, m.view->sensitivityYMult);
+        EXPECT_NEAR(turned.x, expected.x, 0.01f * width);
+        EXPECT_NEAR(turned.y, expected.y, 0.01f * width);
+    }
+}
+
+TEST(FPSInputController, APadUnpluggedMidPullLetsGoOfTheTriggerAndTheStick)
+{
+    Mission m;
+    m.w.seconds(1);
+    Input& input = m.w.engine->input();
+    input.padAxis(PadAxis::RightTrigger, 1.0f);
+    input.padAxis(PadAxis::RightX, 1.0f);
+    m.w.frames(1);
+    ASSERT_TRUE(m.w.engine->touch().buttonHeld("ButtonShoot"));
+    input.padRemoved();
+    m.w.frames(1);
+    EXPECT_FALSE(m.w.engine->touch().buttonHeld("ButtonShoot"));
+    const float turned = m.view->rotationXtemp;
+    m.w.seconds(1);
+    EXPECT_EQ(m.view->rotationXtemp, turned) << "the stick no longer turns the view";
+
+    // Plugged in again: its first pull is a new one.
+    input.padAxis(PadAxis::RightTrigger, 1.0f);
+    m.w.frames(1);
+    input.padAxis(PadAxis::RightTrigger, 0.0f);
+    m.w.seconds(0.5f);
+    EXPECT_EQ(m.shotsAnnounced(), 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/Window.h"
 #include "engine/input/Input.h"
+#include "engine/input/Pad.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -106,6 +107,11 @@ TEST(WindowInput, KeysReachInputByScancode)
         {SDL_SCANCODE_KP_PLUS, Key::Plus},
         {SDL_SCANCODE_MINUS, Key::Minus},
         {SDL_SCANCODE_KP_MINUS, Key::Minus},
+        {SDL_SCANCODE_G, Key::G},
+        {SDL_SCANCODE_Y, Key::Y},
+        {SDL_SCANCODE_1, Key::Digit1},
+        {SDL_SCANCODE_9, Key::Digit9},
+        {SDL_SCANCODE_0, Key::Digit0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(c.code));
@@ -125,6 +131,58 @@ TEST(WindowInput, KeysReachInputByScancode)
     push(keyEvent(SDL_SCANCODE_A, true, true));
     ASSERT_TRUE(w.window->pollEvents(input));
     EXPECT_FALSE(input.keyDown(Key::A));
+}
+
+// A controller's events, as SDL reports them for a plugged-in pad, reach Input by button and
+// axis; the axes scaled to -1..1 (the triggers 0..1).
+TEST(WindowInput, ControllerButtonsAndAxesReachInput)
+{
+    OpenWindow w;
+    ASSERT_TRUE(w.window) << w.error;
+    struct Case {
+        Uint8 button;
+        PadButton pad;
+    };
+    const Case buttons[] = {
+        {SDL_CONTROLLER_BUTTON_A, PadButton::A},
+        {SDL_CONTROLLER_BUTTON_X, PadButton::X},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftShoulder},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton::RightShoulder},
+        {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+    };
+    for (const Case& c : buttons) {
+        SCOPED_TRACE(padButtonName(c.pad));
+        Input input;
+        SDL_Event e {};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = c.button;
+        e.cbutton.state = SDL_PRESSED;
+        push(e);
+        ASSERT_TRUE(w.window->pollEvents(input));
+        EXPECT_TRUE(input.padDown(c.pad));
+        EXPECT_TRUE(input.padLastUsed());
+        e.type = SDL_CONTROLLERBUTTONUP;
+        e.cbutton.state = SDL_RELEASED;
+        push(e);
+        ASSERT_TRUE(w.window->pollEvents(input));
+        EXPECT_FALSE(input.padHeld(c.pad));
+    }
+
+    const auto axis = [](Uint8 which, Sint16 value) {
+        SDL_Event e {};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = which;
+        e.caxis.value = value;
+        return e;
+    };
+    Input input;
+    push(axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767));
+    push(axis(SDL_CONTROLLER_AXIS_RIGHTY, -32768));
+    push(axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000));
+    ASSERT_TRUE(w.window->pollEvents(input));
+    EXPECT_NEAR(input.rightStick().x, 0.70711f, 1e-3f);
+    EXPECT_NEAR(input.rightStick().y, 0.70711f, 1e-3f) << "pushed away is up";
+    EXPECT_TRUE(input.padHeld(PadButton::RightTrigger));
 }
 
 TEST(WindowInput, MouseAndFingersReachInput)

@@ -5,10 +5,22 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace {
+
+// SDL numbers the digit row 1 to 9, then 0.
+std::optional<Key> digitOf(SDL_Scancode code)
+{
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
+        return static_cast<Key>(static_cast<int>(Key::Digit1) + (code - SDL_SCANCODE_1));
+    if (code == SDL_SCANCODE_0)
+        return Key::Digit0;
+    return std::nullopt;
+}
 
 std::optional<Key> keyOf(SDL_Scancode code)
 {
@@ -71,6 +83,70 @@ std::optional<Key> keyOf(SDL_Scancode code)
         return Key::Minus;
     case SDL_SCANCODE_F11:
         return Key::F11;
+    case SDL_SCANCODE_G:
+        return Key::G;
+    case SDL_SCANCODE_H:
+        return Key::H;
+    case SDL_SCANCODE_I:
+        return Key::I;
+    case SDL_SCANCODE_J:
+        return Key::J;
+    case SDL_SCANCODE_K:
+        return Key::K;
+    case SDL_SCANCODE_L:
+        return Key::L;
+    case SDL_SCANCODE_M:
+        return Key::M;
+    case SDL_SCANCODE_O:
+        return Key::O;
+    case SDL_SCANCODE_P:
+        return Key::P;
+    case SDL_SCANCODE_T:
+        return Key::T;
+    case SDL_SCANCODE_U:
+        return Key::U;
+    case SDL_SCANCODE_Y:
+        return Key::Y;
+    default:
+        return digitOf(code);
+    }
+}
+
+std::optional<PadButton> padButtonOf(Uint8 sdlButton)
+{
+    switch (sdlButton) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+        return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+        return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_START:
+        return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return PadButton::Back;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<PadAxis> padAxisOf(Uint8 sdlAxis)
+{
+    switch (sdlAxis) {
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        return PadAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        return PadAxis::RightY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        return PadAxis::LeftTrigger;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        return PadAxis::RightTrigger;
     default:
         return std::nullopt;
     }
@@ -99,6 +175,9 @@ public:
     { }
     ~SdlWindow() override
     {
+        for (SDL_GameController* pad : pads_)
+            SDL_GameControllerClose(pad);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -181,6 +260,21 @@ private:
         case SDL_FINGERUP:
             finger(e.tfinger, input);
             return true;
+        case SDL_CONTROLLERDEVICEADDED:
+            padAdded(e.cdevice.which);
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            padRemoved(e.cdevice.which, input);
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const std::optional<PadButton> button = padButtonOf(e.cbutton.button))
+                input.padButton(*button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            return true;
+        case SDL_CONTROLLERAXISMOTION:
+            if (const std::optional<PadAxis> axis = padAxisOf(e.caxis.axis))
+                input.padAxis(*axis, static_cast<float>(e.caxis.value) / 32767.0f);
+            return true;
         default:
             return true;
         }
@@ -201,7 +295,7 @@ private:
             return;
         const bool down = k.type == SDL_KEYDOWN;
         input.keyEvent(*key, down);
-        if (*key == Key::F11 && down)
+        if (down && input.bindings().binds("fullScreen", *key))
             setFullscreen(!fullscreen());
     }
 
@@ -230,9 +324,30 @@ private:
             input.fingerUp(id, at);
     }
 
+    // Controllers plugged in at the start arrive as added too.
+    void padAdded(int deviceIndex)
+    {
+        if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex))
+            pads_.push_back(pad);
+    }
+
+    // By the instance id, not the device index it was added with.
+    void padRemoved(SDL_JoystickID id, Input& input)
+    {
+        const auto gone = std::find_if(pads_.begin(), pads_.end(), [id](SDL_GameController* pad) {
+            return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id;
+        });
+        if (gone == pads_.end())
+            return;
+        SDL_GameControllerClose(*gone);
+        pads_.erase(gone);
+        input.padRemoved();
+    }
+
     SDL_Window* window_;
     SDL_GLContext context_;
     OpenTimes times_;
+    std::vector<SDL_GameController*> pads_;
 };
 
 void setGlAttributes()
@@ -304,5 +419,8 @@ std::unique_ptr<Window> Window::open(const Settings& settings, Log& log, std::st
     if (settings.captureMouse && SDL_SetRelativeMouseMode(SDL_TRUE) != 0)
         log.write(sdlError("mouse not captured"));
     times.context = millisecondsSince(contextBegin);
+    // A game without a controller plays on: a failure here is only logged.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log.write(sdlError("no game controllers"));
     return std::make_unique<SdlWindow>(window, context, times);
 }
