@@ -116,6 +116,7 @@ struct PhysicsWorld::Impl {
     void place(PhysicsProxy& proxy, const ColliderPose& pose);
     void applyPushes(PhysicsProxy& proxy);
     void writeBack();
+    void collectContacts(std::vector<Touch>& touches);
 
     // Parking living figures. A kinematic body only ever meets dynamic bodies (and rays), so
     // while no dynamic body is within reach of it, it needs no place in Bullet's world.
@@ -125,7 +126,6 @@ struct PhysicsWorld::Impl {
     void updateParking(float seconds);
     void groupParked();
     glm::vec3 parkedVelocity(const PhysicsProxy& proxy) const;
-    void collectContacts(std::vector<Touch>& touches);
 
     // Joints.
     void connect(PhysicsJoint& joint);
