@@ -23,6 +23,10 @@ class SceneObject;
 // the simulation advances; dynamic bodies' poses are written to their objects (parents before
 // children); contacts that began in the step are delivered (see PhysicsBody.h).
 //
+// A kinematic body only ever meets dynamic bodies and rays. While no dynamic body can reach it
+// in the coming step, it is kept out of the simulation (its pose is still copied), so that a
+// street of animated people costs the simulation nothing; rays meet it exactly all the same.
+//
 // The Bullet side of this class is in engine/backends/bullet/.
 class PhysicsWorld {
 public:

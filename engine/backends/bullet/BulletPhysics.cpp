@@ -17,6 +17,9 @@ constexpr float kGravity = 9.81f;
 constexpr float kTouching = 0.01f;
 // Smaller sizes are taken as this, so a zero scale still makes a shape Bullet can use.
 constexpr float kMinSize = 0.001f;
+// How close (metres, beyond what a dynamic body travels in the step) a dynamic body comes to a
+// parked body before that body joins the world: well past Bullet's contact margins.
+constexpr float kParkingMargin = 0.5f;
 
 int maskOf(int group)
 {
@@ -44,6 +47,30 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s)
         break;
     }
     return std::make_unique<btBoxShape>(toBt(size * 0.5f));
+}
+
+float reachOf(const ColliderShape& s)
+{
+    const glm::vec3 size = glm::max(s.size, glm::vec3(kMinSize));
+    switch (s.kind) {
+    case ColliderShape::Kind::Sphere:
+        return size.x;
+    case ColliderShape::Kind::Capsule:
+        return std::max(size.x, size.y * 0.5f);
+    case ColliderShape::Kind::Cylinder:
+        return std::hypot(size.x, size.y * 0.5f);
+    case ColliderShape::Kind::Box:
+        break;
+    }
+    return glm::length(size * 0.5f);
+}
+
+bool sphereMeetsBox(
+    const glm::vec3& centre, float radius, const btVector3& min, const btVector3& max)
+{
+    const glm::vec3 nearest = glm::clamp(centre, toGlm(min), toGlm(max));
+    const glm::vec3 gap = centre - nearest;
+    return glm::dot(gap, gap) <= radius * radius;
 }
 
 // The smallest extent of a shape, which decides how fast it may go before it needs continuous
@@ -130,6 +157,7 @@ void PhysicsWorld::Impl::add(Collider& collider)
     proxy.mover = dynamic_cast<const CharacterMover*>(&collider) != nullptr;
     proxy.group = proxy.mover ? kMoverGroup : kStaticGroup;
     proxy.shape = collider.shape();
+    proxy.reach = reachOf(proxy.shape);
     proxy.pose = collider.placement(proxy.shape);
     proxy.btShape = makeShape(proxy.shape);
     proxy.index = proxies.size();
@@ -232,7 +260,12 @@ void PhysicsWorld::Impl::destroyObject(PhysicsProxy& proxy)
         return;
     if (btRigidBody* rigid = proxy.rigid()) {
         disconnectJointsOf(proxy);
-        world.removeRigidBody(rigid);
+        if (proxy.parked) {
+            proxy.parked = false;
+            parkedStale = true;
+        } else {
+            world.removeRigidBody(rigid);
+        }
     } else {
         world.removeCollisionObject(proxy.object.get());
     }
@@ -240,13 +273,21 @@ void PhysicsWorld::Impl::destroyObject(PhysicsProxy& proxy)
 }
 
 // Gives Bullet the body's fields. The body leaves the world and comes back, so that it is filed
-// as what it now is (kinematic or dynamic); its joints hold it throughout.
+// as what it now is (kinematic or dynamic); its joints hold it throughout. A kinematic body comes
+// back parked, until the next sync finds something near it.
 void PhysicsWorld::Impl::applySettings(PhysicsProxy& proxy)
 {
     btRigidBody& rigid = *proxy.rigid();
     const BodySettings s = BodySettings::of(*proxy.body);
-    if (rigid.isInWorld())
+    if (proxy.parked) {
+        // The speed the world would have measured over the last step, had it been in it: a
+        // ragdoll switched on falls on with its animation's speed.
+        rigid.saveKinematicState(lastStep);
+        proxy.parked = false;
+        parkedStale = true;
+    } else if (rigid.isInWorld()) {
         world.removeRigidBody(&rigid);
+    }
     const int flags = rigid.getCollisionFlags()
         & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (s.kinematic) {
@@ -280,8 +321,14 @@ void PhysicsWorld::Impl::applySettings(PhysicsProxy& proxy)
     }
     if (s.freezeRotation)
         rigid.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
-    world.addRigidBody(&rigid, proxy.group, maskOf(proxy.group));
     proxy.settings = s;
+    if (s.kinematic) {
+        proxy.object->setIslandTag(-1);
+        proxy.parked = true;
+        parkedStale = true;
+        return;
+    }
+    world.addRigidBody(&rigid, proxy.group, maskOf(proxy.group));
 }
 
 void PhysicsWorld::Impl::reshape(PhysicsProxy& proxy, const ColliderShape& shape)
@@ -297,6 +344,7 @@ void PhysicsWorld::Impl::reshape(PhysicsProxy& proxy, const ColliderShape& shape
     destroyObject(proxy);
     proxy.shape = shape;
     proxy.btShape = makeShape(shape);
+    proxy.reach = reachOf(shape);
     proxy.pose = proxy.collider->placement(shape);
     if (body) {
         body->velocity_ = velocity;
@@ -313,7 +361,7 @@ void PhysicsWorld::Impl::forgetTouches(const Collider& collider)
 
 // --- A step -------------------------------------------------------------------------------
 
-void PhysicsWorld::Impl::sync(PhysicsProxy& proxy)
+void PhysicsWorld::Impl::sync(PhysicsProxy& proxy, bool stepping)
 {
     const ColliderShape shape = proxy.collider->shape();
     if (!(shape == proxy.shape))
@@ -321,6 +369,10 @@ void PhysicsWorld::Impl::sync(PhysicsProxy& proxy)
     if (proxy.body && !(BodySettings::of(*proxy.body) == proxy.settings))
         applySettings(proxy);
     if (!proxy.body || proxy.settings.kinematic) {
+        // What Bullet does for the kinematic bodies in its world at each step: the pose before
+        // this one is what the body's speed is measured from.
+        if (proxy.parked && stepping)
+            proxy.object->setInterpolationWorldTransform(proxy.object->getWorldTransform());
         place(proxy, proxy.collider->placement(shape));
         return;
     }
@@ -356,6 +408,8 @@ void PhysicsWorld::Impl::place(PhysicsProxy& proxy, const ColliderPose& pose)
     // Kinematic bodies are awake, and the world refreshes their bounds itself.
     if (!proxy.body)
         world.updateSingleAabb(proxy.object.get());
+    if (proxy.parked)
+        parkedStale = true;
 }
 
 void PhysicsWorld::Impl::applyPushes(PhysicsProxy& proxy)
@@ -432,6 +486,102 @@ void PhysicsWorld::Impl::collectContacts(std::vector<Touch>& touches)
     touching = std::move(now);
 }
 
+// --- Parking living figures ---------------------------------------------------------------
+
+// A joint to a body that the solver moves needs both its bodies in the world.
+bool PhysicsWorld::Impl::parkable(const PhysicsProxy& proxy) const
+{
+    if (!proxy.body || !proxy.settings.kinematic)
+        return false;
+    for (const PhysicsJoint* entry : proxy.constraints) {
+        const PhysicsProxy* other = entry->part == &proxy ? entry->parent : entry->part;
+        if (!other->body || !other->settings.kinematic)
+            return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::Impl::park(PhysicsProxy& proxy)
+{
+    world.removeRigidBody(proxy.rigid());
+    // Out of the world it belongs to no island: the joints between parked bodies are not solved.
+    proxy.object->setIslandTag(-1);
+    proxy.parked = true;
+    parkedStale = true;
+}
+
+void PhysicsWorld::Impl::unpark(PhysicsProxy& proxy)
+{
+    proxy.parked = false;
+    parkedStale = true;
+    world.addRigidBody(proxy.rigid(), proxy.group, maskOf(proxy.group));
+}
+
+// After a sync: every kinematic body that a dynamic body can reach in the coming step (or that
+// a joint ties to one) is in the world, every other one parked.
+void PhysicsWorld::Impl::updateParking(float seconds)
+{
+    std::vector<std::pair<btVector3, btVector3>> dynamicBounds;
+    for (auto& proxy : proxies) {
+        if (!proxy->body || proxy->settings.kinematic)
+            continue;
+        btVector3 min, max;
+        proxy->rigid()->getAabb(min, max);
+        const float travel = proxy->rigid()->getLinearVelocity().length() * seconds;
+        const btVector3 grow(btVector3(1.0f, 1.0f, 1.0f) * (travel + kParkingMargin));
+        dynamicBounds.emplace_back(min - grow, max + grow);
+    }
+    for (auto& proxy : proxies) {
+        if (!proxy->body || !proxy->settings.kinematic)
+            continue;
+        const bool near
+            = std::any_of(dynamicBounds.begin(), dynamicBounds.end(), [&](const auto& box) {
+                  return sphereMeetsBox(proxy->pose.position, proxy->reach, box.first, box.second);
+              });
+        const bool park = !near && parkable(*proxy);
+        if (park && !proxy->parked)
+            this->park(*proxy);
+        else if (!park && proxy->parked)
+            unpark(*proxy);
+    }
+    groupParked();
+}
+
+// Consecutive parked bodies under one root make one figure: a figure's parts join the world
+// together, so they lie side by side in the list.
+void PhysicsWorld::Impl::groupParked()
+{
+    parked.clear();
+    parkedFigures.clear();
+    for (auto& proxy : proxies) {
+        if (!proxy->parked)
+            continue;
+        SceneObject* root = &proxy->collider->object().root();
+        const btVector3 centre = toBt(proxy->pose.position);
+        const btVector3 extent(proxy->reach, proxy->reach, proxy->reach);
+        if (parkedFigures.empty() || parkedFigures.back().root != root) {
+            parkedFigures.push_back({root, centre - extent, centre + extent, parked.size(), 0});
+        } else {
+            parkedFigures.back().min.setMin(centre - extent);
+            parkedFigures.back().max.setMax(centre + extent);
+        }
+        parked.push_back(proxy.get());
+        parkedFigures.back().end = parked.size();
+    }
+    parkedStale = false;
+}
+
+// What Bullet would give for a kinematic body in its world: its motion over the last step.
+glm::vec3 PhysicsWorld::Impl::parkedVelocity(const PhysicsProxy& proxy) const
+{
+    if (lastStep <= 0.0f)
+        return toGlm(proxy.rigid()->getLinearVelocity());
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(proxy.object->getInterpolationWorldTransform(),
+        proxy.object->getWorldTransform(), lastStep, linear, angular);
+    return toGlm(linear);
+}
+
 // --- Joints -------------------------------------------------------------------------------
 
 namespace {
@@ -491,6 +641,9 @@ void PhysicsWorld::Impl::connect(PhysicsJoint& entry)
     entry.parent = &parentProxy;
     partProxy.constraints.push_back(&entry);
     parentProxy.constraints.push_back(&entry);
+    for (PhysicsProxy* end : {&partProxy, &parentProxy})
+        if (end->parked && !parkable(*end))
+            unpark(*end);
     partRigid.activate(true);
     parentRigid.activate(true);
 }
@@ -538,7 +691,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::step(float seconds)
 {
-    syncTransforms();
+    impl_->syncAll(true, seconds);
     for (auto& proxy : impl_->proxies)
         if (proxy->body)
             impl_->applyPushes(*proxy);
@@ -546,6 +699,7 @@ void PhysicsWorld::step(float seconds)
         if (joint)
             impl_->connect(*joint);
     impl_->world.stepSimulation(seconds, 0);
+    impl_->lastStep = seconds;
     impl_->writeBack();
     impl_->collectContacts(touches_);
     deliverContacts();
@@ -553,9 +707,15 @@ void PhysicsWorld::step(float seconds)
 
 void PhysicsWorld::syncTransforms()
 {
+    impl_->syncAll(false, impl_->lastStep);
+}
+
+void PhysicsWorld::Impl::syncAll(bool stepping, float seconds)
+{
     // Index loop: a reshaped proxy keeps its place in the list.
-    for (size_t i = 0; i < impl_->proxies.size(); ++i)
-        impl_->sync(*impl_->proxies[i]);
+    for (size_t i = 0; i < proxies.size(); ++i)
+        sync(*proxies[i], stepping);
+    updateParking(seconds);
 }
 
 bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -583,7 +743,7 @@ void PhysicsWorld::remove(Collider& collider)
 void PhysicsWorld::syncPose(Collider& collider)
 {
     if (collider.proxy_)
-        impl_->sync(*collider.proxy_);
+        impl_->sync(*collider.proxy_, false);
 }
 
 void PhysicsWorld::add(PhysicsBody& body)
@@ -599,8 +759,10 @@ void PhysicsWorld::remove(PhysicsBody& body)
 
 glm::vec3 PhysicsWorld::velocity(const PhysicsBody& body) const
 {
-    return body.collider_ ? toGlm(body.collider_->proxy_->rigid()->getLinearVelocity())
-                          : body.velocity_;
+    if (!body.collider_)
+        return body.velocity_;
+    const PhysicsProxy& proxy = *body.collider_->proxy_;
+    return proxy.parked ? impl_->parkedVelocity(proxy) : toGlm(proxy.rigid()->getLinearVelocity());
 }
 
 void PhysicsWorld::setVelocity(PhysicsBody& body, const glm::vec3& velocity)

@@ -55,6 +55,11 @@ struct PhysicsProxy {
     BodySettings settings;
     // The joints whose constraints hold this body.
     std::vector<PhysicsJoint*> constraints;
+    // The radius of a sphere about the shape's centre that holds the whole shape.
+    float reach = 0.0f;
+    // A kinematic body kept out of Bullet's world while no dynamic body can meet it (see
+    // Impl::park): it costs the broadphase nothing, and rays meet it through its figure's bounds.
+    bool parked = false;
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> object;
     // In Impl::proxies.
@@ -78,6 +83,17 @@ struct PhysicsJoint {
     size_t index = 0;
 };
 
+// The parked bodies under one root object (a figure, or a car with its passengers), and the
+// box that holds them all as the last sync put them: a ray that misses the box misses them.
+struct ParkedFigure {
+    SceneObject* root = nullptr;
+    btVector3 min;
+    btVector3 max;
+    // Into Impl::parked.
+    size_t begin = 0;
+    size_t end = 0;
+};
+
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
@@ -93,13 +109,23 @@ struct PhysicsWorld::Impl {
     void reshape(PhysicsProxy& proxy, const ColliderShape& shape);
     void forgetTouches(const Collider& collider);
 
-    // A step.
-    void sync(PhysicsProxy& proxy);
+    // A step. `stepping`: the sync that a step begins with, not one asked for between steps.
+    void syncAll(bool stepping, float seconds);
+    void sync(PhysicsProxy& proxy, bool stepping);
     void remember(PhysicsProxy& proxy);
     void place(PhysicsProxy& proxy, const ColliderPose& pose);
     void applyPushes(PhysicsProxy& proxy);
     void writeBack();
     void collectContacts(std::vector<Touch>& touches);
+
+    // Parking living figures. A kinematic body only ever meets dynamic bodies (and rays), so
+    // while no dynamic body is within reach of it, it needs no place in Bullet's world.
+    bool parkable(const PhysicsProxy& proxy) const;
+    void park(PhysicsProxy& proxy);
+    void unpark(PhysicsProxy& proxy);
+    void updateParking(float seconds);
+    void groupParked();
+    glm::vec3 parkedVelocity(const PhysicsProxy& proxy) const;
 
     // Joints.
     void connect(PhysicsJoint& joint);
@@ -123,6 +149,13 @@ struct PhysicsWorld::Impl {
     // once half of it is empty, so that removing a figure's joints costs what the figure has.
     std::vector<std::unique_ptr<PhysicsJoint>> joints;
     size_t emptyJoints = 0;
+    // The parked bodies, figure by figure, and their figures' bounds; stale once a parked body
+    // moved, joined or left since they were grouped.
+    std::vector<PhysicsProxy*> parked;
+    std::vector<ParkedFigure> parkedFigures;
+    bool parkedStale = false;
+    // The length of the last step, which a parked body's speed is measured over.
+    float lastStep = 0.0f;
     // Pairs of colliders touching after the last step, each pair in address order, sorted.
     std::vector<std::pair<const Collider*, const Collider*>> touching;
 };

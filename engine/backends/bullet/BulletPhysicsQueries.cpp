@@ -174,21 +174,53 @@ struct ClosestRay : btBroadphaseRayCallback {
     {
         const auto* object = static_cast<const btCollisionObject*>(broadphaseProxy->m_clientObject);
         const PhysicsProxy* proxy = proxyOf(object);
-        if (!proxy || (!withMovers && (broadphaseProxy->m_collisionFilterGroup & kMoverGroup)))
-            return true;
-        const btTransform& t = object->getWorldTransform();
+        if (proxy && (withMovers || !(broadphaseProxy->m_collisionFilterGroup & kMoverGroup)))
+            meet(*proxy);
+        return true;
+    }
+
+    void meet(const PhysicsProxy& proxy)
+    {
+        const btTransform& t = proxy.object->getWorldTransform();
         const glm::dmat3 rotation(glm::mat3_cast(toGlm(t.getRotation())));
         const dvec3 centre(toGlm(t.getOrigin()));
         // Rows of a rotation are its inverse's columns.
         const glm::dmat3 inverse = glm::transpose(rotation);
         LocalHit local {};
-        if (rayShape(proxy->shape, inverse * (origin - centre), inverse * direction, best, local)) {
+        if (rayShape(proxy.shape, inverse * (origin - centre), inverse * direction, best, local)) {
             best = local.distance;
             normal = rotation * local.normal;
-            found = proxy;
+            found = &proxy;
+        }
+    }
+
+    // Whether the ray comes into the box before its closest hit so far.
+    bool reaches(const btVector3& min, const btVector3& max) const
+    {
+        double enter = 0.0;
+        double leave = best;
+        for (int k = 0; k < 3; ++k) {
+            // Widened a little, so that rounding the box to floats loses no grazing ray.
+            const double low = static_cast<double>(min[k]) - kBoxSlack;
+            const double high = static_cast<double>(max[k]) + kBoxSlack;
+            if (direction[k] == 0.0) {
+                if (origin[k] < low || origin[k] > high)
+                    return false;
+                continue;
+            }
+            double t1 = (low - origin[k]) / direction[k];
+            double t2 = (high - origin[k]) / direction[k];
+            if (t1 > t2)
+                std::swap(t1, t2);
+            enter = std::max(enter, t1);
+            leave = std::min(leave, t2);
+            if (enter > leave)
+                return false;
         }
         return true;
     }
+
+    static constexpr double kBoxSlack = 1e-3;
 
     dvec3 origin;
     dvec3 direction;
@@ -260,6 +292,13 @@ bool PhysicsWorld::Impl::raycast(const glm::vec3& origin, const glm::vec3& direc
     const double reach = std::min(static_cast<double>(maxDistance), 1e7);
     ClosestRay ray(dvec3(origin), d, reach, withMovers);
     broadphase.rayTest(toBt(origin), toBt(glm::vec3(dvec3(origin) + d * reach)), ray);
+    // The parked bodies are not in the broadphase: their figures' bounds stand in for it.
+    if (parkedStale)
+        groupParked();
+    for (const ParkedFigure& figure : parkedFigures)
+        if (ray.reaches(figure.min, figure.max))
+            for (size_t i = figure.begin; i < figure.end; ++i)
+                ray.meet(*parked[i]);
     if (!ray.found)
         return false;
     fill(hit, *ray.found, glm::vec3(dvec3(origin) + d * ray.best),

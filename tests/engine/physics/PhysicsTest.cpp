@@ -291,6 +291,66 @@ TEST(Physics, CollidersAndKinematicBodiesStayWithTheirObjects)
     }
 }
 
+// Kinematic bodies far from everything cost the world nothing; whatever comes at one from afar,
+// however fast, and whichever of the two moves, still meets it.
+TEST(Physics, DynamicBodiesMeetKinematicBodiesComingFromAfar)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TestWorld&)> run;
+    };
+    const Case cases[] = {
+        {"a crate dropped 10 m onto a kinematic platform",
+            [](TestWorld& w) {
+                box(w, "platform", {0, 2, 0}, {4, 0.2f, 4}).addBehaviour<PhysicsBody>().isKinematic
+                    = true;
+                PhysicsBody& crate = dynamicBox(w, "crate", {0, 12, 0}, glm::vec3(1));
+                w.seconds(4);
+                EXPECT_NEAR(crate.object().position().y, 2.6f, 0.03f) << "resting on it";
+            }},
+        {"a ball at 60 m/s at a kinematic wall 30 m off",
+            [](TestWorld& w) {
+                box(w, "wall", {0, 5, 30}, {4, 4, 0.2f}).addBehaviour<PhysicsBody>().isKinematic
+                    = true;
+                SceneObject& ball = make(w, "ball", {0, 5, 0});
+                ball.addBehaviour<SphereCollider>().radius = 0.1f;
+                auto& body = ball.addBehaviour<PhysicsBody>();
+                body.useGravity = false;
+                body.setVelocity({0, 0, 60});
+                w.seconds(1);
+                EXPECT_LT(ball.position().z, 30.0f) << "it did not pass through";
+            }},
+        {"a kinematic paddle swept into a crate at rest, and its twin far from anything",
+            [](TestWorld& w) {
+                ground(w);
+                PhysicsBody& crate = dynamicBox(w, "crate", {0, 0.5f, 0}, glm::vec3(1));
+                std::vector<PhysicsBody*> paddles;
+                for (const float z : {0.0f, 40.0f}) {
+                    SceneObject& paddle = box(w, "paddle", {-4, 0.6f, z}, {0.2f, 1, 2});
+                    paddles.push_back(&paddle.addBehaviour<PhysicsBody>());
+                    paddles.back()->isKinematic = true;
+                }
+                w.seconds(2);
+                ASSERT_NEAR(crate.object().position().x, 0.0f, 1e-3f) << "asleep where it was";
+                for (int i = 0; i < 120; ++i) {
+                    for (PhysicsBody* paddle : paddles)
+                        paddle->object().translate({2.0f / 60.0f, 0, 0});
+                    w.frames(1);
+                }
+                EXPECT_GT(crate.object().position().x, 0.5f) << "pushed along";
+                EXPECT_GT(paddles[1]->velocity().x, 1.0f) << "the speed it is moved at";
+                EXPECT_TRUE(near(paddles[0]->velocity(), paddles[1]->velocity(), 1e-4f))
+                    << "near something or not: " << str(paddles[0]->velocity()) << " "
+                    << str(paddles[1]->velocity());
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        c.run(w);
+    }
+}
+
 TEST(Physics, AnExplosionThrowsBodiesWithinItsRadiusOnly)
 {
     struct Case {
