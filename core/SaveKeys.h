@@ -57,6 +57,10 @@ struct FloatRange {
     float max;
 };
 inline constexpr FloatRange kLookSensitivityRange {0.25f, 4.0f};
+// The same multiplier while the scope is zoomed in, where it takes the place of the one above.
+inline constexpr FloatKey kScopedLookSensitivity {"scopedLookSensitivity", 1.0f};
+// 1: a drag or a stick pushed up turns the view down; any other value keeps it the right way up.
+inline constexpr IntKey kInvertLook {"invertLook", 0};
 // The share of the window's width and height the world is drawn at before it is scaled up to
 // the window, within kRenderScaleRange; the UI is always drawn at the window's own size. The
 // default holds the full-zoom scope at 60 fps on two software-rendering threads at 1280x720.
@@ -99,6 +103,16 @@ inline float readWithin(const KeyValueStore& store, FloatKey key, FloatRange ran
 inline float readLookSensitivity(const KeyValueStore& store)
 {
     return readWithin(store, kLookSensitivity, kLookSensitivityRange);
+}
+
+inline float readScopedLookSensitivity(const KeyValueStore& store)
+{
+    return readWithin(store, kScopedLookSensitivity, kLookSensitivityRange);
+}
+
+inline bool readInvertLook(const KeyValueStore& store)
+{
+    return read(store, kInvertLook) == 1;
 }
 
 inline float readRenderScale(const KeyValueStore& store)

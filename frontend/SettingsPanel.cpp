@@ -24,6 +24,8 @@ void SettingsPanel::reflect(ClassBuilder<SettingsPanel>& c)
     c.field("soundsButton", &SettingsPanel::soundsButton)
         .field("fxButton", &SettingsPanel::fxButton)
         .field("lookSlider", &SettingsPanel::lookSlider)
+        .field("scopedLookSlider", &SettingsPanel::scopedLookSlider)
+        .field("invertLookButton", &SettingsPanel::invertLookButton)
         .field("soundOFFSprite", &SettingsPanel::soundOFFSprite)
         .field("soundONSprite", &SettingsPanel::soundONSprite)
         .field("fxOFFSprite", &SettingsPanel::fxOFFSprite)
@@ -33,6 +35,7 @@ void SettingsPanel::reflect(ClassBuilder<SettingsPanel>& c)
     c.op("updateSprites", &SettingsPanel::updateSprites)
         .op("fxONOFF", &SettingsPanel::fxONOFF)
         .op("soundONOFF", &SettingsPanel::soundONOFF)
+        .op("invertLookONOFF", &SettingsPanel::invertLookONOFF)
         .op("closeSettings", &SettingsPanel::closeSettings);
 }
 
@@ -40,19 +43,33 @@ void SettingsPanel::onStarted()
 {
     isfxON = SaveKeys::read(engine().store(), SaveKeys::kFx);
     isSoundON = SaveKeys::read(engine().store(), SaveKeys::kSound);
+    isInvertLook = SaveKeys::read(engine().store(), SaveKeys::kInvertLook);
     updateSprites();
-    if (lookSlider) {
-        lookSlider->setValue(sliderPositionOf(SaveKeys::readLookSensitivity(engine().store())));
-        shownLook_ = lookSlider->value();
-    }
+    showLook(lookSlider.get(), SaveKeys::readLookSensitivity(engine().store()), shownLook_);
+    showLook(scopedLookSlider.get(), SaveKeys::readScopedLookSensitivity(engine().store()),
+        shownScopedLook_);
 }
 
 void SettingsPanel::onFrame()
 {
-    if (!lookSlider || lookSlider->value() == shownLook_)
+    storeMovedLook(lookSlider.get(), shownLook_, SaveKeys::kLookSensitivity);
+    storeMovedLook(scopedLookSlider.get(), shownScopedLook_, SaveKeys::kScopedLookSensitivity);
+}
+
+void SettingsPanel::showLook(UiSlider* slider, float lookSensitivity, float& shown)
+{
+    if (!slider)
         return;
-    shownLook_ = lookSlider->value();
-    SaveKeys::write(engine().store(), SaveKeys::kLookSensitivity, lookSensitivityAt(shownLook_));
+    slider->setValue(sliderPositionOf(lookSensitivity));
+    shown = slider->value();
+}
+
+void SettingsPanel::storeMovedLook(UiSlider* slider, float& shown, SaveKeys::FloatKey key)
+{
+    if (!slider || slider->value() == shown)
+        return;
+    shown = slider->value();
+    SaveKeys::write(engine().store(), key, lookSensitivityAt(shown));
 }
 
 float SettingsPanel::sliderPositionOf(float lookSensitivity)
@@ -74,6 +91,8 @@ void SettingsPanel::updateSprites()
         fxButton->picture = isfxON == 1 ? fxONSprite : fxOFFSprite;
     if (soundsButton)
         soundsButton->picture = isSoundON == 1 ? soundONSprite : soundOFFSprite;
+    if (invertLookButton)
+        invertLookButton->label = isInvertLook == 1 ? "INVERTED" : "NORMAL";
 }
 
 void SettingsPanel::fxONOFF()
@@ -95,6 +114,13 @@ void SettingsPanel::soundONOFF()
             music->pause();
     }
     SaveKeys::write(engine().store(), SaveKeys::kSound, isSoundON);
+    updateSprites();
+}
+
+void SettingsPanel::invertLookONOFF()
+{
+    isInvertLook = toggled(isInvertLook);
+    SaveKeys::write(engine().store(), SaveKeys::kInvertLook, isInvertLook);
     updateSprites();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SaveKeys.h"
 #include "engine/render/ImageAsset.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ClassBuilder.h"
@@ -9,9 +10,10 @@ class UiButton;
 class UiSlider;
 
 // The menu's settings: background sound and sound effects, each stored as 1 (on) or 0 (off)
-// and shown by its button's picture, and the look sensitivity, stored as its slider is moved.
-// The slider runs evenly in ratios: its middle is 1, its ends the lowest and highest stored
-// values.
+// and shown by its button's picture; the look sensitivity and the scoped one, each stored as its
+// slider is moved; and the inverted vertical look, stored as 1 or 0 and shown by its button's
+// label. The sliders run evenly in ratios: the middle is 1, the ends the lowest and highest
+// stored values.
 class SettingsPanel : public Behaviour {
 public:
     static constexpr const char* kClassName = "SettingsPanel";
@@ -20,6 +22,8 @@ public:
     Ref<UiButton> soundsButton;
     Ref<UiButton> fxButton;
     Ref<UiSlider> lookSlider;
+    Ref<UiSlider> scopedLookSlider;
+    Ref<UiButton> invertLookButton;
     ImageAsset soundOFFSprite;
     ImageAsset soundONSprite;
     ImageAsset fxOFFSprite;
@@ -30,13 +34,15 @@ public:
     Ref<SceneObject> sound;
     int isfxON = 1;
     int isSoundON = 1;
+    int isInvertLook = 0;
 
     void updateSprites();
     void fxONOFF();
     void soundONOFF();
+    void invertLookONOFF();
     void closeSettings();
 
-    // Where the slider, from 0 to 1, shows a look sensitivity, and what it shows there.
+    // Where a slider, from 0 to 1, shows a look sensitivity, and what it shows there.
     static float sliderPositionOf(float lookSensitivity);
     static float lookSensitivityAt(float sliderPosition);
 
@@ -45,6 +51,10 @@ protected:
     void onFrame() override;
 
 private:
-    // The slider's value as last shown or stored: a change from it is the player's.
+    void showLook(UiSlider* slider, float lookSensitivity, float& shown);
+    void storeMovedLook(UiSlider* slider, float& shown, SaveKeys::FloatKey key);
+
+    // Each slider's value as last shown or stored: a change from it is the player's.
     float shownLook_ = 0.0f;
+    float shownScopedLook_ = 0.0f;
 };

@@ -137,6 +137,8 @@ void FPSInputController::onStarted()
     aimPad = findPad(scene(), kAimPad);
     breathTimerConst = SaveKeys::read(engine().store(), SaveKeys::kBreathTimer);
     lookSensitivity = SaveKeys::readLookSensitivity(engine().store());
+    scopedLookSensitivity = SaveKeys::readScopedLookSensitivity(engine().store());
+    invertLook = SaveKeys::readInvertLook(engine().store());
     // breathTimer is left at 0: every mission starts with an empty gauge. The picture is made
     // to say so at once, or a press in the first frame would spend the fill it was drawn with.
     showGauge();
@@ -258,7 +260,10 @@ void FPSInputController::aim()
     const glm::vec2 pad {touch.axis(kAimPad, "Horizontal"), touch.axis(kAimPad, "Vertical")};
     const glm::vec2 stick
         = engine().input().rightStick() * kStickWidthsPerSecond * engine().time().deltaTime();
-    view->mouseDirection = pad * lookPerPadUnit() + stick * lookPerVisibleWidth();
+    glm::vec2 look = pad * lookPerPadUnit() + stick * lookPerVisibleWidth();
+    if (invertLook)
+        look.y = -look.y;
+    view->mouseDirection = look;
 }
 
 float FPSInputController::lookPerPadUnit() const
@@ -274,7 +279,13 @@ float FPSInputController::lookPerVisibleWidth() const
     if (!camera || view->sensitivityX <= 0.0f)
         return 0.0f;
     const float visible = horizontalFieldOfView(camera->fieldOfView, engine().screenSize());
-    return visible / view->sensitivityX * lookSensitivity;
+    return visible / view->sensitivityX * (zoomedIn() ? scopedLookSensitivity : lookSensitivity);
+}
+
+bool FPSInputController::zoomedIn() const
+{
+    const UiSlider* slider = zoomSlider.get();
+    return slider && slider->value() != 0.0f;
 }
 
 float FPSInputController::padWidthUnits() const

@@ -13,7 +13,8 @@ class UiSlider;
 // Turns the mission screen's controls into play, every frame: the touch pad "TouchpadGun"
 // aims, the zoom slider zooms, "ButtonShoot" pulls the trigger and "HoldBreathButton" holds
 // the breath. A drag across the whole pad turns the view by the width of what it shows, at any
-// zoom, times the stored look sensitivity and the rifle's own multipliers. It owns the breath
+// zoom, times the stored look sensitivity (its scoped one while zoomed in) and the rifle's own
+// multipliers; the vertical look may be stored inverted. It owns the breath
 // gauge: the button's picture fills over "BreathTimer" seconds, a press spends what it holds to
 // steady the aim, and an empty gauge locks the button for kLockoutSeconds before it starts filling
 // again. On a desktop the keyboard also walks, jumps, boosts, reloads, changes rifles and corrects
@@ -45,8 +46,11 @@ public:
     // The aiming pad's object, found when it starts.
     Ref<SceneObject> aimPad;
 
-    // The stored look sensitivity, read when it starts.
+    // The stored look sensitivities, unzoomed and zoomed in, and whether the vertical look is
+    // inverted, read when it starts.
     float lookSensitivity = 1.0f;
+    float scopedLookSensitivity = 1.0f;
+    bool invertLook = false;
 
     // The view's look input that one unit of the aiming pad's axes gives now: the view turns
     // sensitivityX (times the rifle's multiplier) degrees a unit of look input, and the pad's
@@ -73,6 +77,9 @@ private:
     float gaugeShare() const;
     void showGauge();
     UiImage* gaugeImage() const;
+
+    // The zoom slider is off its no-zoom end.
+    bool zoomedIn() const;
 
     // The aiming pad's width in its axis units; 0 without the pad.
     float padWidthUnits() const;

@@ -635,6 +635,7 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         {"/Menu/MissionPanel/Frame/CloseButton", "/Menu/MissionPanel"},
         {"/Menu/SettingsPanel/Frame/SoundButton", "/Menu/SettingsPanel"},
         {"/Menu/SettingsPanel/Frame/FxButton", "/Menu/SettingsPanel", 0},
+        {"/Menu/SettingsPanel/Frame/InvertLookButton", "/Menu/SettingsPanel"},
         {"/Menu/SettingsPanel/Frame/CloseButton", "/Menu/SettingsPanel"},
         {"/Menu/UpgradePanel/Frame/CloseButton", "/Menu/UpgradePanel"},
         {"/Menu/UpgradePanel/Frame/BreathTab", "/Menu/UpgradePanel"},

@@ -21,6 +21,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -299,14 +301,17 @@ TEST(SplashManager, ShippedSplashShowsTheTitleThenTheMenuMainPage)
 // The settings panel with its two buttons and its look slider, the menu's music and the click
 // sound it hides.
 struct Settings {
-    explicit Settings(int sound = -1, int fx = -1, std::optional<float> look = std::nullopt)
+    explicit Settings(int sound = -1, int fx = -1, std::optional<float> look = std::nullopt,
+        const char* lookKey = "lookSensitivity", int invertLook = -1)
     {
         if (sound != -1)
             world.store.setInt("sound", sound);
         if (fx != -1)
             world.store.setInt("fx", fx);
         if (look)
-            world.store.setFloat("lookSensitivity", *look);
+            world.store.setFloat(lookKey, *look);
+        if (invertLook != -1)
+            world.store.setInt("invertLook", invertLook);
         Scene& scene = world.scene();
         SceneObject& mainMenu = scene.createObject("MainPanel");
         menuMusic = &music(mainMenu);
@@ -316,6 +321,10 @@ struct Settings {
         panel->soundsButton = &scene.createObject("SoundButton", object).addBehaviour<UiButton>();
         panel->fxButton = &scene.createObject("FxButton", object).addBehaviour<UiButton>();
         panel->lookSlider = &scene.createObject("LookSlider", object).addBehaviour<UiSlider>();
+        panel->scopedLookSlider
+            = &scene.createObject("ScopedLookSlider", object).addBehaviour<UiSlider>();
+        panel->invertLookButton
+            = &scene.createObject("InvertLookButton", object).addBehaviour<UiButton>();
         panel->soundONSprite = ImageAsset {"sound_on"};
         panel->soundOFFSprite = ImageAsset {"sound_off"};
         panel->fxONSprite = ImageAsset {"fx_on"};
@@ -326,6 +335,7 @@ struct Settings {
     }
     std::string soundPicture() const { return panel->soundsButton->picture.name; }
     std::string fxPicture() const { return panel->fxButton->picture.name; }
+    std::string invertLabel() const { return panel->invertLookButton->label; }
     int stored(const char* key) const { return world.store.getInt(key, -1); }
 
     TestWorld world;
@@ -398,7 +408,8 @@ TEST(SettingsPanel, SoundTogglePausesAndPlaysTheMenuMusic)
     }
 }
 
-TEST(SettingsPanel, TheLookSliderShowsTheStoredSensitivityAndStoresItsMoves)
+// Each of the two sliders shows its own key and stores its own moves, the other's key untouched.
+TEST(SettingsPanel, TheLookSlidersShowTheStoredSensitivitiesAndStoreTheirMoves)
 {
     struct Case {
         std::optional<float> stored;
@@ -408,30 +419,68 @@ TEST(SettingsPanel, TheLookSliderShowsTheStoredSensitivityAndStoresItsMoves)
     // nearest end.
     const Case cases[]
         = {{std::nullopt, 0.5f}, {0.25f, 0.0f}, {4.0f, 1.0f}, {2.0f, 0.75f}, {50.0f, 1.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "never saved");
-        Settings s {-1, -1, c.stored};
-        EXPECT_NEAR(s.panel->lookSlider->value(), c.shown, 1e-5f);
-        s.world.frames(2);
-        EXPECT_EQ(s.world.store.getFloat("lookSensitivity", -1.0f), c.stored.value_or(-1.0f))
-            << "showing writes nothing";
-    }
     struct Move {
         float slider;
         float stored;
     };
     const Move moves[] = {{0.0f, 0.25f}, {0.25f, 0.5f}, {1.0f, 4.0f}, {0.5f, 1.0f}};
-    Settings s;
-    for (const Move& m : moves) {
-        SCOPED_TRACE(m.slider);
-        s.panel->lookSlider->setValue(m.slider);
-        s.world.frames(1);
-        EXPECT_NEAR(s.world.store.getFloat("lookSensitivity", -1.0f), m.stored, 1e-5f);
+    const auto slider = [](const Settings& s, const char* key) {
+        return std::string_view(key) == "lookSensitivity" ? s.panel->lookSlider.get()
+                                                          : s.panel->scopedLookSlider.get();
+    };
+    for (const auto& [key, otherKey] : {std::pair {"lookSensitivity", "scopedLookSensitivity"},
+             std::pair {"scopedLookSensitivity", "lookSensitivity"}}) {
+        SCOPED_TRACE(key);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "never saved");
+            Settings s {-1, -1, c.stored, key};
+            EXPECT_NEAR(slider(s, key)->value(), c.shown, 1e-5f);
+            EXPECT_NEAR(slider(s, otherKey)->value(), 0.5f, 1e-5f) << "the other shows its default";
+            s.world.frames(2);
+            EXPECT_EQ(s.world.store.getFloat(key, -1.0f), c.stored.value_or(-1.0f))
+                << "showing writes nothing";
+        }
+        Settings s;
+        for (const Move& m : moves) {
+            SCOPED_TRACE(m.slider);
+            slider(s, key)->setValue(m.slider);
+            s.world.frames(1);
+            EXPECT_NEAR(s.world.store.getFloat(key, -1.0f), m.stored, 1e-5f);
+            EXPECT_EQ(s.world.store.getFloat(otherKey, -1.0f), -1.0f);
+        }
     }
 }
 
-// The shipped menu's slider, moved by a finger: its three-quarter mark stores 2.
-TEST(SettingsPanel, TheMenusLookSliderStoresWhereTheFingerPutsIt)
+// A stored value other than 1 shows as the right way up, and a toggle from it inverts.
+TEST(SettingsPanel, TheInvertButtonShowsAndTogglesTheStoredVerticalLook)
+{
+    struct Case {
+        int stored; // -1: never saved
+        const char* shown;
+        std::vector<int> afterEachToggle;
+    };
+    const Case cases[] = {
+        {-1, "NORMAL", {1, 0, 1}},
+        {0, "NORMAL", {1, 0}},
+        {1, "INVERTED", {0, 1}},
+        {5, "NORMAL", {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("invertLook " + std::to_string(c.stored));
+        Settings s {-1, -1, std::nullopt, "lookSensitivity", c.stored};
+        EXPECT_EQ(s.invertLabel(), c.shown);
+        EXPECT_EQ(s.stored("invertLook"), c.stored) << "starting writes nothing";
+        for (int expected : c.afterEachToggle) {
+            EXPECT_TRUE(s.object->callOn("SettingsPanel", "invertLookONOFF"));
+            EXPECT_EQ(s.stored("invertLook"), expected);
+            EXPECT_EQ(s.invertLabel(), expected == 1 ? "INVERTED" : "NORMAL");
+        }
+    }
+}
+
+// The shipped menu's sliders, moved by a finger: the three-quarter mark stores 2; and its invert
+// button, clicked, stores 1.
+TEST(SettingsPanel, TheMenusAimSettingsStoreWhereTheFingerPutsThem)
 {
     TestWorld w {LONGSHOT_SCENES_DIR};
     std::string error;
@@ -439,14 +488,25 @@ TEST(SettingsPanel, TheMenusLookSliderStoresWhereTheFingerPutsIt)
     w.frames(1);
     w.scene().findPath("/Menu/SettingsPanel")->setActive(true);
     w.frames(1);
-    SceneObject* slider = w.scene().findPath("/Menu/SettingsPanel/Frame/LookSlider");
-    ASSERT_NE(slider, nullptr);
-    const Rect r = UiLayout::rectOf(*slider, w.engine->screenSize());
-    w.engine->input().fingerDown(1, {r.x + 0.75f * r.width, r.y + r.height / 2});
-    w.frames(2);
-    w.engine->input().fingerUp(1, {r.x + 0.75f * r.width, r.y + r.height / 2});
-    w.frames(1);
+    const auto tap = [&w](const char* path, float across) {
+        SceneObject* o = w.scene().findPath(path);
+        if (!o)
+            return false;
+        const Rect r = UiLayout::rectOf(*o, w.engine->screenSize());
+        const glm::vec2 at {r.x + across * r.width, r.y + r.height / 2};
+        w.engine->input().fingerDown(1, at);
+        w.frames(2);
+        w.engine->input().fingerUp(1, at);
+        w.frames(1);
+        return true;
+    };
+    ASSERT_TRUE(tap("/Menu/SettingsPanel/Frame/LookSlider", 0.75f));
     EXPECT_NEAR(w.store.getFloat("lookSensitivity", -1.0f), 2.0f, 0.02f);
+    EXPECT_EQ(w.store.getFloat("scopedLookSensitivity", -1.0f), -1.0f);
+    ASSERT_TRUE(tap("/Menu/SettingsPanel/Frame/ScopedLookSlider", 0.75f));
+    EXPECT_NEAR(w.store.getFloat("scopedLookSensitivity", -1.0f), 2.0f, 0.02f);
+    ASSERT_TRUE(tap("/Menu/SettingsPanel/Frame/InvertLookButton", 0.5f));
+    EXPECT_EQ(w.store.getInt("invertLook", -1), 1);
 }
 
 TEST(SettingsPanel, CloseHidesThePanelItself)

@@ -51,8 +51,11 @@ struct Mission {
     // heldAtStart: keys already down in the mission's first frame.
     explicit Mission(std::optional<float> breathTimer = std::nullopt,
         const std::vector<Key>& heldAtStart = {},
-        std::optional<float> lookSensitivity = std::nullopt)
+        std::optional<float> lookSensitivity = std::nullopt,
+        const std::function<void(TestWorld&)>& storeSettings = {})
     {
+        if (storeSettings)
+            storeSettings(w);
         if (breathTimer)
             w.store.setFloat("BreathTimer", *breathTimer);
         if (lookSensitivity)
@@ -624,6 +627,76 @@ TEST(FPSInputController, TheRightStickTurnsTheViewByAShareOfItsVisibleWidth)
             = c.widths * width * glm::vec2(m.view->sensitivityXMult, m.view->sensitivityYMult);
         EXPECT_NEAR(turned.x, expected.x, 0.01f * width);
         EXPECT_NEAR(turned.y, expected.y, 0.01f * width);
+    }
+}
+
+// How far the view turns for a drag of 30 pixels right and 10 up on the pad, or for the right
+// stick held a sixth of a second up and to the right, with the zoom slider at sliderValue.
+glm::vec2 turnFor(Mission& m, bool stick, float sliderValue)
+{
+    m.slider->setValue(sliderValue);
+    m.w.frames(2);
+    const glm::vec2 start {m.view->rotationXtemp, m.view->rotationYtemp};
+    Input& input = m.w.engine->input();
+    if (stick) {
+        input.padAxis(PadAxis::RightX, 0.8f);
+        input.padAxis(PadAxis::RightY, -0.8f);
+        m.w.frames(10);
+        input.padAxis(PadAxis::RightX, 0);
+        input.padAxis(PadAxis::RightY, 0);
+    } else {
+        const glm::vec2 onPad {300, 400};
+        input.fingerDown(1, onPad);
+        m.w.frames(1);
+        input.fingerMoved(1, onPad + glm::vec2(30, -10));
+    }
+    m.w.frames(2);
+    return glm::vec2(m.view->rotationXtemp, m.view->rotationYtemp) - start;
+}
+
+// The scoped sensitivity takes the unzoomed one's place only while the zoom slider is off its
+// no-zoom end, and an inverted look turns the other way vertically only: each a multiple of the
+// turn the same input gives with nothing stored, for the pad and the stick alike.
+TEST(FPSInputController, TheScopedSensitivityAndTheInvertedLookShapeTheTurn)
+{
+    struct Case {
+        const char* what;
+        std::optional<float> look;
+        std::optional<float> scoped;
+        std::optional<int> invert;
+        float slider;
+        glm::vec2 times;
+    };
+    const Case cases[] = {
+        {"nothing stored, zoomed in", {}, {}, {}, 0.7f, {1, 1}},
+        {"scoped stored, not zoomed", 2.0f, 3.0f, {}, 0.0f, {2, 2}},
+        {"scoped stored, zoomed in", 2.0f, 3.0f, {}, 0.7f, {3, 3}},
+        {"scoped stored, a little zoom", 1.0f, 0.5f, {}, 0.1f, {0.5f, 0.5f}},
+        {"look alone stored, zoomed in", 2.0f, {}, {}, 0.7f, {1, 1}},
+        {"scoped too high", {}, 100.0f, {}, 1.0f, {4, 4}},
+        {"scoped too low", {}, 0.0f, {}, 1.0f, {0.25f, 0.25f}},
+        {"inverted", {}, {}, 1, 0.0f, {1, -1}},
+        {"inverted, zoomed in", {}, 2.0f, 1, 0.7f, {2, -2}},
+        {"inverted off", {}, {}, 0, 0.0f, {1, 1}},
+        {"a damaged invert", {}, {}, 5, 0.0f, {1, 1}},
+    };
+    for (bool stick : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (stick ? " by the stick" : " by the pad"));
+            Mission plain;
+            const glm::vec2 baseline = turnFor(plain, stick, c.slider);
+            ASSERT_GT(std::abs(baseline.x), 0.01f);
+            ASSERT_GT(std::abs(baseline.y), 0.01f);
+            Mission m(std::nullopt, {}, c.look, [&c](TestWorld& w) {
+                if (c.scoped)
+                    w.store.setFloat("scopedLookSensitivity", *c.scoped);
+                if (c.invert)
+                    w.store.setInt("invertLook", *c.invert);
+            });
+            const glm::vec2 turn = turnFor(m, stick, c.slider);
+            EXPECT_NEAR(turn.x, baseline.x * c.times.x, 1e-3f * std::abs(baseline.x) + 1e-4f);
+            EXPECT_NEAR(turn.y, baseline.y * c.times.y, 1e-3f * std::abs(baseline.y) + 1e-4f);
+        }
     }
 }
 
