@@ -26,6 +26,7 @@ void SettingsPanel::reflect(ClassBuilder<SettingsPanel>& c)
         .field("lookSlider", &SettingsPanel::lookSlider)
         .field("scopedLookSlider", &SettingsPanel::scopedLookSlider)
         .field("invertLookButton", &SettingsPanel::invertLookButton)
+        .field("renderScaleSlider", &SettingsPanel::renderScaleSlider)
         .field("soundOFFSprite", &SettingsPanel::soundOFFSprite)
         .field("soundONSprite", &SettingsPanel::soundONSprite)
         .field("fxOFFSprite", &SettingsPanel::fxOFFSprite)
@@ -45,31 +46,37 @@ void SettingsPanel::onStarted()
     isSoundON = SaveKeys::read(engine().store(), SaveKeys::kSound);
     isInvertLook = SaveKeys::read(engine().store(), SaveKeys::kInvertLook);
     updateSprites();
-    showLook(lookSlider.get(), SaveKeys::readLookSensitivity(engine().store()), shownLook_);
-    showLook(scopedLookSlider.get(), SaveKeys::readScopedLookSensitivity(engine().store()),
+    const KeyValueStore& store = engine().store();
+    show(lookSlider.get(), sliderPositionOf(SaveKeys::readLookSensitivity(store)), shownLook_);
+    show(scopedLookSlider.get(), sliderPositionOf(SaveKeys::readScopedLookSensitivity(store)),
         shownScopedLook_);
+    show(renderScaleSlider.get(), sliderPositionOfRenderScale(SaveKeys::readRenderScale(store)),
+        shownRenderScale_);
 }
 
 void SettingsPanel::onFrame()
 {
-    storeMovedLook(lookSlider.get(), shownLook_, SaveKeys::kLookSensitivity);
-    storeMovedLook(scopedLookSlider.get(), shownScopedLook_, SaveKeys::kScopedLookSensitivity);
+    storeMoved(lookSlider.get(), shownLook_, SaveKeys::kLookSensitivity, lookSensitivityAt);
+    storeMoved(scopedLookSlider.get(), shownScopedLook_, SaveKeys::kScopedLookSensitivity,
+        lookSensitivityAt);
+    storeMoved(renderScaleSlider.get(), shownRenderScale_, SaveKeys::kRenderScale, renderScaleAt);
 }
 
-void SettingsPanel::showLook(UiSlider* slider, float lookSensitivity, float& shown)
+void SettingsPanel::show(UiSlider* slider, float position, float& shown)
 {
     if (!slider)
         return;
-    slider->setValue(sliderPositionOf(lookSensitivity));
+    slider->setValue(position);
     shown = slider->value();
 }
 
-void SettingsPanel::storeMovedLook(UiSlider* slider, float& shown, SaveKeys::FloatKey key)
+void SettingsPanel::storeMoved(
+    UiSlider* slider, float& shown, SaveKeys::FloatKey key, float (*valueAt)(float))
 {
     if (!slider || slider->value() == shown)
         return;
     shown = slider->value();
-    SaveKeys::write(engine().store(), key, lookSensitivityAt(shown));
+    SaveKeys::write(engine().store(), key, valueAt(shown));
 }
 
 float SettingsPanel::sliderPositionOf(float lookSensitivity)
@@ -83,6 +90,18 @@ float SettingsPanel::lookSensitivityAt(float sliderPosition)
 {
     const auto [low, high] = SaveKeys::kLookSensitivityRange;
     return low * std::pow(high / low, std::clamp(sliderPosition, 0.0f, 1.0f));
+}
+
+float SettingsPanel::sliderPositionOfRenderScale(float renderScale)
+{
+    const auto [low, high] = SaveKeys::kRenderScaleRange;
+    return (std::clamp(renderScale, low, high) - low) / (high - low);
+}
+
+float SettingsPanel::renderScaleAt(float sliderPosition)
+{
+    const auto [low, high] = SaveKeys::kRenderScaleRange;
+    return low + (high - low) * std::clamp(sliderPosition, 0.0f, 1.0f);
 }
 
 void SettingsPanel::updateSprites()

@@ -12,8 +12,9 @@ class UiSlider;
 // The menu's settings: background sound and sound effects, each stored as 1 (on) or 0 (off)
 // and shown by its button's picture; the look sensitivity and the scoped one, each stored as its
 // slider is moved; and the inverted vertical look, stored as 1 or 0 and shown by its button's
-// label. The sliders run evenly in ratios: the middle is 1, the ends the lowest and highest
-// stored values.
+// label. The look sliders run evenly in ratios: the middle is 1, the ends the lowest and highest
+// stored values. The render scale's slider runs evenly from its lowest value to the full window;
+// the window reads the stored scale every frame.
 class SettingsPanel : public Behaviour {
 public:
     static constexpr const char* kClassName = "SettingsPanel";
@@ -24,6 +25,7 @@ public:
     Ref<UiSlider> lookSlider;
     Ref<UiSlider> scopedLookSlider;
     Ref<UiButton> invertLookButton;
+    Ref<UiSlider> renderScaleSlider;
     ImageAsset soundOFFSprite;
     ImageAsset soundONSprite;
     ImageAsset fxOFFSprite;
@@ -45,16 +47,20 @@ public:
     // Where a slider, from 0 to 1, shows a look sensitivity, and what it shows there.
     static float sliderPositionOf(float lookSensitivity);
     static float lookSensitivityAt(float sliderPosition);
+    static float sliderPositionOfRenderScale(float renderScale);
+    static float renderScaleAt(float sliderPosition);
 
 protected:
     void onStarted() override;
     void onFrame() override;
 
 private:
-    void showLook(UiSlider* slider, float lookSensitivity, float& shown);
-    void storeMovedLook(UiSlider* slider, float& shown, SaveKeys::FloatKey key);
+    static void show(UiSlider* slider, float position, float& shown);
+    void storeMoved(
+        UiSlider* slider, float& shown, SaveKeys::FloatKey key, float (*valueAt)(float));
 
     // Each slider's value as last shown or stored: a change from it is the player's.
     float shownLook_ = 0.0f;
     float shownScopedLook_ = 0.0f;
+    float shownRenderScale_ = 0.0f;
 };

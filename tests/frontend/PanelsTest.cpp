@@ -18,6 +18,7 @@
 #include "frontend/UIController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -325,6 +326,8 @@ struct Settings {
             = &scene.createObject("ScopedLookSlider", object).addBehaviour<UiSlider>();
         panel->invertLookButton
             = &scene.createObject("InvertLookButton", object).addBehaviour<UiButton>();
+        panel->renderScaleSlider
+            = &scene.createObject("RenderScaleSlider", object).addBehaviour<UiSlider>();
         panel->soundONSprite = ImageAsset {"sound_on"};
         panel->soundOFFSprite = ImageAsset {"sound_off"};
         panel->fxONSprite = ImageAsset {"fx_on"};
@@ -451,6 +454,38 @@ TEST(SettingsPanel, TheLookSlidersShowTheStoredSensitivitiesAndStoreTheirMoves)
     }
 }
 
+// Evenly from a quarter of the window to all of it; a damaged value shows as the nearest end, or
+// as the default when it is not a number.
+TEST(SettingsPanel, TheRenderScaleSliderShowsTheStoredScaleAndStoresItsMoves)
+{
+    struct Case {
+        std::optional<float> stored;
+        float shown;
+    };
+    const Case cases[] = {{std::nullopt, 1.0f / 3.0f}, {0.25f, 0.0f}, {1.0f, 1.0f}, {0.625f, 0.5f},
+        {0.0f, 0.0f}, {7.0f, 1.0f}, {std::nanf(""), 1.0f / 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "never saved");
+        Settings s {-1, -1, c.stored, "renderScale"};
+        EXPECT_NEAR(s.panel->renderScaleSlider->value(), c.shown, 1e-5f);
+        s.world.frames(2);
+        EXPECT_EQ(s.world.store.getFloat("renderScale", -1.0f) == -1.0f, !c.stored)
+            << "showing writes nothing";
+    }
+    struct Move {
+        float slider;
+        float stored;
+    };
+    const Move moves[] = {{0.0f, 0.25f}, {1.0f, 1.0f}, {0.5f, 0.625f}};
+    Settings s;
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.slider);
+        s.panel->renderScaleSlider->setValue(m.slider);
+        s.world.frames(1);
+        EXPECT_NEAR(s.world.store.getFloat("renderScale", -1.0f), m.stored, 1e-5f);
+    }
+}
+
 // A stored value other than 1 shows as the right way up, and a toggle from it inverts.
 TEST(SettingsPanel, TheInvertButtonShowsAndTogglesTheStoredVerticalLook)
 {
@@ -478,8 +513,8 @@ TEST(SettingsPanel, TheInvertButtonShowsAndTogglesTheStoredVerticalLook)
     }
 }
 
-// The shipped menu's sliders, moved by a finger: the three-quarter mark stores 2; and its invert
-// button, clicked, stores 1.
+// The shipped menu's sliders, moved by a finger: a look slider's three-quarter mark stores 2, the
+// render scale's middle 0.625; and its invert button, clicked, stores 1.
 TEST(SettingsPanel, TheMenusAimSettingsStoreWhereTheFingerPutsThem)
 {
     TestWorld w {LONGSHOT_SCENES_DIR};
@@ -505,6 +540,8 @@ TEST(SettingsPanel, TheMenusAimSettingsStoreWhereTheFingerPutsThem)
     EXPECT_EQ(w.store.getFloat("scopedLookSensitivity", -1.0f), -1.0f);
     ASSERT_TRUE(tap("/Menu/SettingsPanel/Frame/ScopedLookSlider", 0.75f));
     EXPECT_NEAR(w.store.getFloat("scopedLookSensitivity", -1.0f), 2.0f, 0.02f);
+    ASSERT_TRUE(tap("/Menu/SettingsPanel/Frame/RenderScaleSlider", 0.5f));
+    EXPECT_NEAR(w.store.getFloat("renderScale", -1.0f), 0.625f, 0.02f);
     ASSERT_TRUE(tap("/Menu/SettingsPanel/Frame/InvertLookButton", 0.5f));
     EXPECT_EQ(w.store.getInt("invertLook", -1), 1);
 }
