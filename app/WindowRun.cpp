@@ -1,6 +1,7 @@
 #include "app/WindowRun.h"
 
 #include "app/CommandLine.h"
+#include "app/DisplaySettings.h"
 #include "app/GameSession.h"
 #include "app/RunStats.h"
 #include "app/StartupStats.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -119,6 +121,10 @@ int runWindow(const CommandLine& options)
         std::fprintf(stderr, "longshot: cannot draw (%s)\n", error.c_str());
         return 1;
     }
+    // The window opened before the store was read: a stored full screen is set now.
+    StoredFullScreen fullScreen(session.store());
+    if (fullScreen.atStart())
+        window->setFullscreen(true);
     std::unique_ptr<AudioDevice> audio;
     UrlOpener::install(engine, std::make_unique<DesktopUrlOpener>());
 
@@ -132,6 +138,8 @@ int runWindow(const CommandLine& options)
         const Clock::time_point begin = Clock::now();
         if (!window->pollEvents(engine.input()))
             break;
+        if (const std::optional<bool> full = fullScreen.changed(session.store()))
+            window->setFullscreen(*full);
         engine.setScreenSize(window->size());
         session.runFrame(static_cast<float>(secondsBetween(last, begin)));
         last = begin;
@@ -150,8 +158,8 @@ int runWindow(const CommandLine& options)
         if (frame == 0)
             afterFirstFrame(options, engine, startup, firstFrameBegin, shown, audio);
         std::this_thread::sleep_until(begin
-            + std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(frameLength)));
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                frameSeconds(session.store(), engine.time().targetFrameRate()))));
     }
     int code = 0;
     if (!options.screenshot.empty() && !screenshotTaken) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,12 @@ inline constexpr IntKey kInvertLook {"invertLook", 0};
 // default holds the full-zoom scope at 60 fps on two software-rendering threads at 1280x720.
 inline constexpr FloatKey kRenderScale {"renderScale", 0.5f};
 inline constexpr FloatRange kRenderScaleRange {0.25f, 1.0f};
+// 1: the window fills the screen; any other value keeps it a window.
+inline constexpr IntKey kFullScreen {"fullScreen", 0};
+// The most frames a second the window shows: one of kFrameRateCaps, 0 for no cap; any other
+// value reads as the default.
+inline constexpr IntKey kFrameRateCap {"frameRateCap", 60};
+inline constexpr int kFrameRateCaps[] = {30, 60, 0};
 
 // The menu's promotion and rating panels: starts counted for each, whether the player declined
 // each, and whether the player went to the store to rate the game.
@@ -113,6 +120,20 @@ inline float readScopedLookSensitivity(const KeyValueStore& store)
 inline bool readInvertLook(const KeyValueStore& store)
 {
     return read(store, kInvertLook) == 1;
+}
+
+inline bool readFullScreen(const KeyValueStore& store)
+{
+    return read(store, kFullScreen) == 1;
+}
+
+inline int readFrameRateCap(const KeyValueStore& store)
+{
+    const int cap = read(store, kFrameRateCap);
+    return std::find(std::begin(kFrameRateCaps), std::end(kFrameRateCaps), cap)
+            != std::end(kFrameRateCaps)
+        ? cap
+        : kFrameRateCap.defaultValue;
 }
 
 inline float readRenderScale(const KeyValueStore& store)

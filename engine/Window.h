@@ -39,4 +39,7 @@ public:
     virtual glm::ivec2 size() const = 0;
     // Shows the frame drawn since the last call.
     virtual void present() = 0;
+    // Whether the window fills the screen, and making it do so or not.
+    virtual bool fullscreen() const = 0;
+    virtual void setFullscreen(bool fullscreen) = 0;
 };

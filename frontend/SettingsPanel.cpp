@@ -10,12 +10,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 
 namespace {
 // A stored value other than 1 (an old or damaged store) counts as off; a toggle from it turns on.
 int toggled(int setting)
 {
     return setting == 1 ? 0 : 1;
+}
+
+// The cap after `cap` in the stored caps' order, round to the first after the last.
+int nextCap(int cap)
+{
+    const auto& caps = SaveKeys::kFrameRateCaps;
+    const auto* at = std::find(std::begin(caps), std::end(caps), cap);
+    return at == std::end(caps) || at + 1 == std::end(caps) ? caps[0] : *(at + 1);
+}
+
+std::string frameRateLabel(int cap)
+{
+    if (cap == 0)
+        return "UNCAPPED";
+    std::string label = std::to_string(cap);
+    label += " FPS";
+    return label;
 }
 } // namespace
 
@@ -27,6 +46,8 @@ void SettingsPanel::reflect(ClassBuilder<SettingsPanel>& c)
         .field("scopedLookSlider", &SettingsPanel::scopedLookSlider)
         .field("invertLookButton", &SettingsPanel::invertLookButton)
         .field("renderScaleSlider", &SettingsPanel::renderScaleSlider)
+        .field("fullScreenButton", &SettingsPanel::fullScreenButton)
+        .field("frameRateButton", &SettingsPanel::frameRateButton)
         .field("soundOFFSprite", &SettingsPanel::soundOFFSprite)
         .field("soundONSprite", &SettingsPanel::soundONSprite)
         .field("fxOFFSprite", &SettingsPanel::fxOFFSprite)
@@ -37,6 +58,8 @@ void SettingsPanel::reflect(ClassBuilder<SettingsPanel>& c)
         .op("fxONOFF", &SettingsPanel::fxONOFF)
         .op("soundONOFF", &SettingsPanel::soundONOFF)
         .op("invertLookONOFF", &SettingsPanel::invertLookONOFF)
+        .op("fullScreenONOFF", &SettingsPanel::fullScreenONOFF)
+        .op("nextFrameRateCap", &SettingsPanel::nextFrameRateCap)
         .op("closeSettings", &SettingsPanel::closeSettings);
 }
 
@@ -45,6 +68,8 @@ void SettingsPanel::onStarted()
     isfxON = SaveKeys::read(engine().store(), SaveKeys::kFx);
     isSoundON = SaveKeys::read(engine().store(), SaveKeys::kSound);
     isInvertLook = SaveKeys::read(engine().store(), SaveKeys::kInvertLook);
+    isFullScreen = SaveKeys::read(engine().store(), SaveKeys::kFullScreen);
+    frameRateCap = SaveKeys::readFrameRateCap(engine().store());
     updateSprites();
     const KeyValueStore& store = engine().store();
     show(lookSlider.get(), sliderPositionOf(SaveKeys::readLookSensitivity(store)), shownLook_);
@@ -112,6 +137,10 @@ void SettingsPanel::updateSprites()
         soundsButton->picture = isSoundON == 1 ? soundONSprite : soundOFFSprite;
     if (invertLookButton)
         invertLookButton->label = isInvertLook == 1 ? "INVERTED" : "NORMAL";
+    if (fullScreenButton)
+        fullScreenButton->label = isFullScreen == 1 ? "FULL SCREEN" : "WINDOW";
+    if (frameRateButton)
+        frameRateButton->label = frameRateLabel(frameRateCap);
 }
 
 void SettingsPanel::fxONOFF()
@@ -140,6 +169,20 @@ void SettingsPanel::invertLookONOFF()
 {
     isInvertLook = toggled(isInvertLook);
     SaveKeys::write(engine().store(), SaveKeys::kInvertLook, isInvertLook);
+    updateSprites();
+}
+
+void SettingsPanel::fullScreenONOFF()
+{
+    isFullScreen = toggled(isFullScreen);
+    SaveKeys::write(engine().store(), SaveKeys::kFullScreen, isFullScreen);
+    updateSprites();
+}
+
+void SettingsPanel::nextFrameRateCap()
+{
+    frameRateCap = nextCap(frameRateCap);
+    SaveKeys::write(engine().store(), SaveKeys::kFrameRateCap, frameRateCap);
     updateSprites();
 }
 

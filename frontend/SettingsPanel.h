@@ -14,7 +14,9 @@ class UiSlider;
 // slider is moved; and the inverted vertical look, stored as 1 or 0 and shown by its button's
 // label. The look sliders run evenly in ratios: the middle is 1, the ends the lowest and highest
 // stored values. The render scale's slider runs evenly from its lowest value to the full window;
-// the window reads the stored scale every frame.
+// the window reads the stored scale every frame. The full screen, stored as 1 or 0, and the
+// frame-rate cap, stepping through the stored caps, show by their buttons' labels; the window
+// follows both as they are stored.
 class SettingsPanel : public Behaviour {
 public:
     static constexpr const char* kClassName = "SettingsPanel";
@@ -26,6 +28,8 @@ public:
     Ref<UiSlider> scopedLookSlider;
     Ref<UiButton> invertLookButton;
     Ref<UiSlider> renderScaleSlider;
+    Ref<UiButton> fullScreenButton;
+    Ref<UiButton> frameRateButton;
     ImageAsset soundOFFSprite;
     ImageAsset soundONSprite;
     ImageAsset fxOFFSprite;
@@ -37,11 +41,15 @@ public:
     int isfxON = 1;
     int isSoundON = 1;
     int isInvertLook = 0;
+    int isFullScreen = 0;
+    int frameRateCap = 60;
 
     void updateSprites();
     void fxONOFF();
     void soundONOFF();
     void invertLookONOFF();
+    void fullScreenONOFF();
+    void nextFrameRateCap();
     void closeSettings();
 
     // Where a slider, from 0 to 1, shows a look sensitivity, and what it shows there.

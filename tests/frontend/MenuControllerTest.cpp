@@ -636,6 +636,8 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         {"/Menu/SettingsPanel/Frame/SoundButton", "/Menu/SettingsPanel"},
         {"/Menu/SettingsPanel/Frame/FxButton", "/Menu/SettingsPanel", 0},
         {"/Menu/SettingsPanel/Frame/InvertLookButton", "/Menu/SettingsPanel"},
+        {"/Menu/SettingsPanel/Frame/FullScreenButton", "/Menu/SettingsPanel"},
+        {"/Menu/SettingsPanel/Frame/FrameRateButton", "/Menu/SettingsPanel"},
         {"/Menu/SettingsPanel/Frame/CloseButton", "/Menu/SettingsPanel"},
         {"/Menu/UpgradePanel/Frame/CloseButton", "/Menu/UpgradePanel"},
         {"/Menu/UpgradePanel/Frame/BreathTab", "/Menu/UpgradePanel"},

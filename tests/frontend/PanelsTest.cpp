@@ -303,7 +303,8 @@ TEST(SplashManager, ShippedSplashShowsTheTitleThenTheMenuMainPage)
 // sound it hides.
 struct Settings {
     explicit Settings(int sound = -1, int fx = -1, std::optional<float> look = std::nullopt,
-        const char* lookKey = "lookSensitivity", int invertLook = -1)
+        const char* lookKey = "lookSensitivity",
+        const std::vector<std::pair<const char*, int>>& stored = {})
     {
         if (sound != -1)
             world.store.setInt("sound", sound);
@@ -311,8 +312,9 @@ struct Settings {
             world.store.setInt("fx", fx);
         if (look)
             world.store.setFloat(lookKey, *look);
-        if (invertLook != -1)
-            world.store.setInt("invertLook", invertLook);
+        for (const auto& [key, value] : stored)
+            if (value != -1)
+                world.store.setInt(key, value);
         Scene& scene = world.scene();
         SceneObject& mainMenu = scene.createObject("MainPanel");
         menuMusic = &music(mainMenu);
@@ -328,6 +330,10 @@ struct Settings {
             = &scene.createObject("InvertLookButton", object).addBehaviour<UiButton>();
         panel->renderScaleSlider
             = &scene.createObject("RenderScaleSlider", object).addBehaviour<UiSlider>();
+        panel->fullScreenButton
+            = &scene.createObject("FullScreenButton", object).addBehaviour<UiButton>();
+        panel->frameRateButton
+            = &scene.createObject("FrameRateButton", object).addBehaviour<UiButton>();
         panel->soundONSprite = ImageAsset {"sound_on"};
         panel->soundOFFSprite = ImageAsset {"sound_off"};
         panel->fxONSprite = ImageAsset {"fx_on"};
@@ -486,6 +492,45 @@ TEST(SettingsPanel, TheRenderScaleSliderShowsTheStoredScaleAndStoresItsMoves)
     }
 }
 
+// Each button shows its stored setting, a damaged one as the default, and steps on from it with
+// every click, storing each step.
+TEST(SettingsPanel, TheDisplayButtonsShowAndStepThroughTheStoredSettings)
+{
+    using Steps = std::vector<std::pair<int, const char*>>;
+    struct Case {
+        const char* key;
+        const char* op;
+        bool frameRate;
+        int stored; // -1: never saved
+        // What is stored and shown at first, then after each click.
+        Steps steps;
+    };
+    const Case cases[] = {
+        {"fullScreen", "fullScreenONOFF", false, -1,
+            {{-1, "WINDOW"}, {1, "FULL SCREEN"}, {0, "WINDOW"}}},
+        {"fullScreen", "fullScreenONOFF", false, 1, {{1, "FULL SCREEN"}, {0, "WINDOW"}}},
+        {"fullScreen", "fullScreenONOFF", false, 4, {{4, "WINDOW"}, {1, "FULL SCREEN"}}},
+        {"frameRateCap", "nextFrameRateCap", true, -1,
+            {{-1, "60 FPS"}, {0, "UNCAPPED"}, {30, "30 FPS"}, {60, "60 FPS"}}},
+        {"frameRateCap", "nextFrameRateCap", true, 30, {{30, "30 FPS"}, {60, "60 FPS"}}},
+        {"frameRateCap", "nextFrameRateCap", true, 0, {{0, "UNCAPPED"}, {30, "30 FPS"}}},
+        {"frameRateCap", "nextFrameRateCap", true, 45, {{45, "60 FPS"}, {0, "UNCAPPED"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.stored);
+        Settings s {-1, -1, std::nullopt, "lookSensitivity", {{c.key, c.stored}}};
+        const UiButton& button
+            = c.frameRate ? *s.panel->frameRateButton : *s.panel->fullScreenButton;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            if (i > 0) {
+                EXPECT_TRUE(s.object->callOn("SettingsPanel", c.op));
+            }
+            EXPECT_EQ(s.stored(c.key), c.steps[i].first);
+            EXPECT_EQ(button.label, c.steps[i].second);
+        }
+    }
+}
+
 // A stored value other than 1 shows as the right way up, and a toggle from it inverts.
 TEST(SettingsPanel, TheInvertButtonShowsAndTogglesTheStoredVerticalLook)
 {
@@ -502,7 +547,7 @@ TEST(SettingsPanel, TheInvertButtonShowsAndTogglesTheStoredVerticalLook)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("invertLook " + std::to_string(c.stored));
-        Settings s {-1, -1, std::nullopt, "lookSensitivity", c.stored};
+        Settings s {-1, -1, std::nullopt, "lookSensitivity", {{"invertLook", c.stored}}};
         EXPECT_EQ(s.invertLabel(), c.shown);
         EXPECT_EQ(s.stored("invertLook"), c.stored) << "starting writes nothing";
         for (int expected : c.afterEachToggle) {

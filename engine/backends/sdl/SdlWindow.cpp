@@ -204,13 +204,16 @@ public:
     void present() override { SDL_GL_SwapWindow(window_); }
     OpenTimes openTimes() const override { return times_; }
 
-private:
-    void setFullscreen(bool fullscreen)
+    void setFullscreen(bool fullscreen) override
     {
         SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
-    bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+    bool fullscreen() const override
+    {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
 
+private:
     // Window points to drawable pixels: the screen the engine lays out is the drawable, and on
     // a high-density display the two differ.
     glm::vec2 pixels(float x, float y) const
