@@ -274,4 +274,30 @@ TEST(WindowInput, ClickThroughTheWindowRunsASceneButton)
     }
 }
 
+// Set from the settings, and back: filled, the window is the screen's size. Its size once given
+// back is the window manager's to restore, and the test's display has none.
+TEST(WindowDisplay, FullScreenFillsTheScreenAndGivesItBack)
+{
+    OpenWindow w;
+    ASSERT_TRUE(w.window) << w.error;
+    EXPECT_FALSE(w.window->fullscreen());
+    const glm::ivec2 windowed = w.window->size();
+    Input input;
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full screen" : "windowed");
+        w.window->setFullscreen(full);
+        for (int i = 0; i < 5; ++i) {
+            w.window->pollEvents(input);
+            SDL_Delay(10);
+        }
+        EXPECT_EQ(w.window->fullscreen(), full);
+        if (full) {
+            SDL_DisplayMode screen {};
+            ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &screen), 0) << SDL_GetError();
+            EXPECT_EQ(w.window->size(), glm::ivec2(screen.w, screen.h));
+            EXPECT_NE(w.window->size(), windowed);
+        }
+    }
+}
+
 } // namespace
