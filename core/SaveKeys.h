@@ -73,6 +73,8 @@ inline constexpr IntKey kFullScreen {"fullScreen", 0};
 // value reads as the default.
 inline constexpr IntKey kFrameRateCap {"frameRateCap", 60};
 inline constexpr int kFrameRateCaps[] = {30, 60, 0};
+// 1: the mission's touch controls are mirrored left-right; any other value keeps them as drawn.
+inline constexpr IntKey kLeftHanded {"leftHanded", 0};
 
 // The menu's promotion and rating panels: starts counted for each, whether the player declined
 // each, and whether the player went to the store to rate the game.
@@ -125,6 +127,11 @@ inline bool readInvertLook(const KeyValueStore& store)
 inline bool readFullScreen(const KeyValueStore& store)
 {
     return read(store, kFullScreen) == 1;
+}
+
+inline bool readLeftHanded(const KeyValueStore& store)
+{
+    return read(store, kLeftHanded) == 1;
 }
 
 inline int readFrameRateCap(const KeyValueStore& store)

@@ -48,6 +48,7 @@ void SettingsPanel::reflect(ClassBuilder<SettingsPanel>& c)
         .field("renderScaleSlider", &SettingsPanel::renderScaleSlider)
         .field("fullScreenButton", &SettingsPanel::fullScreenButton)
         .field("frameRateButton", &SettingsPanel::frameRateButton)
+        .field("leftHandedButton", &SettingsPanel::leftHandedButton)
         .field("soundOFFSprite", &SettingsPanel::soundOFFSprite)
         .field("soundONSprite", &SettingsPanel::soundONSprite)
         .field("fxOFFSprite", &SettingsPanel::fxOFFSprite)
@@ -60,6 +61,7 @@ void SettingsPanel::reflect(ClassBuilder<SettingsPanel>& c)
         .op("invertLookONOFF", &SettingsPanel::invertLookONOFF)
         .op("fullScreenONOFF", &SettingsPanel::fullScreenONOFF)
         .op("nextFrameRateCap", &SettingsPanel::nextFrameRateCap)
+        .op("leftHandedONOFF", &SettingsPanel::leftHandedONOFF)
         .op("closeSettings", &SettingsPanel::closeSettings);
 }
 
@@ -70,6 +72,7 @@ void SettingsPanel::onStarted()
     isInvertLook = SaveKeys::read(engine().store(), SaveKeys::kInvertLook);
     isFullScreen = SaveKeys::read(engine().store(), SaveKeys::kFullScreen);
     frameRateCap = SaveKeys::readFrameRateCap(engine().store());
+    isLeftHanded = SaveKeys::read(engine().store(), SaveKeys::kLeftHanded);
     updateSprites();
     const KeyValueStore& store = engine().store();
     show(lookSlider.get(), sliderPositionOf(SaveKeys::readLookSensitivity(store)), shownLook_);
@@ -141,6 +144,8 @@ void SettingsPanel::updateSprites()
         fullScreenButton->label = isFullScreen == 1 ? "FULL SCREEN" : "WINDOW";
     if (frameRateButton)
         frameRateButton->label = frameRateLabel(frameRateCap);
+    if (leftHandedButton)
+        leftHandedButton->label = isLeftHanded == 1 ? "LEFT" : "RIGHT";
 }
 
 void SettingsPanel::fxONOFF()
@@ -183,6 +188,13 @@ void SettingsPanel::nextFrameRateCap()
 {
     frameRateCap = nextCap(frameRateCap);
     SaveKeys::write(engine().store(), SaveKeys::kFrameRateCap, frameRateCap);
+    updateSprites();
+}
+
+void SettingsPanel::leftHandedONOFF()
+{
+    isLeftHanded = toggled(isLeftHanded);
+    SaveKeys::write(engine().store(), SaveKeys::kLeftHanded, isLeftHanded);
     updateSprites();
 }
 

@@ -16,7 +16,8 @@ class UiSlider;
 // stored values. The render scale's slider runs evenly from its lowest value to the full window;
 // the window reads the stored scale every frame. The full screen, stored as 1 or 0, and the
 // frame-rate cap, stepping through the stored caps, show by their buttons' labels; the window
-// follows both as they are stored.
+// follows both as they are stored. The left-handed layout, stored as 1 or 0, shows by its button's
+// label; the next mission's controls are laid out by it.
 class SettingsPanel : public Behaviour {
 public:
     static constexpr const char* kClassName = "SettingsPanel";
@@ -30,6 +31,7 @@ public:
     Ref<UiSlider> renderScaleSlider;
     Ref<UiButton> fullScreenButton;
     Ref<UiButton> frameRateButton;
+    Ref<UiButton> leftHandedButton;
     ImageAsset soundOFFSprite;
     ImageAsset soundONSprite;
     ImageAsset fxOFFSprite;
@@ -43,6 +45,7 @@ public:
     int isInvertLook = 0;
     int isFullScreen = 0;
     int frameRateCap = 60;
+    int isLeftHanded = 0;
 
     void updateSprites();
     void fxONOFF();
@@ -50,6 +53,7 @@ public:
     void invertLookONOFF();
     void fullScreenONOFF();
     void nextFrameRateCap();
+    void leftHandedONOFF();
     void closeSettings();
 
     // Where a slider, from 0 to 1, shows a look sensitivity, and what it shows there.

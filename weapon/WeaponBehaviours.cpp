@@ -10,6 +10,7 @@
 #include "weapon/FPSInputController.h"
 #include "weapon/Gun.h"
 #include "weapon/GunHanddle.h"
+#include "weapon/LeftHandedHud.h"
 #include "weapon/MagazineCount.h"
 #include "weapon/WalkingMotor.h"
 #include "weapon/WeaponZoom.h"
@@ -27,4 +28,5 @@ void registerWeaponBehaviours(BehaviourRegistry& registry)
     registry.add<RangeReadout>();
     registry.add<MagazineCount>();
     registry.add<BulletTimeHidesHud>();
+    registry.add<LeftHandedHud>();
 }

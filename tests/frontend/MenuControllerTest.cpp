@@ -638,6 +638,7 @@ TEST_F(ShippedMenu, EveryButtonPlaysTheClick)
         {"/Menu/SettingsPanel/Frame/InvertLookButton", "/Menu/SettingsPanel"},
         {"/Menu/SettingsPanel/Frame/FullScreenButton", "/Menu/SettingsPanel"},
         {"/Menu/SettingsPanel/Frame/FrameRateButton", "/Menu/SettingsPanel"},
+        {"/Menu/SettingsPanel/Frame/LeftHandedButton", "/Menu/SettingsPanel"},
         {"/Menu/SettingsPanel/Frame/CloseButton", "/Menu/SettingsPanel"},
         {"/Menu/UpgradePanel/Frame/CloseButton", "/Menu/UpgradePanel"},
         {"/Menu/UpgradePanel/Frame/BreathTab", "/Menu/UpgradePanel"},

@@ -334,6 +334,8 @@ struct Settings {
             = &scene.createObject("FullScreenButton", object).addBehaviour<UiButton>();
         panel->frameRateButton
             = &scene.createObject("FrameRateButton", object).addBehaviour<UiButton>();
+        panel->leftHandedButton
+            = &scene.createObject("LeftHandedButton", object).addBehaviour<UiButton>();
         panel->soundONSprite = ImageAsset {"sound_on"};
         panel->soundOFFSprite = ImageAsset {"sound_off"};
         panel->fxONSprite = ImageAsset {"fx_on"};
@@ -494,33 +496,38 @@ TEST(SettingsPanel, TheRenderScaleSliderShowsTheStoredScaleAndStoresItsMoves)
 
 // Each button shows its stored setting, a damaged one as the default, and steps on from it with
 // every click, storing each step.
-TEST(SettingsPanel, TheDisplayButtonsShowAndStepThroughTheStoredSettings)
+TEST(SettingsPanel, TheButtonsShowAndStepThroughTheStoredSettings)
 {
     using Steps = std::vector<std::pair<int, const char*>>;
     struct Case {
         const char* key;
         const char* op;
-        bool frameRate;
+        UiButton* (*button)(const SettingsPanel&);
         int stored; // -1: never saved
         // What is stored and shown at first, then after each click.
         Steps steps;
     };
+    const auto full = [](const SettingsPanel& p) { return p.fullScreenButton.get(); };
+    const auto rate = [](const SettingsPanel& p) { return p.frameRateButton.get(); };
+    const auto hand = [](const SettingsPanel& p) { return p.leftHandedButton.get(); };
     const Case cases[] = {
-        {"fullScreen", "fullScreenONOFF", false, -1,
+        {"fullScreen", "fullScreenONOFF", full, -1,
             {{-1, "WINDOW"}, {1, "FULL SCREEN"}, {0, "WINDOW"}}},
-        {"fullScreen", "fullScreenONOFF", false, 1, {{1, "FULL SCREEN"}, {0, "WINDOW"}}},
-        {"fullScreen", "fullScreenONOFF", false, 4, {{4, "WINDOW"}, {1, "FULL SCREEN"}}},
-        {"frameRateCap", "nextFrameRateCap", true, -1,
+        {"fullScreen", "fullScreenONOFF", full, 1, {{1, "FULL SCREEN"}, {0, "WINDOW"}}},
+        {"fullScreen", "fullScreenONOFF", full, 4, {{4, "WINDOW"}, {1, "FULL SCREEN"}}},
+        {"frameRateCap", "nextFrameRateCap", rate, -1,
             {{-1, "60 FPS"}, {0, "UNCAPPED"}, {30, "30 FPS"}, {60, "60 FPS"}}},
-        {"frameRateCap", "nextFrameRateCap", true, 30, {{30, "30 FPS"}, {60, "60 FPS"}}},
-        {"frameRateCap", "nextFrameRateCap", true, 0, {{0, "UNCAPPED"}, {30, "30 FPS"}}},
-        {"frameRateCap", "nextFrameRateCap", true, 45, {{45, "60 FPS"}, {0, "UNCAPPED"}}},
+        {"frameRateCap", "nextFrameRateCap", rate, 30, {{30, "30 FPS"}, {60, "60 FPS"}}},
+        {"frameRateCap", "nextFrameRateCap", rate, 0, {{0, "UNCAPPED"}, {30, "30 FPS"}}},
+        {"frameRateCap", "nextFrameRateCap", rate, 45, {{45, "60 FPS"}, {0, "UNCAPPED"}}},
+        {"leftHanded", "leftHandedONOFF", hand, -1, {{-1, "RIGHT"}, {1, "LEFT"}, {0, "RIGHT"}}},
+        {"leftHanded", "leftHandedONOFF", hand, 1, {{1, "LEFT"}, {0, "RIGHT"}}},
+        {"leftHanded", "leftHandedONOFF", hand, 2, {{2, "RIGHT"}, {1, "LEFT"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " " << c.stored);
         Settings s {-1, -1, std::nullopt, "lookSensitivity", {{c.key, c.stored}}};
-        const UiButton& button
-            = c.frameRate ? *s.panel->frameRateButton : *s.panel->fullScreenButton;
+        const UiButton& button = *c.button(*s.panel);
         for (size_t i = 0; i < c.steps.size(); ++i) {
             if (i > 0) {
                 EXPECT_TRUE(s.object->callOn("SettingsPanel", c.op));
