@@ -73,20 +73,34 @@ std::string crowdScene(int people)
     return s;
 }
 
+// The crowd scene on an engine of its own; `error` says why when it did not load.
+struct Crowd {
+    explicit Crowd(int people)
+    {
+        log.setEcho(false);
+        registerAllBehaviours(registry);
+        engine = std::make_unique<Engine>(
+            registry, store, log, Engine::Settings {LONGSHOT_SCENES_DIR, 1});
+        loaded = engine->loadSceneText(crowdScene(people), "crowd.json", -1, &error);
+    }
+
+    Log log;
+    KeyValueStore store {":memory:", &log};
+    BehaviourRegistry registry;
+    std::unique_ptr<Engine> engine;
+    std::string error;
+    bool loaded = false;
+};
+
 void BM_CrowdFrame(benchmark::State& state)
 {
     const int people = static_cast<int>(state.range(0));
-    Log log;
-    log.setEcho(false);
-    KeyValueStore store {":memory:", &log};
-    BehaviourRegistry registry;
-    registerAllBehaviours(registry);
-    Engine engine(registry, store, log, Engine::Settings {LONGSHOT_SCENES_DIR, 1});
-    std::string error;
-    if (!engine.loadSceneText(crowdScene(people), "crowd.json", -1, &error)) {
-        state.SkipWithError(error.c_str());
+    Crowd crowd(people);
+    if (!crowd.loaded) {
+        state.SkipWithError(crowd.error.c_str());
         return;
     }
+    Engine& engine = *crowd.engine;
     for (int i = 0; i < kWarmUpFrames; ++i)
         engine.runFrame(kFrame);
 
@@ -120,17 +134,12 @@ BENCHMARK(BM_CrowdFrame)
 void BM_CrowdCopyComesAndGoes(benchmark::State& state)
 {
     const int people = static_cast<int>(state.range(0));
-    Log log;
-    log.setEcho(false);
-    KeyValueStore store {":memory:", &log};
-    BehaviourRegistry registry;
-    registerAllBehaviours(registry);
-    Engine engine(registry, store, log, Engine::Settings {LONGSHOT_SCENES_DIR, 1});
-    std::string error;
-    if (!engine.loadSceneText(crowdScene(people), "crowd.json", -1, &error)) {
-        state.SkipWithError(error.c_str());
+    Crowd crowd(people);
+    if (!crowd.loaded) {
+        state.SkipWithError(crowd.error.c_str());
         return;
     }
+    Engine& engine = *crowd.engine;
     engine.runFrame(kFrame);
     Scene& scene = *engine.scene();
     const SceneObject* original = scene.findTemplate("figure_dead");
