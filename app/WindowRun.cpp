@@ -57,8 +57,8 @@ SessionStart startSession(const CommandLine& options)
     return start;
 }
 
-// The command line's scale for this run, else the stored setting, read every frame so that a
-// change in the settings shows at once.
+// The command line's scale for this run, else the stored setting, read again after each write
+// to the store so that a change in the settings shows at once.
 float renderScale(const CommandLine& options, GameSession& session)
 {
     return options.renderScale > 0 ? static_cast<float>(options.renderScale)
@@ -130,6 +130,10 @@ int runWindow(const CommandLine& options)
 
     // Frame times: the work of a frame, without the wait that paces it.
     RunStats stats;
+    // One less than the store's revision, so that the first frame reads the settings.
+    uint64_t settingsRead = session.store().revision() - 1;
+    int pacedRate = 0;
+    double pacing = 0.0;
     bool screenshotTaken = false;
     Clock::time_point last = Clock::now();
     const Clock::time_point firstFrameBegin = last;
@@ -138,12 +142,20 @@ int runWindow(const CommandLine& options)
         const Clock::time_point begin = Clock::now();
         if (!window->pollEvents(engine.input()))
             break;
-        if (const std::optional<bool> full = fullScreen.changed(session.store()))
-            window->setFullscreen(*full);
         engine.setScreenSize(window->size());
         session.runFrame(static_cast<float>(secondsBetween(last, begin)));
         last = begin;
-        renderer->setRenderScale(renderScale(options, session));
+        // The stored display settings are read again only after something was written (or the
+        // scene asked for another frame rate): a tap in the settings shows in this frame.
+        if (session.store().revision() != settingsRead
+            || engine.time().targetFrameRate() != pacedRate) {
+            settingsRead = session.store().revision();
+            pacedRate = engine.time().targetFrameRate();
+            if (const std::optional<bool> full = fullScreen.changed(session.store()))
+                window->setFullscreen(*full);
+            renderer->setRenderScale(renderScale(options, session));
+            pacing = frameSeconds(session.store(), pacedRate);
+        }
         renderer->draw(engine, window->size());
         const double frameLength = 1.0 / engine.time().targetFrameRate();
         if (!options.screenshot.empty()
@@ -158,8 +170,7 @@ int runWindow(const CommandLine& options)
         if (frame == 0)
             afterFirstFrame(options, engine, startup, firstFrameBegin, shown, audio);
         std::this_thread::sleep_until(begin
-            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                frameSeconds(session.store(), engine.time().targetFrameRate()))));
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pacing)));
     }
     int code = 0;
     if (!options.screenshot.empty() && !screenshotTaken) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,7 +74,12 @@ public:
     // keeps values in memory only, and the reason is in the log.
     bool persistent() const;
 
+    // Moves on with every write asked of this store (whether or not it was kept), so that a
+    // reader of settings can skip reading them again while nothing was written.
+    uint64_t revision() const { return revision_; }
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    uint64_t revision_ = 0;
 };

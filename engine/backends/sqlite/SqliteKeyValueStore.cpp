@@ -475,16 +475,19 @@ bool KeyValueStore::hasKey(std::string_view key) const
 
 void KeyValueStore::setInt(std::string_view key, int value)
 {
+    ++revision_;
     impl_->setValue(key, value);
 }
 
 void KeyValueStore::setFloat(std::string_view key, float value)
 {
+    ++revision_;
     impl_->setValue(key, value);
 }
 
 void KeyValueStore::deleteKey(std::string_view key)
 {
+    ++revision_;
     if (!impl_->ready())
         return;
     sqlite3_stmt* stmt = impl_->conn.remove.get();
@@ -494,6 +497,7 @@ void KeyValueStore::deleteKey(std::string_view key)
 
 bool KeyValueStore::write(const Batch& batch)
 {
+    ++revision_;
     if (!impl_->ready())
         return false;
     return batch.empty() || impl_->commit(batch);
