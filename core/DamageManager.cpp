@@ -10,6 +10,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr float kLivingModelLifetime = 1.0f;
@@ -101,6 +103,26 @@ bool applies(const Exception& e, Behaviour& character, int damage)
     return false;
 }
 
+// The rule of the first class that `object` carries, or null for a character none names.
+const DeathRule* ruleFor(const SceneObject& object, Behaviour*& character)
+{
+    const BehaviourRegistry& registry = object.scene().registry();
+    for (const DeathRule& rule : kDeathRules) {
+        const BehaviourClass* cls = registry.find(rule.className);
+        character = cls ? object.findBehaviour(*cls) : nullptr;
+        if (character)
+            return &rule;
+    }
+    return nullptr;
+}
+
+Outcome outcomeOf(const DeathRule* rule, Behaviour* character, int damage)
+{
+    if (!rule)
+        return kUnlistedCharacter;
+    return applies(rule->exception, *character, damage) ? rule->exception.outcome : rule->outcome;
+}
+
 } // namespace
 
 void DamageManager::reflect(ClassBuilder<DamageManager>& c)
@@ -181,21 +203,22 @@ void DamageManager::AfterDead(int suffix)
         scores->AddScore(s, distancedamage);
 }
 
+bool DamageManager::isBystander() const
+{
+    Behaviour* character = nullptr;
+    const DeathRule* rule = ruleFor(object(), character);
+    // A zone kill, so that a heart or chip rule does not count as the character's own.
+    const Outcome outcome = outcomeOf(rule, character, kZoneKillDamage);
+    return outcome.notification && std::string_view(outcome.notification) == "CivilianKilled";
+}
+
 void DamageManager::dispatchDeath(int damage)
 {
-    const BehaviourRegistry& registry = scene().registry();
-    Outcome outcome = kUnlistedCharacter;
-    for (const DeathRule& rule : kDeathRules) {
-        const BehaviourClass* cls = registry.find(rule.className);
-        Behaviour* character = cls ? object().findBehaviour(*cls) : nullptr;
-        if (!character)
-            continue;
-        outcome
-            = applies(rule.exception, *character, damage) ? rule.exception.outcome : rule.outcome;
-        if (outcome.handler)
-            object().callOn(rule.className, outcome.handler);
-        break;
-    }
+    Behaviour* character = nullptr;
+    const DeathRule* rule = ruleFor(object(), character);
+    const Outcome outcome = outcomeOf(rule, character, damage);
+    if (rule && outcome.handler)
+        object().callOn(rule->className, outcome.handler);
     if (outcome.notification)
         NotificationCenter::DefaultCenter(scene()).PostNotification(this, outcome.notification);
     if (outcome.counted)

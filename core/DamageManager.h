@@ -41,6 +41,10 @@ public:
     // dresses a character by its parts' colours, which its dead-body template cannot know.
     static void CopyColoursRecurse(const SceneObject& src, SceneObject& dst);
 
+    // Whether this character's death fails the mission as an innocent's does (a bystander, a
+    // hostage, an innocent prisoner): the debrief names a shot that hits him.
+    bool isBystander() const;
+
     // Shot distance of the last hit taken, in world units.
     float lastShotDistance() const { return distancedamage; }
 

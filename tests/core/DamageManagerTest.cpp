@@ -15,6 +15,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/store/KeyValueStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/epsilon.hpp>
 #include <memory>
@@ -250,6 +251,10 @@ TEST(DamageManager, EachCharacterKindDiesByItsRule)
         }
         if (c.tag)
             m.character->setTag(c.tag);
+        // The debrief names a bystander by the same rule that fails the mission at his death.
+        const bool failsAsInnocent
+            = std::find(c.expected.begin(), c.expected.end(), "CivilianKilled") != c.expected.end();
+        EXPECT_EQ(m.damage->isBystander(), failsAsInnocent);
 
         m.damage->ApplyDamage(c.damage, kPush, 120.0f, 0);
 
