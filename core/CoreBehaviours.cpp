@@ -6,6 +6,8 @@
 #include "core/HitZone.h"
 #include "core/NotificationCenter.h"
 #include "core/ScoreManager.h"
+#include "core/ShotLog.h"
+#include "core/ShotTable.h"
 #include "core/Shrinking.h"
 #include "core/StageHint.h"
 #include "engine/scene/BehaviourRegistry.h"
@@ -23,4 +25,6 @@ void registerCoreBehaviours(BehaviourRegistry& registry)
     registry.add<HitMarker>();
     registry.add<Shrinking>();
     registry.add<StageHint>();
+    registry.add<ShotLog>();
+    registry.add<ShotTable>();
 }

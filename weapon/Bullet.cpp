@@ -3,6 +3,7 @@
 #include "core/BulletHit.h"
 #include "core/HitReceiver.h"
 #include "core/SaveKeys.h"
+#include "core/ShotLog.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/scene/Scene.h"
@@ -47,6 +48,8 @@ void Bullet::onStarted()
     velocity_ = object().forward() * Speed;
     flying_ = true;
     object().destroy(LifeTime);
+    log_ = Ref<ShotLog>(&ShotLog::of(scene()));
+    judge_.aim(scene(), {StartPoint, velocity_, Gravity, object().right(), object().up()});
     for (BulletListener* listener : scene().findAllBehaviours<BulletListener>())
         listener->bulletFired(*this);
 }
@@ -57,9 +60,11 @@ void Bullet::onPhysicsStep()
         return;
     const float dt = engine().time().fixedDeltaTime();
     const Step next = stepFrom(object().position(), velocity_, dt);
+    judge_.flew(object().position(), next.to);
     RayHit hit;
     if (castAlong(object().position(), next.to, hit)) {
-        strike(hit);
+        const float part = hit.distance / glm::length(next.to - object().position());
+        strike(hit, flown_ + part * dt);
         return;
     }
     moveTo(next);
@@ -105,13 +110,21 @@ void Bullet::moveTo(const Step& step)
     object().lookAt(step.to + velocity_);
 }
 
-void Bullet::strike(const RayHit& hit)
+void Bullet::onDisabled()
+{
+    if (flying_)
+        recordShot(nullptr, flown_);
+    flying_ = false;
+}
+
+void Bullet::strike(const RayHit& hit, float flightTime)
 {
     flying_ = false;
     spawnHitParticles(hit);
     if (hit.object)
         if (HitReceiver* receiver = hit.object->getBehaviour<HitReceiver>())
             receiver->OnHit(describeHit(hit));
+    recordShot(&hit, flightTime);
     // After the hit: a target it kills is dead before anyone hears the shot.
     if (onFirstHit)
         onFirstHit();
@@ -121,6 +134,17 @@ void Bullet::strike(const RayHit& hit)
 BulletHit Bullet::describeHit(const RayHit& hit) const
 {
     return {hit, StartPoint, object().forward(), Damage, HitForce};
+}
+
+void Bullet::recordShot(const RayHit* hit, float flightTime)
+{
+    ShotLog* log = log_.get();
+    if (!log)
+        return;
+    Shot shot = judge_.judge(hit, flightTime);
+    shot.sway = swayAtPull;
+    shot.breathHeld = breathHeldAtPull;
+    log->shots.push_back(shot);
 }
 
 void Bullet::spawnHitParticles(const RayHit& hit)

@@ -191,8 +191,10 @@ std::vector<Bullet*> Gun::fire()
     for (int i = 0; i < BulletNum; ++i) {
         if (!Bullets)
             continue;
-        if (Bullet* bullet = spawnBullet())
+        if (Bullet* bullet = spawnBullet()) {
+            notePull(*bullet);
             sent.push_back(bullet);
+        }
         // One flash for every bullet of the shot.
         spawnMuzzleFlash();
     }
@@ -243,6 +245,16 @@ glm::vec3 Gun::bulletDirection(const ViewCamera& camera)
     const glm::vec3 deviation(Offset.x + static_cast<float>(r1), Offset.y + static_cast<float>(r2),
         static_cast<float>(r3));
     return camera.object().forward() + 0.001f * deviation;
+}
+
+// Before the kick reaches the view: the aim as the finger pulled.
+void Gun::notePull(Bullet& bullet) const
+{
+    const FPSController* motor = FPSmotor.get();
+    if (!motor)
+        return;
+    bullet.swayAtPull = std::hypot(motor->noisedeltaX, motor->noisedeltaY) * motor->breathHolderVal;
+    bullet.breathHeldAtPull = motor->breathHolderValtarget < 1.0f;
 }
 
 void Gun::spawnMuzzleFlash()

@@ -127,6 +127,7 @@ private:
     void kickView();
     Bullet* spawnBullet();
     glm::vec3 bulletDirection(const ViewCamera& camera);
+    void notePull(Bullet& bullet) const;
     void spawnMuzzleFlash();
     void playShootPose();
     void chamberAfterShot();

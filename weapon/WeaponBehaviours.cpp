@@ -1,6 +1,7 @@
 #include "weapon/WeaponBehaviours.h"
 
 #include "weapon/RangeReadout.h"
+#include "weapon/ShotReadout.h"
 
 #include "engine/scene/BehaviourRegistry.h"
 #include "weapon/ActionCamera.h"
@@ -26,6 +27,7 @@ void registerWeaponBehaviours(BehaviourRegistry& registry)
     registry.add<GunHanddle>();
     registry.add<WeaponZoom>();
     registry.add<RangeReadout>();
+    registry.add<ShotReadout>();
     registry.add<MagazineCount>();
     registry.add<BulletTimeHidesHud>();
     registry.add<LeftHandedHud>();

@@ -2,6 +2,7 @@
 
 #include "core/DamageManager.h"
 #include "core/HitZone.h"
+#include "core/ShotLog.h"
 #include "engine/animation/ClipPlayer.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/physics/BoxCollider.h"
@@ -675,6 +676,44 @@ TEST(Gun, SpawnsItsBulletsAtTheViewCentreAlongTheCorrectedAim)
 
     r.w.seconds(1.2f);
     EXPECT_EQ(r.count("Round"), 0) << "each bullet goes after its lifetime";
+}
+
+struct PullAimCase {
+    const char* what;
+    glm::vec2 sway;
+    float breath;
+    float breathTarget;
+    float recordedSway;
+    bool held;
+};
+
+// The shot's record keeps the aim as the trigger was pulled: the sway that reached it, and
+// whether the breath was held.
+TEST(Gun, EachShotRecordsTheSwayAndTheBreathOfItsPull)
+{
+    const PullAimCase cases[] = {
+        {"breathing", {0.03f, 0.04f}, 1.0f, 1.0f, 0.05f, false},
+        {"the breath held, half calmed", {0.03f, 0.04f}, 0.5f, 0.0f, 0.025f, true},
+        {"still", {0.0f, 0.0f}, 1.0f, 1.0f, 0.0f, false},
+    };
+    for (const PullAimCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rifle r(true);
+        r.loadBullets();
+        r.wallAt(50.0f);
+        r.view->noisedeltaX = c.sway.x;
+        r.view->noisedeltaY = c.sway.y;
+        r.view->breathHolderVal = c.breath;
+        r.view->breathHolderValtarget = c.breathTarget;
+        ASSERT_TRUE(r.pull());
+        r.w.seconds(0.5f);
+
+        const std::vector<Shot>& shots = ShotLog::of(r.w.scene()).shots;
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_NEAR(shots[0].sway, c.recordedSway, 1e-6f);
+        EXPECT_EQ(shots[0].breathHeld, c.held);
+        EXPECT_NEAR(shots[0].range, 49.5f, 0.01f) << "on the wall's near face";
+    }
 }
 
 TEST(Gun, WithoutABulletTemplateAShotSpawnsNothingYetCounts)
