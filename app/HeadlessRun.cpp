@@ -7,6 +7,7 @@
 #include "app/StateHash.h"
 #include "core/GameController.h"
 #include "core/SaveKeys.h"
+#include "core/ShotLog.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/BehaviourRegistry.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/UiText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -44,11 +46,14 @@ struct Outcome {
     std::string mission = "NONE";
     std::string detail;
     int kills = 0;
+    std::vector<Shot> shots;
     // Found once per scene; empty again when its scene goes.
     Ref<GameController> controller;
 
     void observe(Engine& engine)
     {
+        if (const ShotLog* log = engine.scene() ? engine.scene()->service<ShotLog>() : nullptr)
+            shots = log->shots;
         if (!controller)
             controller = Ref<GameController>(missionController(engine));
         GameController* gc = controller.get();
@@ -75,6 +80,41 @@ void addFrame(StateHash& hash, long frame, const Engine& engine, const Outcome& 
     hash.addInteger(frame);
     hash.addCharacters(engine.scene());
     outcome.addTo(hash);
+}
+
+const char* struckName(Shot::Struck struck)
+{
+    switch (struck) {
+    case Shot::Struck::Target:
+        return "target";
+    case Shot::Struck::Bystander:
+        return "bystander";
+    case Shot::Struck::Miss:
+        break;
+    }
+    return "miss";
+}
+
+// One shot for tools that read the run: metres, seconds and centimetres, then what it struck.
+std::string format(const Shot& shot)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "shot: range=%.1fm time=%.3fs drop=%dcm struck=%s",
+        static_cast<double>(shot.range), static_cast<double>(shot.flightTime),
+        static_cast<int>(std::lround(shot.drop * 100.0f)), struckName(shot.struck));
+    std::string s = line;
+    if (shot.struck != Shot::Struck::Miss)
+        s.append(" zone=").append(shot.zone).append(shot.killed ? " killed=yes" : " killed=no");
+    else if (shot.aimed)
+        s.append(" miss=")
+            .append(std::to_string(std::lround(shot.missBy() * 100.0f)))
+            .append("cm dir=")
+            .append(shot.missDirection());
+    else
+        s.append(" miss=none");
+    std::snprintf(line, sizeof line, " sway=%.4f breath=%s", static_cast<double>(shot.sway),
+        shot.breathHeld ? "held" : "free");
+    return s.append(line);
 }
 
 std::string format(const Outcome& o, int stage, KeyValueStore& store, const StateHash& hash)
@@ -109,6 +149,8 @@ int runHeadless(const CommandLine& options)
             break;
     }
     session->store().flush();
+    for (const Shot& shot : outcome.shots)
+        std::printf("%s\n", format(shot).c_str());
     std::printf("%s\n", format(outcome, session->stage(), session->store(), hash).c_str());
     if (options.stats)
         std::printf("%s\n", stats.line().c_str());

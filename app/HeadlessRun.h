@@ -6,7 +6,13 @@ struct CommandLine;
 // limit of the command line, or, without one, until the mission has a result (at most
 // kDefaultSecondsLimit of game time), then prints the line
 //   result: <MissionText or NONE> detail=<...> stage=<s> kills=<n> coins=<c> lives=<l> hash=<h>
-// where h is the run's state hash (see StateHash), 16 hex digits.
+// where h is the run's state hash (see StateHash), 16 hex digits. Before it, one line for
+// every shot of the mission, in the order the bullets landed:
+//   shot: range=<m>m time=<s>s drop=<cm>cm struck=target|bystander zone=<part> killed=yes|no
+//   shot: range=<m>m time=<s>s drop=<cm>cm struck=miss miss=<cm>cm dir=low|high|left|right
+//   shot: range=0.0m time=0.000s drop=0cm struck=miss miss=none
+// each ending in sway=<degrees a frame at the pull> breath=held|free. A miss is measured from
+// the nearest zone of the character nearest the crosshair at the pull (none: nobody was near).
 // Returns the process exit code.
 int runHeadless(const CommandLine& options);
 

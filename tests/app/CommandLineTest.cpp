@@ -674,6 +674,37 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayRun, ::testing::ValuesIn(autoplayRuns())
         return name.append("Seed").append(std::to_string(std::get<1>(info.param)));
     });
 
+struct ShotLinesCase {
+    const char* autoplay;
+    // The run's output from its shot lines on, through its result line.
+    const char* lines;
+};
+
+// Every shot of the mission has its line, in order, just before the result line, which stays as
+// it is.
+TEST(Headless, EachShotIsALineBeforeTheResult)
+{
+    const std::string shot = R"(shot: range=[0-9]+\.[0-9]m time=[0-9]+\.[0-9]{3}s drop=[0-9]+cm )";
+    const std::string aim = R"( sway=[0-9]+\.[0-9]{4} breath=(held|free)\n)";
+    const ShotLinesCase cases[] = {
+        {"win", "struck=target zone=head killed=yes"},
+        {"miss", "struck=miss miss=(none|[0-9]+cm dir=(low|high|left|right))"},
+    };
+    for (const ShotLinesCase& c : cases) {
+        SCOPED_TRACE(c.autoplay);
+        const std::string dir = storeDir(std::string("shot-lines-") + c.autoplay);
+        std::filesystem::remove_all(dir);
+        const ProcessResult run = runGame(std::string("--headless --stage 0 --seed 1 --autoplay ")
+            + c.autoplay + " --data-dir " + dir);
+        std::filesystem::remove_all(dir);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        const std::regex lines(shot + c.lines + aim + "result: [^\n]*\n$");
+        EXPECT_TRUE(std::regex_search(run.out, lines)) << run.out;
+        const size_t first = run.out.find("shot: ");
+        EXPECT_EQ(run.out.find("shot: ", first + 1), std::string::npos) << "one shot, one line";
+    }
+}
+
 // Without a player the range waits: practice has no time limit and nobody escapes.
 TEST(Autoplay, AnIdlePlayerLeavesTheRangeWithoutAResult)
 {
