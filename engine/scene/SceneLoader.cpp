@@ -6,16 +6,13 @@
 #include "engine/scene/BoundCall.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/SceneText.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <limits>
 #include <new>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using json = nlohmann::json;
 
@@ -23,11 +20,9 @@ namespace {
 
 using Kind = BehaviourClass::Kind;
 
-// What a file may hold, far above anything shipped: the largest scene file is about 120 KB,
-// values nest 18 deep, objects 9 deep and templates 5 deep along one line of descent. Past
-// these a file is refused, before its size or depth can take the memory or the stack.
-constexpr long kMaxFileBytes = 4L << 20;
-constexpr int kMaxValueDepth = 64;
+// What a file may build, far above anything shipped: objects nest 9 deep, templates 5 deep along
+// one line of descent and a stage has about 2,000 objects. Past these a file is refused before
+// it can take the memory or the stack (SceneText bounds its size and how deep its values nest).
 constexpr int kMaxObjectDepth = 32;
 constexpr size_t kMaxTemplateDepth = 16;
 constexpr int kMaxObjects = 100000;
@@ -77,122 +72,13 @@ std::string describe(const json& v)
     return s.size() > 60 ? s.substr(0, 57) + "..." : s;
 }
 
-// The DOM parser with a bound on how deep values nest, and the parser's fault kept to be told
-// in the loader's words. The parser itself keeps its nesting on the heap.
-class DepthLimitedSax : public nlohmann::detail::json_sax_dom_parser<json> {
-public:
-    using Base = nlohmann::detail::json_sax_dom_parser<json>;
-
-    explicit DepthLimitedSax(json& out)
-        : Base(out, false)
-    { }
-
-    bool start_object(std::size_t size) { return enter() && Base::start_object(size); }
-    bool start_array(std::size_t size) { return enter() && Base::start_array(size); }
-    bool end_object()
-    {
-        --depth_;
-        return Base::end_object();
-    }
-    bool end_array()
-    {
-        --depth_;
-        return Base::end_array();
-    }
-    bool parse_error(
-        std::size_t position, const std::string& token, const nlohmann::detail::exception& fault)
-    {
-        faultAt = position;
-        faultToken = token;
-        numberTooLarge = fault.id == 406;
-        return false;
-    }
-
-    bool tooDeep = false;
-    bool numberTooLarge = false;
-    std::size_t faultAt = 0;
-    std::string faultToken;
-
-private:
-    bool enter()
-    {
-        tooDeep = ++depth_ > kMaxValueDepth;
-        return !tooDeep;
-    }
-
-    int depth_ = 0;
-};
-
-// "line 4, column 17" of the character before byte `position`, as the parser counts them.
-std::string lineAndColumn(const std::string& text, std::size_t position)
-{
-    const size_t end = std::min(position, text.size());
-    const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + end, '\n'));
-    const size_t lastBreak = text.rfind('\n', end == 0 ? 0 : end - 1);
-    const size_t lineStart = lastBreak == std::string::npos || end == 0 ? 0 : lastBreak + 1;
-    return "line " + std::to_string(line) + ", column " + std::to_string(position - lineStart);
-}
-
-json parseJson(const std::string& text, const Place& place)
-{
-    json doc;
-    DepthLimitedSax sax(doc);
-    if (json::sax_parse(text, &sax, json::input_format_t::json, true, /*ignore_comments=*/true))
-        return doc;
-    if (sax.tooDeep)
-        place.fail("values nest more than " + std::to_string(kMaxValueDepth) + " deep");
-    std::string problem = sax.numberTooLarge ? "number out of range" : "syntax error";
-    problem += " at " + lineAndColumn(text, sax.faultAt);
-    // The parser writes a control character in its token as "<U+001B>".
-    if (!sax.faultToken.empty())
-        problem += " near '" + sax.faultToken.substr(0, 40) + "'";
-    place.fail(problem);
-}
-
-// Closes the file it holds when it goes.
-struct OpenFile {
-    int fd;
-    ~OpenFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// The whole of a regular file of at most kMaxFileBytes. Opened without waiting, so that a FIFO
-// nobody writes to is refused instead of blocking, like a device or a folder.
-std::string readText(const std::string& path, const Place& place)
-{
-    const OpenFile file {::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0)
-        place.fail("cannot open the file");
-    struct stat info { };
-    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
-        place.fail("not a regular file");
-    const std::string tooLarge
-        = "larger than the " + std::to_string(kMaxFileBytes >> 20) + " MiB a scene file may hold";
-    if (info.st_size > kMaxFileBytes)
-        place.fail(tooLarge);
-    std::string text;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            place.fail("cannot read the file");
-        if (got == 0)
-            return text;
-        text.append(buffer, static_cast<size_t>(got));
-        // It may have grown since it was measured.
-        if (text.size() > static_cast<size_t>(kMaxFileBytes))
-            place.fail(tooLarge);
-    }
-}
-
 json readJson(const std::string& path, const Place& place)
 {
-    return parseJson(readText(path, place), place);
+    std::string text, problem;
+    json doc;
+    if (!SceneText::read(path, text, problem) || !SceneText::parse(text, doc, problem))
+        place.fail(problem);
+    return doc;
 }
 
 bool validTemplateName(const std::string& name)
@@ -817,7 +703,10 @@ private:
 std::unique_ptr<Scene> SceneLoader::load(const std::string& path, int index, std::string& error)
 {
     try {
-        return loadText(readText(path, Place {path, "", "", ""}), path, index, error);
+        std::string text, problem;
+        if (!SceneText::read(path, text, problem))
+            Place {path, "", "", ""}.fail(problem);
+        return loadText(text, path, index, error);
     } catch (const LoadError& e) {
         error = printableText(e.message);
     }
@@ -828,7 +717,9 @@ std::unique_ptr<Scene> SceneLoader::loadText(
     const std::string& text, const std::string& label, int index, std::string& error)
 {
     try {
-        json doc = parseJson(text, Place {label, "", "", ""});
+        json doc;
+        if (std::string problem; !SceneText::parse(text, doc, problem))
+            Place {label, "", "", ""}.fail(problem);
         std::string name = doc.is_object() ? nameOf(doc) : std::string();
         auto scene
             = std::make_unique<Scene>(engine_, name.empty() ? label : std::move(name), index);

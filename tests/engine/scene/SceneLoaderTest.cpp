@@ -402,10 +402,19 @@ TEST(SceneLoader, ARefusalNamesTheFileAtFaultAndWhoAskedForIt)
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "$keyFrom": 1}]}]})",
             "test.json: /A [Probe]: $keyFrom: unknown field of Probe"},
         {"values nested 100,000 deep", {}, repeated("[", 100000),
-            "test.json: values nest more than 64 deep"},
+            "test.json: values nest more than 64 deep at line 1"},
+        {"objects nested 100,000 deep", {},
+            R"({"objects": [)" + nestedChildren(100000, R"("name": "c")") + "]}",
+            "test.json: values nest more than 64 deep at line 1"},
+        // Brackets in texts and comments are no values; the line is the one the 65th opens on.
+        {"values nested too deep past brackets that are none", {},
+            "// [[[[\n/* {{{{\n */ {\"objects\": [\"[[[[\\\"[[\",\n" + repeated("[", 62) + "\n["
+                + repeated("]", 63) + "]}",
+            "test.json: values nest more than 64 deep at line 5"},
         {"values nested too deep in a template", {{"deepval", probeNumbersTooDeep}},
             R"({"objects": [{"template": "deepval", "name": "A"}]})",
-            "DIR/templates/deepval.json: values nest more than 64 deep (template \"deepval\" asked "
+            "DIR/templates/deepval.json: values nest more than 64 deep at line 2 (template "
+            "\"deepval\" asked "
             "for by test.json: /A)"},
         {"objects nested too deep through templates",
             {{"tower",
