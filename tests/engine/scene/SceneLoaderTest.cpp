@@ -279,11 +279,11 @@ std::string nestedChildren(int levels, const std::string& innermost)
     return text;
 }
 
-std::string repeated(const std::string& part, int times)
+std::string repeated(const std::string& piece, int times)
 {
     std::string text;
     for (int i = 0; i < times; ++i)
-        text += part;
+        text += piece;
     return text;
 }
 
@@ -301,14 +301,18 @@ TEST(SceneLoader, ARefusalNamesTheFileAtFaultAndWhoAskedForIt)
         "numbers": )"
         + repeated("[", 100) + repeated("]", 100) + "}]}";
     std::map<std::string, std::string> templateChain;
+    // Appended rather than "literal" + text: GCC 12 warns falsely of overlapping copies there.
     for (int i = 0; i < 17; ++i)
-        templateChain["t" + std::to_string(i)]
-            = R"({"template": "t)" + std::to_string(i + 1) + "\"}";
+        templateChain[std::string(1, 't').append(std::to_string(i))]
+            = std::string(R"({"template": "t)").append(std::to_string(i + 1)).append("\"}");
     // Each template of the chain asked for by the one before it, the first by the scene.
     std::string templateAskers;
     for (int i = 15; i > 0; --i)
-        templateAskers += "template \"t" + std::to_string(i) + "\" asked for by DIR/templates/t"
-            + std::to_string(i - 1) + ".json: /T; ";
+        templateAskers.append("template \"t")
+            .append(std::to_string(i))
+            .append("\" asked for by DIR/templates/t")
+            .append(std::to_string(i - 1))
+            .append(".json: /T; ");
     templateAskers += "template \"t0\" asked for by test.json: /T";
     const Case cases[] = {
         {"a template that names itself", {{"van", R"({"name": "Van", "template": "van"})"}},
