@@ -115,14 +115,13 @@ struct OpenFile {
     }
 };
 
-// The whole of a regular file of at most kMaxBytes. Opened without waiting, so that a FIFO
-// nobody writes to is refused instead of blocking, like a device or a folder.
 std::string tooLarge()
 {
     return "larger than the " + std::to_string(SceneText::kMaxBytes >> 20)
         + " MiB a scene file may hold";
 }
 
+// What is left of the open file, refused once it passes kMaxBytes.
 bool readAll(int fd, std::string& text, std::string& problem)
 {
     text.clear();
