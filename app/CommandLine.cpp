@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -114,25 +113,20 @@ bool takesValue(const Option& o)
     return !std::holds_alternative<bool CommandLine::*>(o.field);
 }
 
-// The whole text, or false.
+// The whole text as a plain decimal number, or false: one reading for every numeric option, so
+// that none takes a space, a sign '+', hexadecimal or an infinity that another refuses.
 template <class T>
 bool parseNumber(std::string_view text, T& out)
 {
-    if constexpr (std::is_floating_point_v<T>) {
-        try {
-            size_t used = 0;
-            const double v = std::stod(std::string(text), &used);
-            if (used != text.size() || !std::isfinite(v))
-                return false;
-            out = static_cast<T>(v);
-            return true;
-        } catch (const std::exception&) {
+    T value {};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return false;
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value))
             return false;
-        }
-    } else {
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-        return ec == std::errc() && end == text.data() + text.size();
-    }
+    out = value;
+    return true;
 }
 
 template <class T>
@@ -171,6 +165,9 @@ public:
 
     bool operator()(std::string CommandLine::*field) const
     {
+        // An empty name would silently stand for the default.
+        if (text_.empty())
+            return refuse(std::string(option_.name) + " needs a value that is not empty");
         const auto& choices = option_.choices;
         if (!choices.empty() && std::find(choices.begin(), choices.end(), text_) == choices.end())
             return refuse(std::string(option_.name) + " takes " + listed(choices, " or "));
@@ -368,5 +365,10 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
     }
     if (!atMostOneOf(Group::Limit, uses, error))
         return std::nullopt;
+    // The picture is of the last frame: without a limit there is none.
+    if (!c.screenshot.empty() && c.frames < 0 && c.seconds < 0) {
+        error = "--screenshot needs --frames or --seconds";
+        return std::nullopt;
+    }
     return c;
 }

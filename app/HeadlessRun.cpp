@@ -10,6 +10,7 @@
 #include "core/ShotLog.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -157,55 +158,111 @@ int runHeadless(const CommandLine& options)
     return 0;
 }
 
+namespace {
+
+// The .json files of `dir`, sorted; false when the folder cannot be read.
+bool jsonFilesIn(const fs::path& dir, std::vector<fs::path>& files)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json")
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return !ec;
+}
+
+// `text` as a JSON string; outside printable ASCII as "\u00XX", which no template name holds,
+// so that the loader refuses such a name in its own words.
+std::string jsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The scene folder and its scene files, or the reason there is nothing to check.
+bool sceneFilesToCheck(const fs::path& dir, std::vector<fs::path>& scenes, std::string& error)
+{
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        error = dir.string() + " is not a folder";
+        return false;
+    }
+    if (!jsonFilesIn(dir, scenes)) {
+        error = "cannot read the folder " + dir.string();
+        return false;
+    }
+    if (scenes.empty()) {
+        error = "no scene files (*.json) in " + dir.string();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int checkScenes(const CommandLine& options)
 {
-    std::string lookupError;
-    const fs::path dir = GameSession::scenesDir(options, lookupError);
-    if (dir.empty()) {
-        std::fprintf(stderr, "longshot: %s\n", lookupError.c_str());
+    std::string error;
+    const fs::path dir = GameSession::scenesDir(options, error);
+    std::vector<fs::path> scenes;
+    if (dir.empty() || !sceneFilesToCheck(dir, scenes, error)) {
+        std::fprintf(stderr, "longshot: --check-scenes: %s\n", printableText(error).c_str());
         return 1;
     }
-    std::vector<fs::path> scenes;
-    std::vector<std::string> templates;
+    // A folder without templates has none to check; one that cannot be read is a failure.
+    std::vector<fs::path> templates;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec))
-        if (e.path().extension() == ".json")
-            scenes.push_back(e.path());
-    for (const auto& e : fs::directory_iterator(dir / "templates", ec))
-        if (e.path().extension() == ".json")
-            templates.push_back(e.path().stem().string());
-    std::sort(scenes.begin(), scenes.end());
-    std::sort(templates.begin(), templates.end());
+    int failures = 0;
+    if (fs::exists(dir / "templates", ec) && !jsonFilesIn(dir / "templates", templates)) {
+        std::printf("FAIL %s: cannot read the folder\n",
+            printableText((dir / "templates").string()).c_str());
+        ++failures;
+    }
 
     BehaviourRegistry registry;
     registerAllBehaviours(registry);
-    int failures = 0;
-    auto check = [&](const std::string& label, auto load) {
+    // One line a file, written out at once: a line already printed stays if a later file
+    // brings the check down.
+    auto check = [&](const fs::path& file, auto load) {
         Log log;
         log.setEcho(false);
         KeyValueStore store(":memory:", &log);
         Engine engine(registry, store, log, {dir.string(), options.seed});
-        std::string error;
-        if (!load(engine, error)) {
-            std::printf("FAIL %s\n", error.c_str());
+        std::string reason;
+        const std::string shown = printableText(file.string());
+        if (!load(engine, reason)) {
+            std::printf("FAIL %s: %s\n", shown.c_str(), reason.c_str());
+            std::fflush(stdout);
             ++failures;
             return;
         }
         // A few seconds of play: a scene that loads but breaks on its first frames is caught too.
         for (int i = 0; i < 180; ++i)
             engine.runFrame(kFrame);
-        std::printf("ok   %s\n", label.c_str());
+        std::printf("ok   %s\n", shown.c_str());
+        std::fflush(stdout);
     };
     for (const fs::path& p : scenes)
-        check(p.string(), [&](Engine& engine, std::string& error) {
-            return engine.loadSceneFile(p.string(), -1, &error);
+        check(p, [&](Engine& engine, std::string& reason) {
+            return engine.loadSceneFile(p.string(), -1, &reason);
         });
-    for (const std::string& t : templates)
-        check("template " + t, [&](Engine& engine, std::string& error) {
-            const std::string text
-                = R"({"name": "template check", "objects": [{"template": ")" + t + R"("}]})";
-            return engine.loadSceneText(
-                text, (dir / "templates" / (t + ".json")).string(), -1, &error);
+    // Each template alone, as the only object of a scene of the check's own.
+    for (const fs::path& t : templates)
+        check(t, [&](Engine& engine, std::string& reason) {
+            std::string text = R"({"name": "template check", "objects": [{"template": )";
+            text += jsonString(t.stem().string());
+            text += "}]}";
+            return engine.loadSceneText(text, "--check-scenes", -1, &reason);
         });
     std::printf(
         "%zu scene(s), %zu template(s), %d failed\n", scenes.size(), templates.size(), failures);

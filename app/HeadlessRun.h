@@ -16,8 +16,10 @@ struct CommandLine;
 // Returns the process exit code.
 int runHeadless(const CommandLine& options);
 
-// Loads every scene file under the scenes folder (and every template) headless, runs each for a
-// few seconds, and reports one line per file. Returns the process exit code.
+// Loads every scene file under the scenes folder (and every template alone) headless, runs each
+// for a few seconds, and reports one line per file, naming it: "ok   FILE" or "FAIL FILE: why".
+// Goes on after a bad file. Returns the process exit code: 1 when any failed, or when the folder
+// is missing, is not a folder or holds no scene file.
 int checkScenes(const CommandLine& options);
 
 inline constexpr double kDefaultSecondsLimit = 300.0;

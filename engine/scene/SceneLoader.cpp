@@ -1,16 +1,18 @@
 #include "engine/scene/SceneLoader.h"
 
 #include "engine/Engine.h"
+#include "engine/core/PrintableText.h"
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/scene/BoundCall.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/SceneText.h"
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
+#include <new>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 using json = nlohmann::json;
 
@@ -18,15 +20,24 @@ namespace {
 
 using Kind = BehaviourClass::Kind;
 
+// What a file may build, far above anything shipped: objects nest 9 deep, templates 5 deep along
+// one line of descent and a stage has about 2,000 objects. Past these a file is refused before
+// it can take the memory or the stack (SceneText bounds its size and how deep its values nest).
+constexpr int kMaxObjectDepth = 32;
+constexpr size_t kMaxTemplateDepth = 16;
+constexpr int kMaxObjects = 100000;
+
 struct LoadError {
     std::string message;
 };
 
-// Where a value came from, for the one message that refuses a file.
+// Where a value came from, for the one message that refuses a file. `askedBy` says, for a
+// template, which file and object asked for it (and who asked for that one).
 struct Place {
     std::string file;
     std::string objectPath;
     std::string field;
+    std::string askedBy;
 
     [[noreturn]] void fail(const std::string& problem) const
     {
@@ -35,7 +46,23 @@ struct Place {
             m += ": " + objectPath;
         if (!field.empty())
             m += ": " + field;
-        throw LoadError {m + ": " + problem};
+        m += ": " + problem;
+        if (!askedBy.empty())
+            m += " (" + askedBy + ")";
+        throw LoadError {m};
+    }
+
+    // "template "van" asked for by scene5.json: /Street/Van; template ... "
+    std::string asking(const std::string& templateName) const
+    {
+        std::string text = "template \"" + templateName + "\" asked for by " + file;
+        if (!objectPath.empty())
+            text += ": " + objectPath;
+        if (!field.empty())
+            text += ": " + field;
+        if (!askedBy.empty())
+            text += "; " + askedBy;
+        return text;
     }
 };
 
@@ -45,28 +72,13 @@ std::string describe(const json& v)
     return s.size() > 60 ? s.substr(0, 57) + "..." : s;
 }
 
-json parseJson(const std::string& text, const Place& place)
-{
-    try {
-        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        place.fail(std::string("syntax error: ") + e.what());
-    }
-}
-
-std::string readText(const std::string& path, const Place& place)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        place.fail("cannot open the file");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 json readJson(const std::string& path, const Place& place)
 {
-    return parseJson(readText(path, place), place);
+    std::string text, problem;
+    json doc;
+    if (!SceneText::read(path, text, problem) || !SceneText::parse(text, doc, problem))
+        place.fail(problem);
+    return doc;
 }
 
 bool validTemplateName(const std::string& name)
@@ -79,11 +91,21 @@ bool validTemplateName(const std::string& name)
     return true;
 }
 
+// An object's "name" when it has one that is a string, else empty.
+std::string nameOf(const json& desc)
+{
+    const auto it = desc.find("name");
+    return it != desc.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 // ---- values ----
 
 int asInt(const json& v, const Place& at)
 {
-    if (v.is_number_integer()) {
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max()))
+            return v.get<int>();
+    } else if (v.is_number_integer()) {
         const auto n = v.get<int64_t>();
         if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
             return static_cast<int>(n);
@@ -200,46 +222,75 @@ void setPlainField(Behaviour& b, const BehaviourClass::Field& f, const json& v, 
 
 // ---- templates ----
 
+// Every object and component remembers the file it was written in ("$from") and, key by key,
+// the file that wrote each value ("$keyFrom"), as indexes into the builder's sources. Over a
+// template the instance's values win and so do their marks: a fault names the file that wrote
+// the value at fault, however the files were merged. No file may write a "$" key itself.
+constexpr const char* kFrom = "$from";
+constexpr const char* kKeyFrom = "$keyFrom";
+
 // Over a template: the instance's keys win; components merge by type, children by name.
+void mergeInto(json& base, const json& over);
+
+void mergeComponents(json& base, const json& over)
+{
+    // Only the template's own components are matched: two of one type that the instance adds
+    // are two components.
+    const size_t fromTemplate = base.size();
+    std::vector<bool> taken(fromTemplate, false);
+    for (const json& comp : over) {
+        bool merged = false;
+        for (size_t i = 0; i < fromTemplate && !merged; ++i)
+            if (!taken[i] && base[i]["type"] == comp["type"]) {
+                taken[i] = merged = true;
+                for (const auto& [key, value] : comp.items())
+                    if (key == kKeyFrom)
+                        base[i][kKeyFrom].update(value);
+                    else if (key != kFrom)
+                        base[i][key] = value;
+            }
+        if (!merged)
+            base.push_back(comp);
+    }
+}
+
+void mergeChildren(json& base, const json& over)
+{
+    for (const json& child : over) {
+        const std::string name = nameOf(child);
+        json* mine = nullptr;
+        for (json& candidate : base)
+            if (!mine && !name.empty() && nameOf(candidate) == name)
+                mine = &candidate;
+        if (mine)
+            mergeInto(*mine, child);
+        else
+            base.push_back(child);
+    }
+}
+
 void mergeInto(json& base, const json& over)
 {
     for (const auto& [key, value] : over.items()) {
-        if (key == "components" && base.contains(key) && base[key].is_array() && value.is_array()) {
-            // Only the template's own components are matched: two of one type that the instance
-            // adds are two components.
-            const size_t fromTemplate = base[key].size();
-            std::vector<bool> taken(fromTemplate, false);
-            for (const json& comp : value) {
-                bool merged = false;
-                for (size_t i = 0; i < fromTemplate && !merged; ++i)
-                    if (!taken[i] && comp.is_object()
-                        && base[key][i].value("type", "") == comp.value("type", "#")) {
-                        taken[i] = merged = true;
-                        base[key][i].update(comp);
-                    }
-                if (!merged)
-                    base[key].push_back(comp);
-            }
-        } else if (key == "children" && base.contains(key) && base[key].is_array()
-            && value.is_array()) {
-            for (const json& child : value) {
-                bool merged = false;
-                for (json& mine : base[key])
-                    if (!merged && child.is_object() && mine.is_object() && child.contains("name")
-                        && mine.value("name", "") == child["name"]) {
-                        mergeInto(mine, child);
-                        merged = true;
-                    }
-                if (!merged)
-                    base[key].push_back(child);
-            }
-        } else if (key == "$keyFrom" && base.contains(key) && base[key].is_object()) {
+        if (key == "components" && base.contains(key))
+            mergeComponents(base[key], value);
+        else if (key == "children" && base.contains(key))
+            mergeChildren(base[key], value);
+        else if (key == kKeyFrom)
             base[key].update(value);
-        } else if (key != "template") {
+        else if (key != kFrom && key != "template")
             base[key] = value;
-        }
     }
 }
+
+// A file the descriptions were read from: the loaded file, or a template with who asked for it.
+struct Source {
+    std::string file;
+    std::string askedBy;
+};
+
+// The templates along one line of descent, outermost first: one named twice is a cycle.
+using Lineage = std::vector<std::string>;
 
 class Builder {
 public:
@@ -247,21 +298,30 @@ public:
         : engine_(engine)
         , scene_(scene)
         , file_(std::move(file))
-    { }
-
-    void buildScene(const json& doc)
     {
-        const Place top {file_, "", ""};
+        sources_.push_back({file_, ""});
+    }
+
+    void buildScene(json doc)
+    {
+        const Place top {file_, "", "", ""};
         if (!doc.is_object())
             top.fail("expected a scene object { \"name\": ..., \"objects\": [...] }");
         for (const auto& [key, value] : doc.items())
             if (key != "name" && key != "objects")
-                Place {file_, "", key}.fail("unknown key");
-        const json& objects = doc.contains("objects") ? doc["objects"] : json::array();
+                Place {file_, "", key, ""}.fail("unknown key");
+        if (!doc.contains("objects"))
+            return;
+        json& objects = doc["objects"];
         if (!objects.is_array())
-            Place {file_, "", "objects"}.fail("expected a list of objects");
-        for (const json& o : objects)
-            buildObject(expand(o, file_, "/", 0), nullptr, "");
+            Place {file_, "", "objects", ""}.fail("expected a list of objects");
+        for (json& o : objects)
+            markOrigin(o, 0, "", "");
+        for (json& o : objects) {
+            Lineage lineage;
+            json desc = expand(std::move(o), "", "", lineage);
+            buildObject(desc, nullptr, "", 1, lineage);
+        }
         resolveAll();
         checkAll();
     }
@@ -274,11 +334,29 @@ private:
         Place place;
     };
 
-    // A component as built, with the file and object it was written in, for its checks.
+    // A component as built, with the files that wrote it and its fields, for its checks.
     struct Built {
         Behaviour* behaviour;
-        Place place;
+        std::string objectPath;
+        int from;
+        json keyFrom;
     };
+
+    Place placeOf(int source, const std::string& objectPath, const std::string& field) const
+    {
+        const Source& s = sources_[static_cast<size_t>(source)];
+        return {s.file, objectPath, field, s.askedBy};
+    }
+
+    static int sourceOf(const json& desc) { return desc[kFrom].get<int>(); }
+
+    // Where `key` of a marked object or component was written.
+    Place placeOfKey(const json& desc, const std::string& objectPath, const std::string& key) const
+    {
+        const json& keyFrom = desc[kKeyFrom];
+        const auto it = keyFrom.find(key);
+        return placeOf(it != keyFrom.end() ? it->get<int>() : sourceOf(desc), objectPath, key);
+    }
 
     std::string templatePath(const std::string& name, const Place& at) const
     {
@@ -287,78 +365,129 @@ private:
         return engine_.settings().scenesDir + "/templates/" + name + ".json";
     }
 
-    // The object description with its template (and theirs) merged under it.
-    json expand(const json& desc, const std::string& file, const std::string& path, int depth)
-    {
-        const Place at {file, path, ""};
-        if (!desc.is_object())
-            at.fail("expected an object, got " + describe(desc));
-        if (!desc.contains("template"))
-            return desc;
-        if (depth > 16)
-            at.fail("templates nest too deeply (a template that includes itself?)");
-        const std::string name = asString(desc["template"], Place {file, path, "template"});
-        const std::string tfile = templatePath(name, Place {file, path, "template"});
-        json base = expand(readJson(tfile, Place {tfile, "", ""}), tfile, "/", depth + 1);
-        if (!base.contains("$from"))
-            base["$from"] = tfile;
-        markOrigin(base, tfile);
-        json own = desc;
-        markOrigin(own, file);
-        mergeInto(base, own);
-        return base;
-    }
-
-    // Object keys and components remember the file they were written in, so a fault in one
-    // names that file even when it sits on an object copied from a template. The first mark
-    // stands: a child brought in by a template keeps the template's file.
-    static void markOrigin(json& desc, const std::string& file)
+    // An object description as one file wrote it, checked for its shape and marked with
+    // `source`, its children with it. `name` stands for the object's own in paths (a template
+    // takes the name of the object that asked for it).
+    void markOrigin(json& desc, int source, const std::string& parentPath, std::string name)
     {
         if (!desc.is_object())
-            return;
-        json& keyFrom = desc["$keyFrom"];
-        if (!keyFrom.is_object())
-            keyFrom = json::object();
-        for (const auto& [key, value] : desc.items())
-            if (key[0] != '$' && key != "components" && key != "children" && key != "template"
-                && !keyFrom.contains(key))
-                keyFrom[key] = file;
-        if (desc.contains("components") && desc["components"].is_array())
-            for (json& c : desc["components"])
-                if (c.is_object() && !c.contains("$from"))
-                    c["$from"] = file;
-        if (desc.contains("children") && desc["children"].is_array())
-            for (json& child : desc["children"])
-                markOrigin(child, file);
-    }
-
-    void buildObject(const json& desc, SceneObject* parent, const std::string& parentPath)
-    {
-        const std::string file = desc.value("$from", file_);
-        const std::string nameHere = desc.contains("name") && desc["name"].is_string()
-            ? desc["name"].get<std::string>()
-            : "";
-        const std::string path = parentPath + "/" + nameHere;
-        const Place at {file, path, ""};
-        if (nameHere.empty())
-            Place {file, path, "name"}.fail("every object needs a non-empty \"name\"");
-        SceneObject& object = scene_.createObject(nameHere, parent);
-        const json& keyFrom = desc.contains("$keyFrom") ? desc["$keyFrom"] : json::object();
-        for (const auto& [key, value] : desc.items())
-            applyObjectKey(object, key, value, Place {keyFrom.value(key, file), path, key});
+            placeOf(source, parentPath, "").fail("expected an object, got " + describe(desc));
+        if (name.empty())
+            name = nameOf(desc);
+        const std::string path = parentPath + "/" + name;
+        json keyFrom = json::object();
+        for (const auto& [key, value] : desc.items()) {
+            if (!key.empty() && key[0] == '$')
+                placeOf(source, path, key).fail("unknown key");
+            keyFrom[key] = source;
+        }
+        if (desc.contains("template") && !desc["template"].is_string())
+            placeOf(source, path, "template")
+                .fail("expected a template name, got " + describe(desc["template"]));
+        if (desc.contains("components"))
+            markComponents(desc["components"], source, path);
         if (desc.contains("children")) {
-            if (!desc["children"].is_array())
-                Place {file, path, "children"}.fail("expected a list of objects");
-            for (const json& c : desc["children"])
-                buildObject(expand(c, file, path, 0), &object, path);
+            json& children = desc["children"];
+            if (!children.is_array())
+                placeOf(source, path, "children").fail("expected a list of objects");
+            for (json& child : children)
+                markOrigin(child, source, path, "");
+        }
+        desc[kFrom] = source;
+        desc[kKeyFrom] = std::move(keyFrom);
+    }
+
+    void markComponents(json& components, int source, const std::string& path)
+    {
+        if (!components.is_array())
+            placeOf(source, path, "components").fail("expected a list of components");
+        for (json& c : components) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                placeOf(source, path, "type").fail("a component needs a \"type\" string");
+            json keyFrom = json::object();
+            for (const auto& [key, value] : c.items()) {
+                if (!key.empty() && key[0] == '$')
+                    placeOf(source, path + " [" + c["type"].get<std::string>() + "]", key)
+                        .fail("unknown field of " + c["type"].get<std::string>());
+                keyFrom[key] = source;
+            }
+            c[kFrom] = source;
+            c[kKeyFrom] = std::move(keyFrom);
         }
     }
 
-    void applyObjectKey(
-        SceneObject& object, const std::string& key, const json& value, const Place& at)
+    // The marked description with its template (and theirs) merged under it; the templates
+    // opened are added to `lineage`. `name` is the object's name as far as it is known.
+    json expand(json desc, const std::string& parentPath, std::string name, Lineage& lineage)
+    {
+        if (!desc.contains("template"))
+            return desc;
+        if (name.empty())
+            name = nameOf(desc);
+        const Place at = placeOf(sourceOf(desc), parentPath + "/" + name, "template");
+        const std::string templateName = desc["template"].get<std::string>();
+        refuseCycle(lineage, templateName, at);
+        const std::string tfile = templatePath(templateName, at);
+        lineage.push_back(templateName);
+        const Place asker {at.file, at.objectPath, "", at.askedBy};
+        const int source = addSource(tfile, asker.asking(templateName));
+        json base = readJson(tfile, placeOf(source, "", ""));
+        markOrigin(base, source, parentPath, name);
+        base = expand(std::move(base), parentPath, name, lineage);
+        mergeInto(base, desc);
+        return base;
+    }
+
+    static void refuseCycle(const Lineage& lineage, const std::string& name, const Place& at)
+    {
+        const auto first = std::find(lineage.begin(), lineage.end(), name);
+        if (first != lineage.end()) {
+            std::string chain;
+            for (auto it = first; it != lineage.end(); ++it)
+                chain += *it + " -> ";
+            at.fail("templates include each other: " + chain + name);
+        }
+        if (lineage.size() >= kMaxTemplateDepth)
+            at.fail("templates nest more than " + std::to_string(kMaxTemplateDepth) + " deep");
+    }
+
+    int addSource(const std::string& file, std::string askedBy)
+    {
+        sources_.push_back({file, std::move(askedBy)});
+        return static_cast<int>(sources_.size() - 1);
+    }
+
+    // `depth` counts the object itself: a root object is 1 deep.
+    void buildObject(const json& desc, SceneObject* parent, const std::string& parentPath,
+        int depth, const Lineage& lineage)
+    {
+        const std::string nameHere = nameOf(desc);
+        const std::string path = parentPath + "/" + nameHere;
+        if (nameHere.empty())
+            placeOfKey(desc, path, "name").fail("every object needs a non-empty \"name\"");
+        if (depth > kMaxObjectDepth)
+            placeOf(sourceOf(desc), path, "")
+                .fail("objects nest more than " + std::to_string(kMaxObjectDepth) + " deep");
+        if (++objectCount_ > kMaxObjects)
+            placeOf(sourceOf(desc), path, "")
+                .fail("more than " + std::to_string(kMaxObjects) + " objects");
+        SceneObject& object = scene_.createObject(nameHere, parent);
+        for (const auto& [key, value] : desc.items())
+            applyObjectKey(object, desc, key, value, path);
+        if (desc.contains("children"))
+            for (const json& c : desc["children"]) {
+                Lineage childLineage = lineage;
+                const json child = expand(c, path, "", childLineage);
+                buildObject(child, &object, path, depth + 1, childLineage);
+            }
+    }
+
+    void applyObjectKey(SceneObject& object, const json& desc, const std::string& key,
+        const json& value, const std::string& path)
     {
         if (key == "name" || key == "children" || key[0] == '$')
             return;
+        const Place at = placeOfKey(desc, path, key);
         if (key == "tag")
             object.setTag(asString(value, at));
         else if (key == "active") {
@@ -373,32 +502,25 @@ private:
             object.setLocalScale(
                 value.is_number() ? glm::vec3(asFloat(value, at)) : asVec<3>(value, at));
         else if (key == "components") {
-            if (!value.is_array())
-                at.fail("expected a list of components");
             for (const json& c : value)
-                addComponent(object, c, Place {at.file, at.objectPath, ""});
+                addComponent(object, c, path);
         } else
             at.fail("unknown key");
     }
 
-    void addComponent(SceneObject& object, const json& desc, const Place& objectPlace)
+    void addComponent(SceneObject& object, const json& desc, const std::string& objectPath)
     {
-        if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
-            Place {objectPlace.file, objectPlace.objectPath, "type"}.fail(
-                "a component needs a \"type\" string");
         const std::string type = desc["type"].get<std::string>();
         const BehaviourClass* cls = engine_.registry().find(type);
         if (!cls)
-            Place {objectPlace.file, objectPlace.objectPath, "type"}.fail(
-                "unknown component \"" + type + "\"");
+            placeOfKey(desc, objectPath, "type").fail("unknown component \"" + type + "\"");
         Behaviour& b = object.addBehaviour(*cls);
-        const std::string where = objectPlace.objectPath + " [" + type + "]";
-        const std::string file = desc.value("$from", objectPlace.file);
-        built_.push_back({&b, Place {file, where, ""}});
+        const std::string where = objectPath + " [" + type + "]";
+        built_.push_back({&b, where, sourceOf(desc), desc[kKeyFrom]});
         for (const auto& [key, value] : desc.items()) {
-            const Place at {file, where, key};
-            if (key == "type" || key == "$from")
+            if (key == "type" || key[0] == '$')
                 continue;
+            const Place at = placeOfKey(desc, where, key);
             if (key == "enabled") {
                 if (!value.is_boolean())
                     at.fail("expected true or false, got " + describe(value));
@@ -418,13 +540,18 @@ private:
     // ---- checks ----
 
     // Once every reference is resolved, templates for copies included: the classes' own
-    // conditions on their fields, before anything starts.
+    // conditions on their fields, before anything starts. A fault names the file that wrote the
+    // field, or the component when no file did.
     void checkAll() const
     {
         for (const Built& built : built_)
             for (const BehaviourClass::Check& check : built.behaviour->behaviourClass().checks())
-                if (std::string fault = check.fault(*built.behaviour); !fault.empty())
-                    Place {built.place.file, built.place.objectPath, check.field}.fail(fault);
+                if (std::string fault = check.fault(*built.behaviour); !fault.empty()) {
+                    const auto it = built.keyFrom.find(check.field);
+                    placeOf(it != built.keyFrom.end() ? it->get<int>() : built.from,
+                        built.objectPath, check.field)
+                        .fail(fault);
+                }
     }
 
     // ---- references ----
@@ -551,19 +678,24 @@ private:
         if (SceneObject* made = scene_.findTemplate(name))
             return made;
         const std::string tfile = templatePath(name, at);
-        json desc = expand(readJson(tfile, Place {tfile, "", ""}), tfile, "/", 0);
-        if (!desc.contains("$from"))
-            desc["$from"] = tfile;
+        const int source = addSource(tfile, at.asking(name));
+        json desc = readJson(tfile, placeOf(source, "", ""));
+        markOrigin(desc, source, "template:", name);
+        Lineage lineage {name};
+        desc = expand(std::move(desc), "template:", name, lineage);
         desc["name"] = name;
-        buildObject(desc, &scene_.templateHolder(), "template:");
+        buildObject(desc, &scene_.templateHolder(), "template:", 1, lineage);
         return scene_.findTemplate(name);
     }
 
     Engine& engine_;
     Scene& scene_;
     std::string file_;
+    // Index 0 is the loaded file; then every template file as it is opened.
+    std::vector<Source> sources_;
     std::vector<Pending> pending_;
     std::vector<Built> built_;
+    int objectCount_ = 0;
 };
 
 } // namespace
@@ -571,9 +703,12 @@ private:
 std::unique_ptr<Scene> SceneLoader::load(const std::string& path, int index, std::string& error)
 {
     try {
-        return loadText(readText(path, Place {path, "", ""}), path, index, error);
+        std::string text, problem;
+        if (!SceneText::read(path, text, problem))
+            Place {path, "", "", ""}.fail(problem);
+        return loadText(text, path, index, error);
     } catch (const LoadError& e) {
-        error = e.message;
+        error = printableText(e.message);
     }
     return nullptr;
 }
@@ -582,18 +717,21 @@ std::unique_ptr<Scene> SceneLoader::loadText(
     const std::string& text, const std::string& label, int index, std::string& error)
 {
     try {
-        const json doc = parseJson(text, Place {label, "", ""});
-        std::string name = doc.is_object() && doc.contains("name") && doc["name"].is_string()
-            ? doc["name"].get<std::string>()
-            : label;
-        auto scene = std::make_unique<Scene>(engine_, std::move(name), index);
-        Builder(engine_, *scene, label).buildScene(doc);
+        json doc;
+        if (std::string problem; !SceneText::parse(text, doc, problem))
+            Place {label, "", "", ""}.fail(problem);
+        std::string name = doc.is_object() ? nameOf(doc) : std::string();
+        auto scene
+            = std::make_unique<Scene>(engine_, name.empty() ? label : std::move(name), index);
+        Builder(engine_, *scene, label).buildScene(std::move(doc));
         return scene;
     } catch (const LoadError& e) {
-        error = e.message;
-    } catch (const std::exception& e) {
+        error = printableText(e.message);
+    } catch (const std::bad_alloc&) {
+        error = printableText(label) + ": too large to load";
+    } catch (const std::exception&) {
         // A fault in the loader itself, not in the file: still refuse cleanly.
-        error = label + ": " + e.what();
+        error = printableText(label) + ": cannot be loaded (a fault of the loader)";
     }
     return nullptr;
 }

@@ -29,8 +29,16 @@ class Scene;
 // { "target": <reference>, "call": "Class.operation", "args": ["..."] }.
 //
 // A file is taken whole or refused whole: the first fault (syntax, unknown key, component or
-// field, wrong type, dangling reference, failed check) refuses it with one message naming the
-// file, the object path and the field.
+// field, wrong type, dangling reference, failed check) refuses it with one message, on one
+// line, naming the file that wrote the value at fault, the object path and the field; for a
+// template also who asked for it, file and object, up to the loaded file. Control characters
+// that a file or its name holds are written as escapes ("\n", "\x1b").
+//
+// Bounds, far above what a scene needs, keep a careless or hostile file from taking the memory
+// or the stack: only regular files are read (a device or a FIFO is refused without waiting), up
+// to a few MiB; values nest a bounded number of levels, objects too; a template that includes
+// itself, through "template" keys or through children, is refused with the chain
+// ("a -> b -> a"), and so is a line of descent through too many templates.
 //
 // Checks are the conditions a behaviour class declares on its fields (ClassBuilder: a list's
 // least length, a bound on a number, a reference that must be set). They run once the whole

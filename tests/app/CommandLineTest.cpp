@@ -36,8 +36,8 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(c->seed, 42u);
     EXPECT_EQ(c->dataDir, "/tmp/x");
     EXPECT_EQ(c->scenesDir, "s");
-    c = parse(
-        {"--scene", "2", "--screenshot", "out.png", "--stats", "--size", "800x480", "--fullscreen"},
+    c = parse({"--scene", "2", "--screenshot", "out.png", "--frames", "3", "--stats", "--size",
+                  "800x480", "--fullscreen"},
         error);
     ASSERT_TRUE(c) << error;
     EXPECT_EQ(c->screenshot, "out.png");
@@ -78,7 +78,10 @@ TEST(CommandLine, EachOptionSetsItsOwnFieldOnly)
         {{"--autoplay", "win"}, [](CommandLine& c) { c.autoplay = "win"; }},
         {{"--autoplay", "miss"}, [](CommandLine& c) { c.autoplay = "miss"; }},
         {{"--autoplay", "idle"}, [](CommandLine& c) { c.autoplay = "idle"; }},
-        {{"--screenshot", "a.png"}, [](CommandLine& c) { c.screenshot = "a.png"; }},
+        {{"--screenshot", "a.png", "--frames", "0"},
+            [](CommandLine& c) { c.screenshot = "a.png", c.frames = 0; }},
+        {{"--screenshot", "a.png", "--seconds", "2"},
+            [](CommandLine& c) { c.screenshot = "a.png", c.seconds = 2; }},
         {{"--stats"}, [](CommandLine& c) { c.stats = true; }},
         {{"--stats", "--headless"}, [](CommandLine& c) { c.stats = c.headless = true; }},
         {{"--size", "64x16384"}, [](CommandLine& c) { c.width = 64, c.height = 16384; }},
@@ -152,6 +155,8 @@ TEST(CommandLine, RefusesBadArgumentsWithTheReason)
         {{"--frames", "1", "--frames", "2"}, "choose one of --seconds and --frames"},
         {{"--headless", "--screenshot", "a.png"},
             "--screenshot needs the window (drop --headless)"},
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames or --seconds"},
+        {{"--screenshot", "a.png", "--stage", "1"}, "--screenshot needs --frames or --seconds"},
         // The first fault met is the one reported.
         {{"--scene", "x", "--fly"}, "--scene: \"x\" is not a valid number"},
         {{"--scene", "1", "--stage", "2", "--seconds", "1", "--frames", "2"},
@@ -161,6 +166,21 @@ TEST(CommandLine, RefusesBadArgumentsWithTheReason)
         {"--scene", "--stage", "--scene-file", "--seconds", "--frames", "--seed", "--data-dir",
             "--scenes-dir", "--autoplay", "--screenshot", "--size", "--render-scale"})
         cases.push_back({{"--headless", name}, std::string(name) + " needs a value"});
+    // An empty name would stand for the default without a word.
+    for (const char* name :
+        {"--scene-file", "--data-dir", "--scenes-dir", "--screenshot", "--autoplay"})
+        cases.push_back({{name, ""}, std::string(name) + " needs a value that is not empty"});
+    // Every number is read the one strict way: whole, decimal, no sign '+', no spaces.
+    static const std::string kMalformed[] = {" 1", "1 ", "0x10", "+1", "1,5", "0b1", "\t2"};
+    for (const char* name :
+        {"--scene", "--stage", "--seconds", "--frames", "--seed", "--render-scale"})
+        for (const std::string& text : kMalformed) {
+            std::string reason(name);
+            reason.append(": \"").append(text).append("\" is not a valid number");
+            cases.push_back({{name, text.c_str()}, reason});
+        }
+    cases.push_back({{"--size", " 800x600"}, "--size: \" 800x600\" is not a size like 1280x720"});
+    cases.push_back({{"--size", "0x10x600"}, "--size: \"0x10x600\" is not a size like 1280x720"});
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(parse(c.args, error)) << c.args[0];
@@ -443,6 +463,81 @@ TEST(Headless, ShippedScenesPassTheCheck)
     ProcessResult check = runGame("--check-scenes");
     EXPECT_EQ(check.exitCode, 0) << check.out;
     EXPECT_NE(check.out.find(" 0 failed"), std::string::npos) << check.out;
+}
+
+// A folder of scene files of this test process for the check, gone with it.
+struct CheckFolder {
+    std::string dir = storeDir("check");
+    CheckFolder() { std::filesystem::create_directories(dir + "/templates"); }
+    ~CheckFolder() { std::filesystem::remove_all(dir); }
+    void write(const std::string& file, const std::string& text) const
+    {
+        std::ofstream(dir + "/" + file) << text;
+    }
+};
+
+// Every file gets its line, the bad ones with the file checked and the file at fault; one that
+// once brought the whole check down (a template that holds itself) is one more FAIL line.
+TEST(Headless, TheCheckReportsEveryFileAndFailsOnAnyBadOne)
+{
+    const CheckFolder folder;
+    folder.write("a_good.json", R"({"name": "Good", "objects": [{"name": "A"}]})");
+    folder.write("b_broken.json", R"({"name": "Broken", "objects": [{"name": "A", "colour": 1}]})");
+    folder.write("c_loopy.json", R"({"objects": [{"template": "loopy", "name": "L"}]})");
+    folder.write("templates/loopy.json",
+        R"({"name": "Loopy", "children": [{"name": "Inner", "template": "loopy"}]})");
+    folder.write("templates/plain.json", R"({"name": "Plain"})");
+    const std::string& d = folder.dir;
+    const ProcessResult run = runGame("--check-scenes --scenes-dir " + d);
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    const std::string cycle = d
+        + "/templates/loopy.json: /L/Inner: template: templates include each other: loopy -> loopy";
+    EXPECT_EQ(run.out,
+        "ok   " + d + "/a_good.json\n" + "FAIL " + d + "/b_broken.json: " + d
+            + "/b_broken.json: /A: colour: unknown key\n" + "FAIL " + d + "/c_loopy.json: " + cycle
+            + " (template \"loopy\" asked for by " + d + "/c_loopy.json: /L)\n" + "FAIL " + d
+            + "/templates/loopy.json: " + d
+            + "/templates/loopy.json: /Loopy/Inner: template: templates include each other: loopy "
+              "-> loopy (template \"loopy\" asked for by --check-scenes: /)\n"
+            + "ok   " + d + "/templates/plain.json\n" + "3 scene(s), 2 template(s), 3 failed\n");
+}
+
+// One table of command lines and how they end: refused ones with exit 2 and the reason on the
+// first line, a check with nothing to check with exit 1.
+TEST(Headless, CommandLinesEndWithTheirExitAndReason)
+{
+    const CheckFolder empty;
+    const std::string notAFolder = storeDir("not-a-folder");
+    std::ofstream(notAFolder) << "{}";
+    const std::string missing = storeDir("missing-folder");
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {"--headless --seconds ' 1'", 2, "longshot: --seconds: \" 1\" is not a valid number"},
+        {"--headless --seconds 0x10", 2, "longshot: --seconds: \"0x10\" is not a valid number"},
+        {"--headless --frames ' 1'", 2, "longshot: --frames: \" 1\" is not a valid number"},
+        {"--headless --scene-file ''", 2, "longshot: --scene-file needs a value that is not empty"},
+        {"--screenshot /tmp/x.png", 2, "longshot: --screenshot needs --frames or --seconds"},
+        {"--headless --scene-file /dev/zero", 1, "longshot: /dev/zero: not a regular file"},
+        {"--check-scenes --scenes-dir " + missing, 1,
+            "longshot: --check-scenes: " + missing + " is not a folder"},
+        {"--check-scenes --scenes-dir " + notAFolder, 1,
+            "longshot: --check-scenes: " + notAFolder + " is not a folder"},
+        {"--check-scenes --scenes-dir " + empty.dir, 1,
+            "longshot: --check-scenes: no scene files (*.json) in " + empty.dir},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string dir = storeDir("exits");
+        const ProcessResult run = runGame(c.args + " --data-dir " + dir);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_EQ(firstLine(run.out), c.firstLine) << run.out;
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::remove(notAFolder);
 }
 
 } // namespace

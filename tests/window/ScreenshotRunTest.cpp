@@ -77,4 +77,40 @@ TEST(ScreenshotRun, TheStreetIsDrawnAndSavedWithItsFigures)
     }
 }
 
+// A picture that cannot be written is the run's failure, said once: a full disk shows only when
+// the file is closed, a missing folder when it is opened.
+TEST(ScreenshotRun, APictureThatCannotBeWrittenFailsTheRun)
+{
+    struct Case {
+        const char* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/dev/full", "cannot write /dev/full: No space left on device"},
+        {"/nonexistent-folder/x.png",
+            "cannot write /nonexistent-folder/x.png: No such file or directory"},
+    };
+    const std::string dir
+        = ::testing::TempDir() + "longshot-shot-fail-" + std::to_string(::getpid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::filesystem::remove_all(dir);
+        const std::string command = std::string(LONGSHOT_BINARY) + " --scene-file "
+            + LONGSHOT_SCENES_DIR + "/street.json --frames 2 --size 320x240 --screenshot " + c.path
+            + " --data-dir " + dir + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        std::array<char, 512> buffer {};
+        while (fgets(buffer.data(), buffer.size(), pipe))
+            out += buffer.data();
+        const int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+        EXPECT_NE(out.find(std::string("longshot: screenshot not written: ") + c.reason + "\n"),
+            std::string::npos)
+            << out;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

@@ -20,8 +20,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -726,6 +728,24 @@ void GlRenderer::resetState()
     glBindVertexArray(0);
 }
 
+// The whole of `bytes` in `path`, or false with the system's reason: a write or the close may
+// fail (a full disk shows only when the buffered bytes go out).
+bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed)
+        return true;
+    error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
+    return false;
+}
+
 bool GlRenderer::screenshot(const std::string& path, std::string& error)
 {
     if (lastSize_.x <= 0 || lastSize_.y <= 0) {
@@ -742,12 +762,19 @@ bool GlRenderer::screenshot(const std::string& path, std::string& error)
     std::vector<unsigned char> flipped(pixels.size());
     for (size_t row = 0; row < h; ++row)
         std::memcpy(&flipped[row * w * 3], &pixels[(h - 1 - row) * w * 3], w * 3);
-    if (!stbi_write_png(
-            path.c_str(), lastSize_.x, lastSize_.y, 3, flipped.data(), lastSize_.x * 3)) {
-        error = "cannot write " + path;
+    // Encoded in memory and written here: stb's own file writer does not tell a full disk.
+    std::vector<unsigned char> png;
+    const auto append = [](void* out, void* data, int size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        static_cast<std::vector<unsigned char>*>(out)->insert(
+            static_cast<std::vector<unsigned char>*>(out)->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(
+            append, &png, lastSize_.x, lastSize_.y, 3, flipped.data(), lastSize_.x * 3)) {
+        error = "cannot encode the picture";
         return false;
     }
-    return true;
+    return writeFile(path, png, error);
 }
 
 } // namespace

@@ -138,6 +138,12 @@ TEST(SceneChecks, TemplatesArePassedWithTheSceneOverridesAndCopiesAsTheyAre)
         {R"({"objects": [{"name": "Mark"}, {"template": "checked", "name": "A",
             "components": [{"type": "Checked", "target": "/Mark", "delay": 0}]}]})",
             "test.json: /A [Checked]: delay: must be above 0"},
+        // Set by the template, wrongly, in a component the scene adds a field to: the template
+        // is named, and who asked for it.
+        {R"({"objects": [{"name": "Mark"}, {"template": "badly_checked", "name": "A",
+            "components": [{"type": "Checked", "target": "/Mark"}]}]})",
+            "templates/badly_checked.json: /A [Checked]: delay: must be above 0, is 0 (template "
+            "\"badly_checked\" asked for by test.json: /A)"},
         // Kept for copies during play, as the template has it.
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "template:checked"}]}]})",
             "templates/checked.json: template:/checked [Checked]: target: must be set"},

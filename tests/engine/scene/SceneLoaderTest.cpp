@@ -2,7 +2,12 @@
 
 #include "engine/ui/UiButton.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,10 +169,11 @@ TEST(SceneLoader, ABadFileIsRefusedWholeWithWhereAndWhat)
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "call": {"target": ".", "call": "Probe.fly"}}]}]})",
             "test.json: /A [Probe]: call: Probe has no operation \"fly\""},
         {R"({"objects": [{"template": "../../etc/passwd", "name": "A"}]})",
-            "test.json: /: template: template name \"../../etc/passwd\" must be letters"},
+            "test.json: /A: template: template name \"../../etc/passwd\" must be letters"},
         {R"({"objects": [{"template": "missing", "name": "A"}]})",
             "templates/missing.json: cannot open the file"},
-        {R"({"objects": [{"template": "loop"}]})", "templates nest too deeply"},
+        {R"({"objects": [{"template": "loop"}]})",
+            "templates/loop.json: /Loop: template: templates include each other: loop -> loop"},
         // A fault the scene wrote over a template names the scene, not the template.
         {R"({"objects": [{"template": "figure", "name": "A", "components": [{"type": "Probe", "count": "x"}]}]})",
             "test.json: /A [Probe]: count: expected an integer"},
@@ -233,6 +239,253 @@ TEST(SceneLoader, SceneIndexesNameTheirFiles)
     EXPECT_EQ(w.scene().name(), "test");
     ASSERT_FALSE(w.log.lines().empty());
     EXPECT_EQ(w.log.lines().back().rfind("scene 3 not loaded: ", 0), 0u);
+}
+
+// A folder of templates of this test process, written for one case and gone with it.
+class TemplateFolder {
+public:
+    explicit TemplateFolder(const std::map<std::string, std::string>& templates)
+        : dir_(::testing::TempDir() + "longshot-templates-" + std::to_string(::getpid()))
+    {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ + "/templates");
+        for (const auto& [name, text] : templates)
+            std::ofstream(dir_ + "/templates/" + name + ".json") << text;
+    }
+    ~TemplateFolder() { std::filesystem::remove_all(dir_); }
+
+    const std::string& dir() const { return dir_; }
+    // `text` with every "DIR" in it standing for the folder.
+    std::string expand(std::string text) const
+    {
+        for (size_t at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at))
+            text.replace(at, 3, dir_);
+        return text;
+    }
+
+private:
+    std::string dir_;
+};
+
+// `levels` children inside each other, each named "c", the innermost with `innermost` keys.
+std::string nestedChildren(int levels, const std::string& innermost)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += R"({"name": "c", "children": [)";
+    text += "{" + innermost + "}";
+    for (int i = 0; i < levels; ++i)
+        text += "]}";
+    return text;
+}
+
+std::string repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// The whole message: the file that holds the fault, the object and field, the fault in the
+// game's words, and for a template who asked for it, on one line.
+TEST(SceneLoader, ARefusalNamesTheFileAtFaultAndWhoAskedForIt)
+{
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> templates;
+        std::string scene;
+        std::string message;
+    };
+    const std::string probeNumbersTooDeep = R"({"name": "D", "components": [{"type": "Probe",
+        "numbers": )"
+        + repeated("[", 100) + repeated("]", 100) + "}]}";
+    std::map<std::string, std::string> templateChain;
+    // Appended rather than "literal" + text: GCC 12 warns falsely of overlapping copies there.
+    for (int i = 0; i < 17; ++i)
+        templateChain[std::string(1, 't').append(std::to_string(i))]
+            = std::string(R"({"template": "t)").append(std::to_string(i + 1)).append("\"}");
+    // Each template of the chain asked for by the one before it, the first by the scene.
+    std::string templateAskers;
+    for (int i = 15; i > 0; --i)
+        templateAskers.append("template \"t")
+            .append(std::to_string(i))
+            .append("\" asked for by DIR/templates/t")
+            .append(std::to_string(i - 1))
+            .append(".json: /T; ");
+    templateAskers += "template \"t0\" asked for by test.json: /T";
+    const Case cases[] = {
+        {"a template that names itself", {{"van", R"({"name": "Van", "template": "van"})"}},
+            R"({"objects": [{"template": "van", "name": "V"}]})",
+            "DIR/templates/van.json: /V: template: templates include each other: van -> van "
+            "(template \"van\" asked for by test.json: /V)"},
+        {"two templates that name each other",
+            {{"a", R"({"template": "b"})"}, {"b", R"({"template": "a"})"}},
+            R"({"objects": [{"template": "a", "name": "X"}]})",
+            "DIR/templates/b.json: /X: template: templates include each other: a -> b -> a "
+            "(template \"b\" asked for by DIR/templates/a.json: /X; template \"a\" asked for by "
+            "test.json: /X)"},
+        {"a template that holds itself as a child",
+            {{"loopy",
+                R"({"name": "Loopy", "children": [{"name": "Inner", "template": "loopy"}]})"}},
+            R"({"objects": [{"template": "loopy", "name": "L"}]})",
+            "DIR/templates/loopy.json: /L/Inner: template: templates include each other: loopy -> "
+            "loopy (template \"loopy\" asked for by test.json: /L)"},
+        {"two templates that hold each other as children",
+            {{"outer", R"({"name": "Outer", "children": [{"name": "Mid", "template": "inner"}]})"},
+                {"inner",
+                    R"({"name": "In", "children": [{"name": "Back", "template": "outer"}]})"}},
+            R"({"objects": [{"template": "outer", "name": "O"}]})",
+            "DIR/templates/inner.json: /O/Mid/Back: template: templates include each other: outer "
+            "-> inner -> outer (template \"inner\" asked for by DIR/templates/outer.json: /O/Mid; "
+            "template \"outer\" asked for by test.json: /O)"},
+        {"a template kept for copies that holds itself",
+            {{"again", R"({"name": "D", "children": [{"name": "Again", "template": "again"}]})"}},
+            R"({"objects": [{"name": "M", "components": [{"type": "Probe", "target": "template:again"}]}]})",
+            "DIR/templates/again.json: template:/again/Again: template: templates include each "
+            "other: again -> again (template \"again\" asked for by test.json: /M [Probe]: "
+            "target)"},
+        {"seventeen templates over each other", templateChain,
+            R"({"objects": [{"template": "t0", "name": "T"}]})",
+            "DIR/templates/t15.json: /T: template: templates nest more than 16 deep ("
+                + templateAskers + ")"},
+        {"a missing template", {}, R"({"objects": [{"template": "missing", "name": "A"}]})",
+            "DIR/templates/missing.json: cannot open the file (template \"missing\" asked for by "
+            "test.json: /A)"},
+        {"a missing template asked for by a template",
+            {{"hatted",
+                R"({"name": "Hatted", "children": [{"name": "Hat", "template": "nohat"}]})"}},
+            R"({"objects": [{"template": "hatted", "name": "H"}]})",
+            "DIR/templates/nohat.json: cannot open the file (template \"nohat\" asked for by "
+            "DIR/templates/hatted.json: /H/Hat; template \"hatted\" asked for by test.json: /H)"},
+        {"a syntax error in a template", {{"broken", R"({"name": "B",,})"}},
+            R"({"objects": [{"template": "broken", "name": "A"}]})",
+            "DIR/templates/broken.json: syntax error at line 1, column 14 near '\"B\",,' (template "
+            "\"broken\" asked for by test.json: /A)"},
+        {"a template's fault in a component the scene adds a field to",
+            {{"fig", R"({"name": "Fig", "components": [{"type": "Probe", "count": "x"}]})"}},
+            R"({"objects": [{"template": "fig", "name": "A", "components": [{"type": "Probe", "label": "mine"}]}]})",
+            "DIR/templates/fig.json: /A [Probe]: count: expected an integer, got \"x\" (template "
+            "\"fig\" asked for by test.json: /A)"},
+        {"a template's fault in a child the scene adds a key to",
+            {{"kid", R"({"name": "K", "children": [{"name": "Head", "tag": 7}]})"}},
+            R"({"objects": [{"template": "kid", "name": "A", "children": [{"name": "Head", "position": [0, 1, 0]}]}]})",
+            "DIR/templates/kid.json: /A/Head: tag: expected a string, got 7 (template \"kid\" "
+            "asked for by test.json: /A)"},
+        {"a template's child without a name",
+            {{"noname", R"({"name": "N", "children": [{"tag": "x"}]})"}},
+            R"({"objects": [{"template": "noname", "name": "A"}]})",
+            "DIR/templates/noname.json: /A/: name: every object needs a non-empty \"name\" "
+            "(template \"noname\" asked for by test.json: /A)"},
+        {"the scene's fault over a template's component",
+            {{"fig", R"({"name": "Fig", "components": [{"type": "Probe", "count": 1}]})"}},
+            R"({"objects": [{"template": "fig", "name": "A", "components": [{"type": "Probe", "count": "x"}]}]})",
+            "test.json: /A [Probe]: count: expected an integer, got \"x\""},
+        {"the scene's children that are no list, over a template's",
+            {{"kid", R"({"name": "K", "children": [{"name": "Head"}]})"}},
+            R"({"objects": [{"template": "kid", "name": "A", "children": 5}]})",
+            "test.json: /A: children: expected a list of objects"},
+        {"the scene's components that are no list, over a template's",
+            {{"fig", R"({"name": "Fig", "components": [{"type": "Probe"}]})"}},
+            R"({"objects": [{"template": "fig", "name": "A", "components": {}}]})",
+            "test.json: /A: components: expected a list of components"},
+        {"the scene's component type that is no text, over a template's",
+            {{"fig", R"({"name": "Fig", "components": [{"type": "Probe"}]})"}},
+            R"({"objects": [{"template": "fig", "name": "A", "components": [{"type": 5}]}]})",
+            "test.json: /A: type: a component needs a \"type\" string"},
+        {"the scene's child name that is no text, over a template's",
+            {{"kid", R"({"name": "K", "children": [{"name": "Head"}]})"}},
+            R"({"objects": [{"template": "kid", "name": "A", "children": [{"name": 5}]}]})",
+            "test.json: /A/: name: every object needs a non-empty \"name\""},
+        {"a template name that is no text", {},
+            R"({"objects": [{"template": ["x"], "name": "A"}]})",
+            "test.json: /A: template: expected a template name, got [\"x\"]"},
+        {"a key of the loader's own", {}, R"({"objects": [{"name": "A", "$from": 5}]})",
+            "test.json: /A: $from: unknown key"},
+        {"a field of the loader's own", {},
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "$keyFrom": 1}]}]})",
+            "test.json: /A [Probe]: $keyFrom: unknown field of Probe"},
+        {"values nested 100,000 deep", {}, repeated("[", 100000),
+            "test.json: values nest more than 64 deep at line 1"},
+        {"objects nested 100,000 deep", {},
+            R"({"objects": [)" + nestedChildren(100000, R"("name": "c")") + "]}",
+            "test.json: values nest more than 64 deep at line 1"},
+        // Brackets in texts and comments are no values; the line is the one the 65th opens on.
+        {"values nested too deep past brackets that are none", {},
+            "// [[[[\n/* {{{{\n */ {\"objects\": [\"[[[[\\\"[[\",\n" + repeated("[", 62) + "\n["
+                + repeated("]", 63) + "]}",
+            "test.json: values nest more than 64 deep at line 5"},
+        {"values nested too deep in a template", {{"deepval", probeNumbersTooDeep}},
+            R"({"objects": [{"template": "deepval", "name": "A"}]})",
+            "DIR/templates/deepval.json: values nest more than 64 deep at line 2 (template "
+            "\"deepval\" asked "
+            "for by test.json: /A)"},
+        {"objects nested too deep through templates",
+            {{"tower",
+                 R"({"name": "T", "children": [)"
+                     + nestedChildren(20, R"("name": "c", "template": "top")") + "]}"},
+                {"top",
+                    R"({"name": "Top", "children": [)" + nestedChildren(20, R"("name": "c")")
+                        + "]}"}},
+            R"({"objects": [{"template": "tower", "name": "A"}]})",
+            "DIR/templates/top.json: /A" + repeated("/c", 32)
+                + ": objects nest more than 32 deep (template \"top\" asked for by "
+                  "DIR/templates/tower.json: /A"
+                + repeated("/c", 21) + "; template \"tower\" asked for by test.json: /A)"},
+        {"a number too large for any", {},
+            R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})",
+            "test.json: number out of range at line 1, column 45 near '1e999'"},
+        {"a count past the integers", {},
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 18446744073709551615}]}]})",
+            "test.json: /A [Probe]: count: expected an integer, got 18446744073709551615"},
+        {"a newline in a key", {}, "{\"objects\": [{\"name\": \"A\", \"bad\\nkey\": 1}]}",
+            "test.json: /A: bad\\nkey: unknown key"},
+        {"an escape sequence in a name", {},
+            "{\"objects\": [{\"name\": \"A\\u001b[31m\", \"colour\": 1}]}",
+            "test.json: /A\\x1b[31m: colour: unknown key"},
+        {"a control character inside a text", {}, "{\"objects\": [{\"name\": \"A\x1b\"}]}",
+            "test.json: syntax error at line 1, column 25 near '\"A<U+001B>'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TemplateFolder folder(c.templates);
+        TestWorld w(folder.dir());
+        EXPECT_EQ(w.refusal(c.scene), folder.expand(c.message));
+    }
+}
+
+// Only regular files are read, and only up to a size: a device, a folder or a FIFO with no
+// writer is refused at once rather than read for ever or waited on.
+TEST(SceneLoader, FilesThatAreNoSceneTextAreRefused)
+{
+    const TemplateFolder folder({});
+    const std::string fifo = folder.dir() + "/templates/fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = folder.dir() + "/large.json";
+    {
+        std::ofstream out(large);
+        out << R"({"objects": [], "name": ")" << std::string(5 << 20, 'x') << "\"}";
+    }
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero: not a regular file"},
+        {folder.dir(), folder.dir() + ": not a regular file"},
+        {fifo, fifo + ": not a regular file"},
+        {large, large + ": larger than the 4 MiB a scene file may hold"},
+        {folder.dir() + "/none.json", folder.dir() + "/none.json: cannot open the file"},
+    };
+    for (const Case& c : cases) {
+        TestWorld w(folder.dir());
+        std::string error;
+        EXPECT_FALSE(w.engine->loadSceneFile(c.path, -1, &error)) << c.path;
+        EXPECT_EQ(error, c.message);
+    }
+    TestWorld w(folder.dir());
+    EXPECT_EQ(w.refusal(R"({"objects": [{"template": "fifo", "name": "A"}]})"),
+        fifo + ": not a regular file (template \"fifo\" asked for by test.json: /A)");
 }
 
 } // namespace
