@@ -14,8 +14,9 @@ seconds="${2:?usage: fuzz.sh BUILD SECONDS}"
 
 # Above the largest shipped scene or template, so that every seed is read whole.
 SCENE_MAX_LEN=131072
-# JSON can nest as deep as a file is long: with this stack that is no overflow, so what the
-# scene fuzzers stop on is a fault of its own rather than the depth of a value.
+# JSON nests as deep as a file is long, and the loader's known recursion over a deep value is
+# left to its own limit: with this stack such depth is no overflow, so what the scene fuzzers
+# report is some other fault. A template that reaches itself still overflows any stack.
 SCENE_STACK_KIB=1048576
 
 # The seeds of each target, beside the files its earlier crashes left.
