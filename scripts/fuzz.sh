@@ -69,14 +69,15 @@ run_target() {
 }
 
 # fuzz scene: 1234 runs in 20 s, 0 crashes
+# The runs are those of the jobs finished when the time ran out (fork mode counts a job's runs
+# as it ends); the time is the whole run's.
 summarize() {
     local target="$1" log="$2" crashes="$3"
-    local status runs=0 time=0
+    local status ending runs=0 time=0
     status="$(grep -E '^#[0-9]+: cov:' "$log" | tail -n 1 || true)"
-    if [[ "$status" =~ ^#([0-9]+):.*time:\ ([0-9]+)s ]]; then
-        runs="${BASH_REMATCH[1]}"
-        time="${BASH_REMATCH[2]}"
-    fi
+    [[ "$status" =~ ^#([0-9]+): ]] && runs="${BASH_REMATCH[1]}"
+    ending="$(grep -E '^INFO: exiting: .* time: [0-9]+s' "$log" | tail -n 1 || true)"
+    [[ "$ending" =~ time:\ ([0-9]+)s ]] && time="${BASH_REMATCH[1]}"
     local found kinds=""
     found="$(find "$crashes" -type f | wc -l)"
     local kind count
