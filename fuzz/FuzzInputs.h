@@ -22,13 +22,13 @@ struct FuzzOutcome {
     std::string broken;
 };
 
-// The words after the program's name, one between each two NUL bytes (none for no bytes): every
-// argv the shell can pass is one input, and one input is always an argv.
+// The words after the program's name, split at NUL bytes, which no argument can hold; no bytes
+// are no words, the game started bare.
 std::vector<std::string> commandWords(FuzzBytes bytes);
 FuzzOutcome parseCommandLine(FuzzBytes bytes);
 
 // Scene text, loaded over the scene files of `scenesDir` (the shipped ones: templates and
-// references resolve there) in an engine of its own.
+// references resolve there) in an engine of its own and, when taken, run for a frame.
 FuzzOutcome loadSceneText(
     FuzzBytes bytes, BehaviourRegistry& registry, const std::string& scenesDir);
 
