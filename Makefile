@@ -8,9 +8,11 @@
 #     test-shuffle      -> the unit tests in one process, shuffled with SHUFFLE_SEED
 #     test-ndebug       -> build/ndebug (Release: asserts compiled out), its tests
 #     test-sanitize     -> build/sanitize (Debug, ASan and UBSan), its tests
+#     test-fuzz         -> build/fuzz (clang, libFuzzer), each fuzz target for FUZZ_TEST_SECONDS
 #   make test-fast      -> test-release only
 #   make format         -> format every C++ file
 #   make install PREFIX=DIR -> build/release installed under DIR (default /usr/local)
+#   make fuzz           -> build/fuzz, each fuzz target for FUZZ_SECONDS (default 60): runs, crashes
 #   make bench          -> the benchmarks (the window's under xvfb-run when there is no display)
 
 CMAKE        ?= cmake
@@ -20,10 +22,14 @@ JOBS         ?= $(shell nproc 2>/dev/null || echo 4)
 ARGS         ?=
 PREFIX       ?= /usr/local
 SHUFFLE_SEED ?= 20261224
+FUZZ_SECONDS ?= 60
+# make test's share: short enough for CI's two cores, long enough to get past the seeds.
+FUZZ_TEST_SECONDS ?= 20
 
 RELEASE_DIR  := build/release
 NDEBUG_DIR   := build/ndebug
 SANITIZE_DIR := build/sanitize
+FUZZ_DIR     := build/fuzz
 
 # Passed on every configure of a tree the tests use, so a tree configured earlier with other
 # values is set back rather than silently keeping them.
@@ -39,7 +45,8 @@ export CLANG_FORMAT
 .NOTPARALLEL:
 
 .PHONY: deps build play test test-fast test-release test-shuffle test-ndebug test-sanitize \
-        install release-tree check-includes check-format format bench check-scenes clean
+        test-fuzz fuzz fuzz-tree install release-tree check-includes check-format format bench \
+        check-scenes clean
 
 # $(call configure-and-build,DIR,BUILD_TYPE,SANITIZE,EXTRA_OPTIONS)
 define configure-and-build
@@ -62,7 +69,8 @@ play: build
 install: build
 	$(CMAKE) --install $(RELEASE_DIR) --prefix $(PREFIX)
 
-test: deps check-includes check-format test-release test-shuffle test-ndebug test-sanitize
+test: deps check-includes check-format test-release test-shuffle test-ndebug test-sanitize \
+      test-fuzz
 	@echo "make test: all checks passed"
 
 test-fast: test-release
@@ -89,6 +97,19 @@ test-ndebug: deps
 test-sanitize: deps
 	$(call configure-and-build,$(SANITIZE_DIR),Debug,ON,$(TEST_OPTIONS))
 	$(SANITIZE_ENV) $(CTEST) --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
+
+# Clang for libFuzzer; the engine and the game only, at -O1 with line tables, so the tree stays
+# small. Its own tree: the compiler of a tree cannot change once configured.
+fuzz-tree: deps
+	$(CMAKE) -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+		-DCMAKE_CXX_COMPILER=clang++ -DLONGSHOT_FUZZ=ON -DLONGSHOT_WERROR=ON
+	$(CMAKE) --build $(FUZZ_DIR) -j$(JOBS)
+
+fuzz: fuzz-tree
+	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+test-fuzz: fuzz-tree
+	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_TEST_SECONDS)
 
 check-includes:
 	bash scripts/check-includes.sh

@@ -4,15 +4,15 @@
 # A folder includes its own headers and those of the layers below it, never of a folder beside
 # it. Under engine/, only engine/backends/<lib>/ includes engine/backends/<lib>/, and a backend
 # does not include another one. The engine outside its backends and the game folders include no
-# SDL, OpenGL, Bullet or SQLite header: that is what the backends are for. tests/ and bench/ may
-# include anything; nothing else includes them.
+# SDL, OpenGL, Bullet or SQLite header: that is what the backends are for. tests/, bench/ and
+# fuzz/ may include anything; nothing else includes them.
 set -euo pipefail
 # The allowed folders below are glob patterns, matched with [[ ]] only, never against the disk.
 set -f
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-PROJECT_FOLDERS=" engine core weapon characters vehicles effects frontend services app tests bench "
+PROJECT_FOLDERS=" engine core weapon characters vehicles effects frontend services app tests bench fuzz "
 GAME_PARTS="weapon characters vehicles effects"
 FRONT_ENDS="frontend services"
 LIBRARY_HEADER='^(SDL[0-9]*(/|_|\.h$)|GL/|GLES[0-9]*/|EGL/|epoxy/|glad/|bt[A-Za-z0-9_]*\.h$|Bullet[A-Za-z0-9_]*/|bullet/|LinearMath/|sqlite3(ext)?\.h$)'
@@ -103,7 +103,7 @@ check_line() {
 while IFS= read -r file; do
     [[ -f "$file" ]] || continue
     from="$(folder_of "$file")"
-    [[ -n "$from" && "$from" != tests && "$from" != bench ]] || continue
+    [[ -n "$from" && "$from" != tests && "$from" != bench && "$from" != fuzz ]] || continue
     while IFS=: read -r line text; do
         check_line "$file" "$line" "$text" "$from"
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" || true)

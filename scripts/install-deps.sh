@@ -7,6 +7,8 @@ set -euo pipefail
 # Add new build/runtime dependencies here.
 PACKAGES=(
     build-essential
+    clang
+    libclang-rt-dev
     cmake
     pkg-config
     clang-format

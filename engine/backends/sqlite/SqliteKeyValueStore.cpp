@@ -194,7 +194,9 @@ Attempt openConnection(const std::string& path)
     // Until the file is known to be good, closing must neither replay the journal into it nor
     // delete the journal: the journal may hold the latest progress and goes aside with the file.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (execAll(raw, attempt) && quickCheck(raw, attempt) && createSchema(raw, attempt))
+    // The check comes first: switching a file of the older journal's format to WAL writes its
+    // header, and a damaged file must go aside as it was.
+    if (quickCheck(raw, attempt) && execAll(raw, attempt) && createSchema(raw, attempt))
         sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return attempt;
 }
