@@ -25,6 +25,7 @@ SHUFFLE_SEED ?= 20261224
 FUZZ_SECONDS ?= 60
 # make test's share: short enough for CI's two cores, long enough to get past the seeds.
 FUZZ_TEST_SECONDS ?= 20
+FUZZ_TEST_SEED    ?= 20261224
 
 RELEASE_DIR  := build/release
 NDEBUG_DIR   := build/ndebug
@@ -109,7 +110,7 @@ fuzz: fuzz-tree
 	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 test-fuzz: fuzz-tree
-	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_TEST_SECONDS)
+	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_TEST_SECONDS) $(FUZZ_TEST_SEED)
 
 check-includes:
 	bash scripts/check-includes.sh

@@ -2,7 +2,9 @@
 # Runs each fuzz target of a built fuzz tree for SECONDS and prints, a line a target, its runs,
 # its time and its crashes (with their kinds); fails when any target crashed. A crash's input is
 # kept under BUILD/crashes/<target>/: it belongs in tests/data/fuzz/<target>/ with its fix.
-#   bash scripts/fuzz.sh BUILD SECONDS
+#   bash scripts/fuzz.sh BUILD SECONDS [SEED]
+# A SEED other than 0 fixes the fuzzers' choices; the tests' run uses one, so that what it tries
+# does not change from one run to the next but with the code.
 # Each target goes on past a crash (libFuzzer's fork mode), so one known fault does not hide the
 # others. What the targets found to cover more is kept in BUILD/corpus/<target>/ for the next run.
 set -euo pipefail
@@ -10,13 +12,13 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 build="${1:?usage: fuzz.sh BUILD SECONDS}"
-seconds="${2:?usage: fuzz.sh BUILD SECONDS}"
+seconds="${2:?usage: fuzz.sh BUILD SECONDS [SEED]}"
+seed="${3:-0}"
 
 # Above the largest shipped scene or template, so that every seed is read whole.
 SCENE_MAX_LEN=131072
-# JSON nests as deep as a file is long, and the loader's known recursion over a deep value is
-# left to its own limit: with this stack such depth is no overflow, so what the scene fuzzers
-# report is some other fault. A template that reaches itself still overflows any stack.
+# The loader refuses nesting past its own limit; a large stack keeps a fault just under that
+# limit from looking like a crash of its own under the sanitizers' bigger frames.
 SCENE_STACK_KIB=1048576
 
 # The seeds of each target, beside the files its earlier crashes left.
@@ -63,7 +65,7 @@ run_target() {
         [[ "$target" == scene || "$target" == template ]] && ulimit -s "$SCENE_STACK_KIB"
         TMPDIR="$scratch" exec "$binary" $(options_of "$target") \
             -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
-            -max_total_time="$seconds" -artifact_prefix="$crashes/" "$corpus" "${dirs[@]}"
+            -max_total_time="$seconds" -seed="$seed" -artifact_prefix="$crashes/" "$corpus" "${dirs[@]}"
     ) >"$log" 2>&1 || true
     summarize "$target" "$log" "$crashes"
 }
