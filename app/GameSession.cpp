@@ -12,6 +12,7 @@
 #include "services/ServiceFiles.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,7 +54,8 @@ bool GameSession::stageHasScene(const CommandLine& options, std::string& error)
     return false;
 }
 
-std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std::string& error)
+std::unique_ptr<GameSession> GameSession::start(
+    const CommandLine& options, std::string& error, const Replay* replay)
 {
     const std::string scenes = scenesDir(options, error);
     if (scenes.empty())
@@ -67,7 +69,8 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
         error = "cannot make the data folder " + dataDir + ": " + ec.message();
         return nullptr;
     }
-    s->store_ = std::make_unique<KeyValueStore>(KeyValueStore::fileIn(dataDir), &s->log_);
+    s->dataDir_ = dataDir;
+    s->openStore(dataDir, replay);
     registerAllBehaviours(s->registry_);
     s->engine_ = std::make_unique<Engine>(
         s->registry_, *s->store_, s->log_, Engine::Settings {scenes, options.seed});
@@ -77,6 +80,8 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     ServiceFiles::of(*s->engine_).dataFolder = dataDir;
     // A headless run opens no pages; the window run puts the desktop's opener in its place.
     UrlOpener::install(*s->engine_, std::make_unique<RecordingUrlOpener>(s->log_));
+    if (!replay)
+        s->startRecording(options);
     if (!s->loadFirstScene(options, error))
         return nullptr;
     if (const std::optional<Autoplay::Mode> mode = Autoplay::modeFromName(options.autoplay))
@@ -84,20 +89,74 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     return s;
 }
 
-std::unique_ptr<GameSession> GameSession::startOrReport(const CommandLine& options)
+std::unique_ptr<GameSession> GameSession::startOrReport(
+    const CommandLine& options, const Replay* replay)
 {
     std::string error;
-    std::unique_ptr<GameSession> session = start(options, error);
+    std::unique_ptr<GameSession> session = start(options, error, replay);
     if (!session)
         std::fprintf(stderr, "longshot: %s\n", error.c_str());
     return session;
 }
 
+void GameSession::openStore(const std::string& dataDir, const Replay* replay)
+{
+    replay_ = replay;
+    if (!replay) {
+        store_ = std::make_unique<KeyValueStore>(KeyValueStore::fileIn(dataDir), &log_);
+        return;
+    }
+    store_ = std::make_unique<KeyValueStore>(":memory:", &log_);
+    store_->write(replay->store);
+}
+
+// Before the first scene is loaded, whose loading may already read the store and write it.
+void GameSession::startRecording(const CommandLine& options)
+{
+    if (options.stage < 0)
+        return;
+    recording_.emplace();
+    recording_->seed = options.seed;
+    recording_->stage = options.stage;
+    recording_->store = store_->snapshot();
+    engine_->input().setListener([this](const InputEvent& e) { heard_.push_back(e); });
+}
+
+void GameSession::feedReplayFrame()
+{
+    const Replay::Frame& frame = replay_->frames[frame_];
+    engine_->setScreenSize(frame.screen);
+    for (const InputEvent& e : frame.events)
+        engine_->input().apply(e);
+}
+
 void GameSession::runFrame(float seconds)
 {
-    if (autoplay_)
+    if (replay_) {
+        assert(!replayEnded());
+        feedReplayFrame();
+        seconds = replay_->frames[frame_].seconds;
+    } else if (autoplay_) {
         autoplay_->beforeFrame(*engine_);
+    }
+    if (recording_) {
+        recording_->frames.push_back({seconds, engine_->screenSize(), std::move(heard_)});
+        heard_.clear();
+    }
     engine_->runFrame(seconds);
+    ++frame_;
+}
+
+bool GameSession::keepRecording(const CommandLine& options) const
+{
+    if (!recording_)
+        return true;
+    std::string error;
+    const bool kept = recording_->write(Replay::keptFile(dataDir_, recording_->stage), error)
+        && (options.record.empty() || recording_->write(options.record, error));
+    if (!kept)
+        std::fprintf(stderr, "longshot: %s\n", error.c_str());
+    return kept;
 }
 
 bool GameSession::loadFirstScene(const CommandLine& options, std::string& error)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/StateHash.h"
+#include "engine/scene/Ref.h"
+
+#include <string>
+
+class Engine;
+class GameController;
+class KeyValueStore;
+
+// What a run came to, watched frame by frame: the mission's result as the last mission
+// controller seen shows it, and the state hash over every frame. Its line is
+//   result: <MissionText or NONE> detail=<...> stage=<s> kills=<n> coins=<c> lives=<l> hash=<h>
+class RunResult {
+public:
+    // After frame number `frame` has run.
+    void afterFrame(long frame, Engine& engine);
+    bool hasResult() const { return mission_ != "NONE"; }
+    std::string line(int stage, KeyValueStore& store) const;
+
+private:
+    void observe(Engine& engine);
+
+    // Kept from the last mission controller seen, so that the line stays right after a result
+    // button has already taken the game back to the menu.
+    std::string mission_ = "NONE";
+    std::string detail_;
+    int kills_ = 0;
+    // Found once per scene; empty again when its scene goes.
+    Ref<GameController> controller_;
+    StateHash hash_;
+};
