@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Autoplay.h"
+#include "app/KillCamPlayer.h"
 #include "app/Replay.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -36,6 +37,12 @@ public:
     bool replayEnded() const { return replay_ && frame_ >= replay_->frames.size(); }
     // A run of a stage is recorded from its start, as it is fed.
     const Replay* recording() const { return recording_ ? &*recording_ : nullptr; }
+    // Frames of the game's own engine run so far.
+    size_t framesRun() const { return frame_; }
+    // While the result panel's kill cam plays, the frames go to it, and the game's engine
+    // waits as it is; the front end shows the kill cam's engine.
+    bool showingKillCam() const { return killCam_ != nullptr; }
+    Engine& shownEngine() { return killCam_ ? killCam_->engine() : *engine_; }
     // Writes the recording as the stage's last replay in the data folder and, when the command
     // line asks, to --record's file; false once the reason is on stderr.
     bool keepRecording(const CommandLine& options) const;
@@ -43,6 +50,13 @@ public:
     // The stage being played, for the result line: from the scene index when it is a stage
     // scene, else the stored stage.
     int stage() const { return stage_; }
+
+    // What the game's engines have besides the scene: the house adverts and an opener that only
+    // logs the pages it is asked for (the window puts the desktop's in its place).
+    static void installServices(Engine& engine, Log& log);
+    // Loads `stage`'s scene and, as the menu would, stores it as the selected stage before the
+    // mission's first frame; a stage whose scene does not load leaves the store as it was.
+    static bool loadStage(Engine& engine, KeyValueStore& store, int stage, std::string& error);
 
     // --scenes-dir, else the first of ScenesDir's folders that exists; empty with `error`
     // naming the folders looked in when there is none.
@@ -58,6 +72,10 @@ private:
     void openStore(const std::string& dataDir, const Replay* replay);
     void startRecording(const CommandLine& options);
     void feedReplayFrame();
+    // The run's replay so far: the recording, or the replay being played.
+    const Replay* run() const { return recording_ ? &*recording_ : replay_; }
+    void watchForTheLastKill();
+    void takeUpTheKillCam();
 
     Log log_;
     std::unique_ptr<KeyValueStore> store_;
@@ -72,4 +90,10 @@ private:
     std::optional<Replay> recording_;
     // The input calls heard since the last frame ran.
     std::vector<InputEvent> heard_;
+    KillMoments lastKill_;
+    bool killSeen_ = false;
+    int kills_ = 0;
+    bool following_ = false;
+    size_t followedFrom_ = 0;
+    std::unique_ptr<KillCamPlayer> killCam_;
 };

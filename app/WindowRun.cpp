@@ -137,7 +137,6 @@ int runWindow(const CommandLine& options, const Replay* replay)
     // A replay's input comes from its file: the window's own goes here, unread but for a close.
     Input windowInput;
     windowInput.setBindings(engine.input().bindings());
-    Input& fed = session.replaying() ? windowInput : engine.input();
     // One less than the store's revision, so that the first frame reads the settings.
     uint64_t settingsRead = session.store().revision() - 1;
     int pacedRate = 0;
@@ -150,7 +149,9 @@ int runWindow(const CommandLine& options, const Replay* replay)
          && !session.replayEnded();
          ++frame) {
         const Clock::time_point begin = Clock::now();
-        if (!window->pollEvents(fed))
+        // The kill cam takes no input: what the player does meanwhile is not part of the run.
+        if (!window->pollEvents(
+                session.replaying() || session.showingKillCam() ? windowInput : engine.input()))
             break;
         engine.setScreenSize(window->size());
         session.runFrame(static_cast<float>(secondsBetween(last, begin)));
@@ -168,7 +169,7 @@ int runWindow(const CommandLine& options, const Replay* replay)
             renderer->setRenderScale(renderScale(options, session));
             pacing = frameSeconds(session.store(), pacedRate);
         }
-        renderer->draw(engine, window->size());
+        renderer->draw(session.shownEngine(), window->size());
         const double frameLength = 1.0 / engine.time().targetFrameRate();
         if (!options.screenshot.empty()
             && lastFrame(options, frame, secondsBetween(firstFrameBegin, begin), frameLength)) {
