@@ -1,6 +1,7 @@
 #include "app/KillCamPlayer.h"
 
 #include "app/GameSession.h"
+#include "engine/physics/RayHit.h"
 #include "engine/render/ViewCamera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -94,7 +95,9 @@ bool KillCamPlayer::followTheBullet()
         if (!shotFrame_)
             shotFrame_ = next_ - 1;
         muzzle_ = bullet->StartPoint;
-        struck_ = bullet->object().position();
+        // Where the rest of its flight meets someone, seen again each frame as he moves.
+        RayHit hit;
+        struck_ = bullet->predictHit(hit) ? hit.point : bullet->object().position();
     }
     return flying;
 }

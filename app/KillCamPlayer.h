@@ -80,7 +80,7 @@ private:
     // Frames shown since the bullet was gone and the kill was past; negative before.
     int after_ = -1;
     // Of the first pass: the frame the shot was fired in, where it was fired from and where
-    // its bullet was last seen.
+    // its bullet was last seen going to strike.
     std::optional<size_t> shotFrame_;
     glm::vec3 muzzle_ {0.0f};
     glm::vec3 struck_ {0.0f};
