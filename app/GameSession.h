@@ -37,8 +37,6 @@ public:
     bool replayEnded() const { return replay_ && frame_ >= replay_->frames.size(); }
     // A run of a stage is recorded from its start, as it is fed.
     const Replay* recording() const { return recording_ ? &*recording_ : nullptr; }
-    // Frames of the game's own engine run so far.
-    size_t framesRun() const { return frame_; }
     // While the result panel's kill cam plays, the frames go to it, and the game's engine
     // waits as it is; the front end shows the kill cam's engine.
     bool showingKillCam() const { return killCam_ != nullptr; }
