@@ -13,10 +13,6 @@ struct CommandLine {
     int scene = -1;
     int stage = -1;
     std::string sceneFile;
-    // A recorded run of a stage to play again, its seed and stage with it.
-    std::string replay;
-    // A run of --stage is written there as a replay too.
-    std::string record;
     // At most one limit; none: headless runs end when the mission has a result.
     double seconds = -1;
     long frames = -1;
@@ -38,6 +34,10 @@ struct CommandLine {
     bool verbose = false;
     bool help = false;
     bool version = false;
+    // A recorded run of a stage to play again, its seed and stage with it.
+    std::string replay;
+    // A run of --stage is written there as a replay too.
+    std::string record;
 
     bool operator==(const CommandLine&) const = default;
 
