@@ -66,6 +66,11 @@ constexpr std::array kOptions {
         Group::Selection, kStages},
     Option {
         "--scene-file", "PATH", &CommandLine::sceneFile, "run the scene in PATH", Group::Selection},
+    Option {"--replay", "FILE", &CommandLine::replay,
+        "play the run recorded in FILE again, its stage, seed and input"},
+    Option {"--record", "FILE", &CommandLine::record,
+        "write the run of --stage to FILE as a replay (the last one of each stage is kept in the "
+        "data folder anyway)"},
     Option {"--seconds", "S", &CommandLine::seconds, "stop after S seconds of game time",
         Group::Limit, kNotNegative},
     Option {
@@ -368,6 +373,16 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
     // The picture is of the last frame: without a limit there is none.
     if (!c.screenshot.empty() && c.frames < 0 && c.seconds < 0) {
         error = "--screenshot needs --frames or --seconds";
+        return std::nullopt;
+    }
+    if (!c.record.empty() && c.stage < 0) {
+        error = "--record needs --stage";
+        return std::nullopt;
+    }
+    if (!c.replay.empty()
+        && (uses[static_cast<size_t>(Group::Selection)] > 0 || !c.autoplay.empty())) {
+        error = "--replay plays the recorded stage and input: drop --scene, --stage, --scene-file "
+                "and --autoplay";
         return std::nullopt;
     }
     return c;

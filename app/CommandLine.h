@@ -34,6 +34,10 @@ struct CommandLine {
     bool verbose = false;
     bool help = false;
     bool version = false;
+    // A recorded run of a stage to play again, its seed and stage with it.
+    std::string replay;
+    // A run of --stage is written there as a replay too.
+    std::string record;
 
     bool operator==(const CommandLine&) const = default;
 

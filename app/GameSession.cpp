@@ -4,14 +4,19 @@
 #include "app/GameRegistry.h"
 #include "app/KeyFile.h"
 #include "app/ScenesDir.h"
+#include "core/GameController.h"
+#include "core/KillCam.h"
 #include "core/SaveKeys.h"
 #include "engine/platform/AdvertService.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "services/HouseAdvertService.h"
 #include "services/ServiceFiles.h"
+#include "weapon/ActionCamera.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,7 +58,8 @@ bool GameSession::stageHasScene(const CommandLine& options, std::string& error)
     return false;
 }
 
-std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std::string& error)
+std::unique_ptr<GameSession> GameSession::start(
+    const CommandLine& options, std::string& error, const Replay* replay)
 {
     const std::string scenes = scenesDir(options, error);
     if (scenes.empty())
@@ -67,16 +73,16 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
         error = "cannot make the data folder " + dataDir + ": " + ec.message();
         return nullptr;
     }
-    s->store_ = std::make_unique<KeyValueStore>(KeyValueStore::fileIn(dataDir), &s->log_);
+    s->dataDir_ = dataDir;
+    s->openStore(dataDir, replay);
     registerAllBehaviours(s->registry_);
     s->engine_ = std::make_unique<Engine>(
         s->registry_, *s->store_, s->log_, Engine::Settings {scenes, options.seed});
     KeyFile::applyFromEnvironment(s->engine_->input(), s->log_);
-    // Ready once the splash has initialised it: a run that starts past the splash has none.
-    AdvertService::install(*s->engine_, std::make_unique<HouseAdvertService>(*s->engine_));
+    installServices(*s->engine_, s->log_);
     ServiceFiles::of(*s->engine_).dataFolder = dataDir;
-    // A headless run opens no pages; the window run puts the desktop's opener in its place.
-    UrlOpener::install(*s->engine_, std::make_unique<RecordingUrlOpener>(s->log_));
+    if (!replay)
+        s->startRecording(options);
     if (!s->loadFirstScene(options, error))
         return nullptr;
     if (const std::optional<Autoplay::Mode> mode = Autoplay::modeFromName(options.autoplay))
@@ -84,20 +90,137 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     return s;
 }
 
-std::unique_ptr<GameSession> GameSession::startOrReport(const CommandLine& options)
+std::unique_ptr<GameSession> GameSession::startOrReport(
+    const CommandLine& options, const Replay* replay)
 {
     std::string error;
-    std::unique_ptr<GameSession> session = start(options, error);
+    std::unique_ptr<GameSession> session = start(options, error, replay);
     if (!session)
         std::fprintf(stderr, "longshot: %s\n", error.c_str());
     return session;
 }
 
+void GameSession::openStore(const std::string& dataDir, const Replay* replay)
+{
+    replay_ = replay;
+    if (!replay) {
+        store_ = std::make_unique<KeyValueStore>(KeyValueStore::fileIn(dataDir), &log_);
+        return;
+    }
+    store_ = std::make_unique<KeyValueStore>(":memory:", &log_);
+    store_->write(replay->store);
+}
+
+// Before the first scene is loaded, whose loading may already read the store and write it.
+void GameSession::startRecording(const CommandLine& options)
+{
+    if (options.stage < 0)
+        return;
+    recording_.emplace();
+    recording_->seed = options.seed;
+    recording_->stage = options.stage;
+    recording_->store = store_->snapshot();
+    engine_->input().setListener([this](const InputEvent& e) { heard_.push_back(e); });
+}
+
+void GameSession::feedReplayFrame()
+{
+    const Replay::Frame& frame = replay_->frames[frame_];
+    engine_->setScreenSize(frame.screen);
+    for (const InputEvent& e : frame.events)
+        engine_->input().apply(e);
+}
+
 void GameSession::runFrame(float seconds)
 {
-    if (autoplay_)
+    if (killCam_) {
+        // Its last call runs nothing: the game goes on from the next frame.
+        if (!killCam_->runFrame())
+            killCam_.reset();
+        return;
+    }
+    if (replay_) {
+        assert(!replayEnded());
+        feedReplayFrame();
+        seconds = replay_->frames[frame_].seconds;
+    } else if (autoplay_) {
         autoplay_->beforeFrame(*engine_);
+    }
+    if (recording_) {
+        recording_->frames.push_back({seconds, engine_->screenSize(), std::move(heard_)});
+        heard_.clear();
+    }
     engine_->runFrame(seconds);
+    ++frame_;
+    watchForTheLastKill();
+    takeUpTheKillCam();
+}
+
+// The shot of a kill is the one whose bullet was followed until then, if one was.
+void GameSession::watchForTheLastKill()
+{
+    Scene* scene = engine_->scene();
+    SceneObject* holder = scene ? scene->findWithTag("GameController") : nullptr;
+    const GameController* gc = holder ? holder->getBehaviour<GameController>() : nullptr;
+    if (!gc)
+        return;
+    const size_t frame = frame_ - 1;
+    const bool wasFollowing = following_;
+    following_ = ActionCamera::followingIn(*scene);
+    if (following_ && !wasFollowing)
+        followedFrom_ = frame;
+    // The follow ends in the frame its bullet strikes.
+    if (gc->criminalsKilled > kills_) {
+        lastKill_ = {following_ || wasFollowing ? followedFrom_ : frame, frame};
+        killSeen_ = true;
+    }
+    kills_ = gc->criminalsKilled;
+    engine_->sessionState<KillCam>().offered = killSeen_ && run() != nullptr;
+}
+
+void GameSession::takeUpTheKillCam()
+{
+    KillCam& asked = engine_->sessionState<KillCam>();
+    if (!asked.asked)
+        return;
+    asked.asked = false;
+    if (!killSeen_ || !run())
+        return;
+    std::string error;
+    killCam_ = KillCamPlayer::start({*run(), frame_, lastKill_, registry_,
+                                        engine_->settings().scenesDir, engine_->input().bindings()},
+        error);
+    if (!killCam_)
+        log_.write("no kill cam: " + error);
+}
+
+bool GameSession::keepRecording(const CommandLine& options) const
+{
+    if (!recording_)
+        return true;
+    std::string error;
+    const bool kept = recording_->write(Replay::keptFile(dataDir_, recording_->stage), error)
+        && (options.record.empty() || recording_->write(options.record, error));
+    if (!kept)
+        std::fprintf(stderr, "longshot: %s\n", error.c_str());
+    return kept;
+}
+
+void GameSession::installServices(Engine& engine, Log& log)
+{
+    // Ready once the splash has initialised it: a run that starts past the splash has none.
+    AdvertService::install(engine, std::make_unique<HouseAdvertService>(engine));
+    // A headless run opens no pages.
+    UrlOpener::install(engine, std::make_unique<RecordingUrlOpener>(log));
+}
+
+bool GameSession::loadStage(Engine& engine, KeyValueStore& store, int stage, std::string& error)
+{
+    const int index = stage + kMissionSceneBase;
+    if (!engine.loadSceneFile(engine.sceneFile(index), index, &error))
+        return false;
+    SaveKeys::write(store, SaveKeys::kCurrentStage, stage);
+    return true;
 }
 
 bool GameSession::loadFirstScene(const CommandLine& options, std::string& error)
@@ -106,17 +229,14 @@ bool GameSession::loadFirstScene(const CommandLine& options, std::string& error)
     bool loaded;
     if (!options.sceneFile.empty()) {
         loaded = engine_->loadSceneFile(options.sceneFile, -1, &error);
+    } else if (options.stage >= 0) {
+        loaded = loadStage(*engine_, *store_, options.stage, error);
     } else {
-        const int index
-            = options.stage >= 0 ? options.stage + kMissionSceneBase : std::max(options.scene, 0);
+        const int index = std::max(options.scene, 0);
         loaded = engine_->loadSceneFile(engine_->sceneFile(index), index, &error);
     }
     if (!loaded)
         return false;
-    // As the menu would, the selected stage is stored before the mission's first frame; a
-    // stage whose scene does not load leaves the store as it was.
-    if (options.stage >= 0)
-        SaveKeys::write(*store_, SaveKeys::kCurrentStage, options.stage);
     const int index = engine_->scene()->index();
     stage_ = index >= kMissionSceneBase ? index - kMissionSceneBase
                                         : (options.stage >= 0 ? options.stage : storedStage);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/Autoplay.h"
+#include "app/KillCamPlayer.h"
+#include "app/Replay.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/BehaviourRegistry.h"
@@ -17,19 +19,42 @@ struct CommandLine;
 // headless and the window front ends.
 class GameSession {
 public:
-    // Null with `error` set when the data folder or the first scene cannot be had.
-    static std::unique_ptr<GameSession> start(const CommandLine& options, std::string& error);
+    // Null with `error` set when the data folder or the first scene cannot be had. With a
+    // replay the run is the replay's: its store (in memory only, so that the player's own is
+    // left as it is), its seed and stage, its frames' lengths and its input in place of the
+    // front end's and the autoplay's.
+    static std::unique_ptr<GameSession> start(
+        const CommandLine& options, std::string& error, const Replay* replay = nullptr);
     // The same for a run of the program: the reason goes to stderr.
-    static std::unique_ptr<GameSession> startOrReport(const CommandLine& options);
+    static std::unique_ptr<GameSession> startOrReport(
+        const CommandLine& options, const Replay* replay = nullptr);
 
     Engine& engine() { return *engine_; }
     // One frame that lasted `seconds` of real time; the autoplay player, when asked for, plays
-    // its touches first.
+    // its touches first. A replay feeds its own frame instead, and its length.
     void runFrame(float seconds);
+    bool replaying() const { return replay_ != nullptr; }
+    bool replayEnded() const { return replay_ && frame_ >= replay_->frames.size(); }
+    // A run of a stage is recorded from its start, as it is fed.
+    const Replay* recording() const { return recording_ ? &*recording_ : nullptr; }
+    // While the result panel's kill cam plays, the frames go to it, and the game's engine
+    // waits as it is; the front end shows the kill cam's engine.
+    bool showingKillCam() const { return killCam_ != nullptr; }
+    Engine& shownEngine() { return killCam_ ? killCam_->engine() : *engine_; }
+    // Writes the recording as the stage's last replay in the data folder and, when the command
+    // line asks, to --record's file; false once the reason is on stderr.
+    bool keepRecording(const CommandLine& options) const;
     KeyValueStore& store() { return *store_; }
     // The stage being played, for the result line: from the scene index when it is a stage
     // scene, else the stored stage.
     int stage() const { return stage_; }
+
+    // What the game's engines have besides the scene: the house adverts and an opener that only
+    // logs the pages it is asked for (the window puts the desktop's in its place).
+    static void installServices(Engine& engine, Log& log);
+    // Loads `stage`'s scene and, as the menu would, stores it as the selected stage before the
+    // mission's first frame; a stage whose scene does not load leaves the store as it was.
+    static bool loadStage(Engine& engine, KeyValueStore& store, int stage, std::string& error);
 
     // --scenes-dir, else the first of ScenesDir's folders that exists; empty with `error`
     // naming the folders looked in when there is none.
@@ -42,6 +67,13 @@ public:
 private:
     GameSession() = default;
     bool loadFirstScene(const CommandLine& options, std::string& error);
+    void openStore(const std::string& dataDir, const Replay* replay);
+    void startRecording(const CommandLine& options);
+    void feedReplayFrame();
+    // The run's replay so far: the recording, or the replay being played.
+    const Replay* run() const { return recording_ ? &*recording_ : replay_; }
+    void watchForTheLastKill();
+    void takeUpTheKillCam();
 
     Log log_;
     std::unique_ptr<KeyValueStore> store_;
@@ -49,4 +81,17 @@ private:
     std::unique_ptr<Engine> engine_;
     std::optional<Autoplay> autoplay_;
     int stage_ = 0;
+    std::string dataDir_;
+    // Frames run so far.
+    size_t frame_ = 0;
+    const Replay* replay_ = nullptr;
+    std::optional<Replay> recording_;
+    // The input calls heard since the last frame ran.
+    std::vector<InputEvent> heard_;
+    KillMoments lastKill_;
+    bool killSeen_ = false;
+    int kills_ = 0;
+    bool following_ = false;
+    size_t followedFrom_ = 0;
+    std::unique_ptr<KillCamPlayer> killCam_;
 };

@@ -3,24 +3,20 @@
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
 #include "app/GameSession.h"
+#include "app/RunResult.h"
 #include "app/RunStats.h"
-#include "app/StateHash.h"
-#include "core/GameController.h"
-#include "core/SaveKeys.h"
-#include "core/ShotLog.h"
+#include "core/Shot.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
 #include "engine/scene/BehaviourRegistry.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/ui/UiText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,60 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-GameController* missionController(Engine& engine)
-{
-    Scene* scene = engine.scene();
-    SceneObject* holder = scene ? scene->findWithTag("GameController") : nullptr;
-    return holder ? holder->getBehaviour<GameController>() : nullptr;
-}
-
-std::string textOf(const Ref<UiText>& label)
-{
-    return label ? label->text : std::string();
-}
-
-// What the last mission controller seen said, so that the line stays right after a result
-// button has already taken the game back to the menu.
-struct Outcome {
-    std::string mission = "NONE";
-    std::string detail;
-    int kills = 0;
-    std::vector<Shot> shots;
-    // Found once per scene; empty again when its scene goes.
-    Ref<GameController> controller;
-
-    void observe(Engine& engine)
-    {
-        if (const ShotLog* log = engine.scene() ? engine.scene()->service<ShotLog>() : nullptr)
-            shots = log->shots;
-        if (!controller)
-            controller = Ref<GameController>(missionController(engine));
-        GameController* gc = controller.get();
-        if (!gc)
-            return;
-        kills = gc->criminalsKilled;
-        if (gc->resultShown()) {
-            mission = textOf(gc->MissionText).empty() ? "NONE" : textOf(gc->MissionText);
-            detail = textOf(gc->MissionDetailsText);
-        }
-    }
-
-    void addTo(StateHash& hash) const
-    {
-        hash.addText(mission);
-        hash.addText(detail);
-        hash.addInteger(kills);
-    }
-};
-
-// What the frame left: its number, the characters' poses and the mission's result.
-void addFrame(StateHash& hash, long frame, const Engine& engine, const Outcome& outcome)
-{
-    hash.addInteger(frame);
-    hash.addCharacters(engine.scene());
-    outcome.addTo(hash);
-}
 
 const char* struckName(Shot::Struck struck)
 {
@@ -118,44 +60,37 @@ std::string format(const Shot& shot)
     return s.append(line);
 }
 
-std::string format(const Outcome& o, int stage, KeyValueStore& store, const StateHash& hash)
-{
-    return "result: " + o.mission + " detail=" + o.detail + " stage=" + std::to_string(stage)
-        + " kills=" + std::to_string(o.kills)
-        + " coins=" + std::to_string(SaveKeys::read(store, SaveKeys::kCoins)) + " lives="
-        + std::to_string(SaveKeys::read(store, SaveKeys::kLives)) + " hash=" + hash.hex();
-}
-
 } // namespace
 
-int runHeadless(const CommandLine& options)
+int runHeadless(const CommandLine& options, const Replay* replay)
 {
-    std::unique_ptr<GameSession> session = GameSession::startOrReport(options);
+    std::unique_ptr<GameSession> session = GameSession::startOrReport(options, replay);
     if (!session)
         return 1;
     Engine& engine = session->engine();
-    const bool untilResult = options.seconds < 0 && options.frames < 0;
-    const double seconds = untilResult ? kDefaultSecondsLimit : options.seconds;
-    Outcome outcome;
-    StateHash hash;
+    // A replay plays every frame recorded: the run it was may have gone on past its result.
+    const bool untilResult = options.seconds < 0 && options.frames < 0 && !session->replaying();
+    const double seconds = options.seconds >= 0 ? options.seconds
+        : session->replaying()                  ? std::numeric_limits<double>::infinity()
+                                                : kDefaultSecondsLimit;
+    RunResult result;
     RunStats stats;
-    for (long frame = 0;; ++frame) {
+    for (long frame = 0; !session->replayEnded(); ++frame) {
         if (options.frames >= 0 ? frame >= options.frames : engine.time().unscaledTime() >= seconds)
             break;
         session->runFrame(kFrame);
         stats.addFrame(engine);
-        outcome.observe(engine);
-        addFrame(hash, frame, engine, outcome);
-        if (untilResult && outcome.mission != "NONE")
+        result.afterFrame(frame, engine);
+        if (untilResult && result.hasResult())
             break;
     }
     session->store().flush();
-    for (const Shot& shot : outcome.shots)
+    for (const Shot& shot : result.shots())
         std::printf("%s\n", format(shot).c_str());
-    std::printf("%s\n", format(outcome, session->stage(), session->store(), hash).c_str());
+    std::printf("%s\n", result.line(session->stage(), session->store()).c_str());
     if (options.stats)
         std::printf("%s\n", stats.line().c_str());
-    return 0;
+    return session->keepRecording(options) ? 0 : 1;
 }
 
 namespace {

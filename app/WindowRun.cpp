@@ -3,12 +3,14 @@
 #include "app/CommandLine.h"
 #include "app/DisplaySettings.h"
 #include "app/GameSession.h"
+#include "app/RunResult.h"
 #include "app/RunStats.h"
 #include "app/StartupStats.h"
 #include "core/SaveKeys.h"
 #include "engine/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/Renderer.h"
 
@@ -48,11 +50,11 @@ struct SessionStart {
     double milliseconds = 0.0;
 };
 
-SessionStart startSession(const CommandLine& options)
+SessionStart startSession(const CommandLine& options, const Replay* replay)
 {
     const Clock::time_point begin = Clock::now();
     SessionStart start;
-    start.session = GameSession::startOrReport(options);
+    start.session = GameSession::startOrReport(options, replay);
     start.milliseconds = StartupStats::millisecondsBetween(begin, Clock::now());
     return start;
 }
@@ -82,12 +84,12 @@ void afterFirstFrame(const CommandLine& options, Engine& engine, StartupStats& s
 
 } // namespace
 
-int runWindow(const CommandLine& options)
+int runWindow(const CommandLine& options, const Replay* replay)
 {
     const Clock::time_point started = Clock::now();
     StartupStats startup(started);
     std::future<SessionStart> sessionStart
-        = std::async(std::launch::async, startSession, std::cref(options));
+        = std::async(std::launch::async, startSession, std::cref(options), replay);
     // The session's log is its thread's until it is ready: the window and the renderer have one
     // of their own.
     Log frontLog;
@@ -130,6 +132,11 @@ int runWindow(const CommandLine& options)
 
     // Frame times: the work of a frame, without the wait that paces it.
     RunStats stats;
+    RunResult result;
+    const bool resultLine = session.replaying() || session.recording();
+    // A replay's input comes from its file: the window's own goes here, unread but for a close.
+    Input windowInput;
+    windowInput.setBindings(engine.input().bindings());
     // One less than the store's revision, so that the first frame reads the settings.
     uint64_t settingsRead = session.store().revision() - 1;
     int pacedRate = 0;
@@ -138,13 +145,19 @@ int runWindow(const CommandLine& options)
     Clock::time_point last = Clock::now();
     const Clock::time_point firstFrameBegin = last;
     for (long frame = 0;
-         !limitReached(options, frame, secondsBetween(firstFrameBegin, Clock::now())); ++frame) {
+         !limitReached(options, frame, secondsBetween(firstFrameBegin, Clock::now()))
+         && !session.replayEnded();
+         ++frame) {
         const Clock::time_point begin = Clock::now();
-        if (!window->pollEvents(engine.input()))
+        // The kill cam takes no input: what the player does meanwhile is not part of the run.
+        if (!window->pollEvents(
+                session.replaying() || session.showingKillCam() ? windowInput : engine.input()))
             break;
         engine.setScreenSize(window->size());
         session.runFrame(static_cast<float>(secondsBetween(last, begin)));
         last = begin;
+        if (resultLine)
+            result.afterFrame(frame, engine);
         // The stored display settings are read again only after something was written (or the
         // scene asked for another frame rate): a tap in the settings shows in this frame.
         if (session.store().revision() != settingsRead
@@ -156,7 +169,7 @@ int runWindow(const CommandLine& options)
             renderer->setRenderScale(renderScale(options, session));
             pacing = frameSeconds(session.store(), pacedRate);
         }
-        renderer->draw(engine, window->size());
+        renderer->draw(session.shownEngine(), window->size());
         const double frameLength = 1.0 / engine.time().targetFrameRate();
         if (!options.screenshot.empty()
             && lastFrame(options, frame, secondsBetween(firstFrameBegin, begin), frameLength)) {
@@ -186,5 +199,7 @@ int runWindow(const CommandLine& options)
         std::printf("%s\n", stats.line().c_str());
     }
     session.store().flush();
-    return code;
+    if (resultLine)
+        std::printf("%s\n", result.line(session.stage(), session.store()).c_str());
+    return session.keepRecording(options) ? code : 1;
 }

@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRun.h"
+#include "app/Replay.h"
 #include "app/WindowRun.h"
 
 #include <cstdio>
@@ -40,9 +41,20 @@ int main(int argc, char** argv)
     }
     if (options->checkScenes)
         return checkScenes(*options);
+    std::optional<Replay> replay;
+    if (!options->replay.empty()) {
+        replay = Replay::read(options->replay, error);
+        if (!replay) {
+            std::fprintf(stderr, "longshot: %s\n", error.c_str());
+            return 2;
+        }
+        options->seed = replay->seed;
+        options->stage = replay->stage;
+    }
     if (!GameSession::stageHasScene(*options, error)) {
         std::fprintf(stderr, "longshot: %s\n", error.c_str());
         return 2;
     }
-    return options->headless ? runHeadless(*options) : runWindow(*options);
+    const Replay* played = replay ? &*replay : nullptr;
+    return options->headless ? runHeadless(*options, played) : runWindow(*options, played);
 }

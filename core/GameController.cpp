@@ -1,4 +1,5 @@
 #include "core/GameController.h"
+#include "core/KillCam.h"
 
 #include "core/LabelText.h"
 #include "core/NotificationCenter.h"
@@ -45,6 +46,7 @@ void GameController::reflect(ClassBuilder<GameController>& c)
         .field("clickSound", &GameController::clickSound)
         .field("actioncamera", &GameController::actioncamera)
         .field("nextButtonText", &GameController::nextButtonText)
+        .field("replayShotButton", &GameController::replayShotButton)
         .field("practice", &GameController::practice);
     c.op("OnGameOver", &GameController::OnGameOver)
         .op("OnDiePlayer", &GameController::OnDiePlayer)
@@ -62,7 +64,8 @@ void GameController::reflect(ClassBuilder<GameController>& c)
         .op("play", &GameController::play)
         .op("restartGame", &GameController::restartGame)
         .op("quit", &GameController::quit)
-        .op("next", &GameController::next);
+        .op("next", &GameController::next)
+        .op("replayShot", &GameController::replayShot);
 }
 
 void GameController::onStarted()
@@ -203,7 +206,14 @@ void GameController::showGameComplete()
     setText(coinsTotalRewardText, std::to_string(reward));
     setText(coinsTotalText, std::to_string(coins));
     setText(livesText, std::to_string(lives));
+    if (replayShotButton)
+        replayShotButton->setActive(engine().sessionState<KillCam>().offered);
     object().callOn("AdsManager", "ShowAd");
+}
+
+void GameController::replayShot()
+{
+    engine().sessionState<KillCam>().asked = true;
 }
 
 void GameController::advanceProgress(const KeyValueStore& store, KeyValueStore::Batch& result)

@@ -48,6 +48,8 @@ public:
     // The bullet-time action camera; inactive until one target is left. May be unset.
     Ref<SceneObject> actioncamera;
     Ref<UiText> nextButtonText;
+    // On the result panel: shown after a win while a replay of the last kill is on offer.
+    Ref<SceneObject> replayShotButton;
     // A practice scene (the firing range): the result screen shows the outcome and what the
     // shots would have paid, marked as practice, and nothing is written to the store.
     bool practice = false;
@@ -74,6 +76,8 @@ public:
     void restartGame();
     void quit();
     void next();
+    // Asks for the last kill again (see KillCam); the result panel stays as it is meanwhile.
+    void replayShot();
 
     // A result screen has opened (the mission is over).
     bool resultShown() const { return isMenuOn; }

@@ -20,6 +20,8 @@ std::optional<PadButton> triggerButton(PadAxis axis)
 
 void Input::keyEvent(Key key, bool down)
 {
+    const Call call(
+        *this, {.kind = InputEvent::Kind::Key, .code = static_cast<int>(key), .down = down});
     const size_t i = index(key);
     if (i >= kKeys || held_[i] == down)
         return;
@@ -30,6 +32,8 @@ void Input::keyEvent(Key key, bool down)
 
 void Input::padButton(PadButton button, bool down)
 {
+    const Call call(*this,
+        {.kind = InputEvent::Kind::PadButton, .code = static_cast<int>(button), .down = down});
     const size_t i = index(button);
     if (i >= kPadButtons || padHeld_[i] == down)
         return;
@@ -41,6 +45,8 @@ void Input::padButton(PadButton button, bool down)
 
 void Input::padAxis(PadAxis axis, float value)
 {
+    const Call call(
+        *this, {.kind = InputEvent::Kind::PadAxis, .code = static_cast<int>(axis), .value = value});
     const auto i = static_cast<size_t>(axis);
     if (i >= padAxes_.size())
         return;
@@ -53,6 +59,7 @@ void Input::padAxis(PadAxis axis, float value)
 
 void Input::padRemoved()
 {
+    const Call call(*this, {.kind = InputEvent::Kind::PadRemoved});
     for (size_t i = 0; i < kPadButtons; ++i)
         padHeld_[i] = false;
     padAxes_.fill(0.0f);
@@ -94,6 +101,8 @@ bool Input::anyKeyDown() const
 
 void Input::mouseMoved(const glm::vec2& position, const glm::vec2& delta)
 {
+    const Call call(
+        *this, {.kind = InputEvent::Kind::MouseMove, .position = position, .delta = delta});
     mouse_ = position;
     mouseDelta_ += delta;
     padLastUsed_ = false;
@@ -102,6 +111,11 @@ void Input::mouseMoved(const glm::vec2& position, const glm::vec2& delta)
 
 void Input::mouseButton(int button, bool down, const glm::vec2& position)
 {
+    const Call call(*this,
+        {.kind = InputEvent::Kind::MouseButton,
+            .code = button,
+            .down = down,
+            .position = position});
     move(mousePointer_, kMouseId, position);
     mouse_ = position;
     padLastUsed_ = false;
@@ -120,27 +134,32 @@ void Input::mouseButton(int button, bool down, const glm::vec2& position)
 
 void Input::wheel(float steps)
 {
+    const Call call(*this, {.kind = InputEvent::Kind::Wheel, .value = steps});
     wheel_ += steps;
 }
 
 void Input::fingerDown(long id, const glm::vec2& position)
 {
+    const Call call(*this, {.kind = InputEvent::Kind::FingerDown, .id = id, .position = position});
     press(touches_, id, position);
     padLastUsed_ = false;
 }
 
 void Input::fingerMoved(long id, const glm::vec2& position)
 {
+    const Call call(*this, {.kind = InputEvent::Kind::FingerMove, .id = id, .position = position});
     move(touches_, id, position);
 }
 
 void Input::fingerUp(long id, const glm::vec2& position)
 {
+    const Call call(*this, {.kind = InputEvent::Kind::FingerUp, .id = id, .position = position});
     lift(touches_, id, position);
 }
 
 void Input::releaseAll()
 {
+    const Call call(*this, {.kind = InputEvent::Kind::ReleaseAll});
     for (size_t i = 0; i < kKeys; ++i)
         keyEvent(static_cast<Key>(i), false);
     for (int b = 0; b < kButtons; ++b)
@@ -148,6 +167,42 @@ void Input::releaseAll()
     for (Touch& t : touches_)
         t.phase = Phase::Ended;
     padRemoved();
+}
+
+void Input::apply(const InputEvent& e)
+{
+    using Kind = InputEvent::Kind;
+    switch (e.kind) {
+    case Kind::Key:
+        return keyEvent(static_cast<Key>(e.code), e.down);
+    case Kind::MouseMove:
+        return mouseMoved(e.position, e.delta);
+    case Kind::MouseButton:
+        return mouseButton(e.code, e.down, e.position);
+    case Kind::Wheel:
+        return wheel(e.value);
+    case Kind::FingerDown:
+        return fingerDown(e.id, e.position);
+    case Kind::FingerMove:
+        return fingerMoved(e.id, e.position);
+    case Kind::FingerUp:
+        return fingerUp(e.id, e.position);
+    case Kind::PadButton:
+        return padButton(static_cast<PadButton>(e.code), e.down);
+    case Kind::PadAxis:
+        return padAxis(static_cast<PadAxis>(e.code), e.value);
+    case Kind::PadRemoved:
+        return padRemoved();
+    case Kind::ReleaseAll:
+        return releaseAll();
+    }
+}
+
+Input::Call::Call(Input& input, const InputEvent& event)
+    : input_(input)
+{
+    if (input.calling_++ == 0 && input.listener_)
+        input.listener_(event);
 }
 
 std::vector<Input::Touch> Input::pointers() const

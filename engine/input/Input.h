@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/input/InputEvent.h"
 #include "engine/input/Key.h"
 #include "engine/input/KeyBindings.h"
 #include "engine/input/Pad.h"
 
 #include <array>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <limits>
 #include <vector>
@@ -43,6 +45,14 @@ public:
     // Lets go of every key, button and finger, as their up events would: the window lost the
     // focus and will not see them released.
     void releaseAll();
+    // The call `event` stands for.
+    void apply(const InputEvent& event);
+    // Hears every call above as it is made (a call that makes others, like releaseAll, is heard
+    // alone); empty: nobody listens.
+    void setListener(std::function<void(const InputEvent&)> listener)
+    {
+        listener_ = std::move(listener);
+    }
 
     // The player's keys for the game's controls.
     const KeyBindings& bindings() const { return bindings_; }
@@ -91,6 +101,18 @@ private:
     static void move(std::vector<Touch>& list, long id, const glm::vec2& position);
     static void lift(std::vector<Touch>& list, long id, const glm::vec2& position);
     static void settle(std::vector<Touch>& list);
+    // Held for the length of a front end's call: tells the listener of it, and not of the calls
+    // it makes in turn.
+    class Call {
+    public:
+        Call(Input& input, const InputEvent& event);
+        ~Call() { --input_.calling_; }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+    private:
+        Input& input_;
+    };
 
     static constexpr int kButtons = 3;
     static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
@@ -111,4 +133,7 @@ private:
     std::vector<Touch> touches_;
     // A list, not one slot: a click released and pressed again within a frame is two presses.
     std::vector<Touch> mousePointer_;
+    std::function<void(const InputEvent&)> listener_;
+    // Above zero inside a call: the calls it makes are its own, not the front end's.
+    int calling_ = 0;
 };

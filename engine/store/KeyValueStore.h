@@ -59,6 +59,10 @@ public:
     float getFloat(std::string_view key, float defaultValue) const;
     bool hasKey(std::string_view key) const;
 
+    // Every stored key with its value, in the keys' order: a batch that writes them all again
+    // (into a store of their own, as a replay or a test's before-and-after needs).
+    Batch snapshot() const;
+
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
     void deleteKey(std::string_view key);

@@ -93,6 +93,9 @@ TEST(CommandLine, EachOptionSetsItsOwnFieldOnly)
         {{"--help"}, [](CommandLine& c) { c.help = true; }},
         {{"-h"}, [](CommandLine& c) { c.help = true; }},
         {{"--version"}, [](CommandLine& c) { c.version = true; }},
+        {{"--replay", "r.txt"}, [](CommandLine& c) { c.replay = "r.txt"; }},
+        {{"--stage", "2", "--record", "r.txt"},
+            [](CommandLine& c) { c.stage = 2, c.record = "r.txt"; }},
         // Outside the one-of groups, the last of a repeated option counts.
         {{"--seed", "5", "--seed", "6"}, [](CommandLine& c) { c.seed = 6; }},
         {{"--size", "800x600", "--size", "640x480"},
@@ -110,6 +113,8 @@ TEST(CommandLine, EachOptionSetsItsOwnFieldOnly)
 
 TEST(CommandLine, RefusesBadArgumentsWithTheReason)
 {
+    const char* const kReplayAlone = "--replay plays the recorded stage and input: drop --scene, "
+                                     "--stage, --scene-file and --autoplay";
     struct Case {
         std::vector<const char*> args;
         std::string error;
@@ -157,18 +162,23 @@ TEST(CommandLine, RefusesBadArgumentsWithTheReason)
             "--screenshot needs the window (drop --headless)"},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames or --seconds"},
         {{"--screenshot", "a.png", "--stage", "1"}, "--screenshot needs --frames or --seconds"},
+        {{"--record", "r.txt"}, "--record needs --stage"},
+        {{"--scene-file", "a", "--record", "r.txt"}, "--record needs --stage"},
+        {{"--replay", "r.txt", "--stage", "1"}, kReplayAlone},
+        {{"--scene", "3", "--replay", "r.txt"}, kReplayAlone},
+        {{"--replay", "r.txt", "--autoplay", "win"}, kReplayAlone},
         // The first fault met is the one reported.
         {{"--scene", "x", "--fly"}, "--scene: \"x\" is not a valid number"},
         {{"--scene", "1", "--stage", "2", "--seconds", "1", "--frames", "2"},
             "choose one of --scene, --stage and --scene-file"},
     };
-    for (const char* name :
-        {"--scene", "--stage", "--scene-file", "--seconds", "--frames", "--seed", "--data-dir",
-            "--scenes-dir", "--autoplay", "--screenshot", "--size", "--render-scale"})
+    for (const char* name : {"--scene", "--stage", "--scene-file", "--seconds", "--frames",
+             "--seed", "--data-dir", "--scenes-dir", "--autoplay", "--screenshot", "--size",
+             "--render-scale", "--replay", "--record"})
         cases.push_back({{"--headless", name}, std::string(name) + " needs a value"});
     // An empty name would stand for the default without a word.
-    for (const char* name :
-        {"--scene-file", "--data-dir", "--scenes-dir", "--screenshot", "--autoplay"})
+    for (const char* name : {"--scene-file", "--data-dir", "--scenes-dir", "--screenshot",
+             "--autoplay", "--replay", "--record"})
         cases.push_back({{name, ""}, std::string(name) + " needs a value that is not empty"});
     // Every number is read the one strict way: whole, decimal, no sign '+', no spaces.
     static const std::string kMalformed[] = {" 1", "1 ", "0x10", "+1", "1,5", "0b1", "\t2"};

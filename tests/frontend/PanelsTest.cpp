@@ -160,12 +160,16 @@ TEST(ClickSound, EveryMissionButtonPlaysTheClickHeardInTheSceneItLeadsTo)
         {"/GameController/Canvas/PausePanel/ResumeButton", "/GameController/Canvas/PausePanel", -1},
         {"/GameController/Canvas/PausePanel/RestartButton", "/GameController/Canvas/PausePanel", 1},
         {"/GameController/Canvas/PausePanel/QuitButton", "/GameController/Canvas/PausePanel", 1},
+        {"/GameController/Canvas/ResultPanel/ReplayShotButton",
+            "/GameController/Canvas/ResultPanel", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         QuietMission m;
         if (c.panel)
             m.at(c.panel).setActive(true);
+        // A button its panel shows only at times (the replay of the shot) is shown too.
+        m.at(c.button).setActive(true);
         ASSERT_EQ(m.voices(), 0u);
         ASSERT_TRUE(m.at(c.button).getBehaviour<UiButton>()->click());
         m.w.frames(1);

@@ -475,6 +475,32 @@ bool KeyValueStore::hasKey(std::string_view key) const
     return impl_->find(key) != kAbsent;
 }
 
+KeyValueStore::Batch KeyValueStore::snapshot() const
+{
+    Batch all;
+    if (!impl_->ready())
+        return all;
+    sqlite3* db = impl_->conn.db.get();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv ORDER BY key", -1, &raw, nullptr)
+        != SQLITE_OK) {
+        impl_->report("save store " + impl_->path + ": could not list keys: " + sqlite3_errmsg(db));
+        return all;
+    }
+    const StmtHandle stmt(raw);
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        const std::string key(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)),
+            static_cast<size_t>(sqlite3_column_bytes(raw, 0)));
+        if (sqlite3_column_int(raw, 1) == kKindInt)
+            all.setInt(key, sqlite3_column_int(raw, 2));
+        else if (sqlite3_column_type(raw, 2) == SQLITE_NULL)
+            all.setFloat(key, std::numeric_limits<float>::quiet_NaN());
+        else
+            all.setFloat(key, static_cast<float>(sqlite3_column_double(raw, 2)));
+    }
+    return all;
+}
+
 void KeyValueStore::setInt(std::string_view key, int value)
 {
     ++revision_;
