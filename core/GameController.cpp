@@ -184,7 +184,7 @@ void GameController::showGameComplete()
     const int reward = (criminalsKilled + headshots) * kRewardPerKill;
     // Practice pays nothing and refills nothing: the wallet and the lives as they are.
     const int lives = practice ? SaveKeys::read(store, SaveKeys::kLives) : kLivesAfterSuccess;
-    const int coins = practice ? wallet : wallet + reward;
+    const int coins = practice ? wallet : SaveKeys::addWithin(SaveKeys::kCoins, wallet, reward);
     if (!practice) {
         // One transaction: a crash part-way must not keep the progress and lose the reward.
         KeyValueStore::Batch result;
@@ -212,7 +212,8 @@ void GameController::advanceProgress(const KeyValueStore& store, KeyValueStore::
     const int stage = SaveKeys::read(store, SaveKeys::kCurrentStage);
     if (frontier != stage) {
         // A stage below the frontier was replayed.
-        SaveKeys::write(result, SaveKeys::kCurrentStage, stage + 1);
+        SaveKeys::write(result, SaveKeys::kCurrentStage,
+            SaveKeys::addWithin(SaveKeys::kCurrentStage, stage, 1));
     } else if (frontier <= kLastFrontierThatMoves) {
         SaveKeys::write(result, SaveKeys::kLevelCleared, frontier + 1);
         SaveKeys::write(result, SaveKeys::kCurrentStage, frontier + 1);

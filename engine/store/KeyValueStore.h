@@ -14,7 +14,10 @@ class Log;
 // Every write is committed before the call returns (one transaction a write, WAL journal,
 // synchronous=FULL), so a crash or a kill -9 after a write loses nothing. Keys and values are
 // always bound as statement parameters. A key holds one value of one type: writing it with the
-// other type replaces it, and reading it as the other type returns the caller's default.
+// other type replaces it, and reading it as the other type returns the caller's default. A
+// stored cell that is not what its key holds (a float or text where a whole number belongs,
+// text where a float does: an edited or damaged store) reads as absent, and the log says so once
+// for that key. A whole number beyond int reads as the nearest int.
 //
 // A store file that cannot be opened as a database is moved aside (next to it, with a
 // ".corrupt-<unix time>" suffix), a line saying so goes to the log, and a fresh store starts.
@@ -73,6 +76,11 @@ public:
     // False when even a fresh store could not be opened (unwritable folder); the store then
     // keeps values in memory only, and the reason is in the log.
     bool persistent() const;
+
+    // Writes `line`, which is about `key`, to the log the first time it is asked in this store's
+    // life, so that a bad value read every frame is reported once a run (and again only when
+    // the key comes to hold another bad value).
+    void reportOnce(std::string_view key, const std::string& line) const;
 
     // Moves on with every write asked of this store (whether or not it was kept), so that a
     // reader of settings can skip reading them again while nothing was written.

@@ -4,9 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -261,6 +263,30 @@ std::string quotedKeys(const KeyValueStore::Batch& batch)
     return keys;
 }
 
+// What a misfit cell holds, in the log's words.
+const char* cellName(int kind, int type)
+{
+    if (type == SQLITE_TEXT)
+        return "text";
+    if (type == SQLITE_BLOB)
+        return "bytes";
+    if (type == SQLITE_NULL)
+        return "nothing";
+    return kind == kKindFloat || type == SQLITE_FLOAT ? "a float" : "a whole number";
+}
+
+// A double beyond float (written by something else than this store) reads as the infinity on
+// its side rather than through an undefined conversion.
+float toFloat(double value)
+{
+    constexpr double kMost = std::numeric_limits<float>::max();
+    if (value > kMost)
+        return std::numeric_limits<float>::infinity();
+    if (value < -kMost)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
 } // namespace
 
 struct KeyValueStore::Impl {
@@ -268,12 +294,22 @@ struct KeyValueStore::Impl {
     Log* log = nullptr;
     Connection conn;
     bool persistent = false;
+    std::set<std::string, std::less<>> reported;
 
     void report(const std::string& line) const
     {
         if (log)
             log->write(line);
     }
+    void reportOnce(std::string_view key, const std::string& line)
+    {
+        std::string said(key);
+        said += '\n';
+        said += line;
+        if (reported.insert(std::move(said)).second)
+            report(line);
+    }
+    void reportMisfit(std::string_view key, const char* what, const char* belongs);
     bool ready() const { return conn.select != nullptr; }
 
     void start();
@@ -339,6 +375,20 @@ void KeyValueStore::Impl::fallBackToMemory(const std::string& what)
     }
     conn = std::move(memory.conn);
     report(what + "; keeping values in memory only, they will be lost when the game exits");
+}
+
+void KeyValueStore::Impl::reportMisfit(std::string_view key, const char* what, const char* belongs)
+{
+    std::string line = "save store ";
+    line += path;
+    line += ": key ";
+    line += quotedKey(key);
+    line += " holds ";
+    line += what;
+    line += " where ";
+    line += belongs;
+    line += " belongs; reading it as absent";
+    reportOnce(key, line);
 }
 
 // Leaves the select statement on the row so the caller can read the value; the caller's
@@ -449,7 +499,17 @@ int KeyValueStore::getInt(std::string_view key, int defaultValue) const
         return defaultValue;
     sqlite3_stmt* stmt = impl_->conn.select.get();
     StatementUse use(stmt);
-    return impl_->find(key) == kKindInt ? sqlite3_column_int(stmt, 1) : defaultValue;
+    const int kind = impl_->find(key);
+    if (kind == kAbsent)
+        return defaultValue;
+    const int type = sqlite3_column_type(stmt, 1);
+    if (kind != kKindInt || type != SQLITE_INTEGER) {
+        impl_->reportMisfit(key, cellName(kind, type), "a whole number");
+        return defaultValue;
+    }
+    constexpr sqlite3_int64 kLowest = std::numeric_limits<int>::min();
+    constexpr sqlite3_int64 kHighest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(sqlite3_column_int64(stmt, 1), kLowest, kHighest));
 }
 
 float KeyValueStore::getFloat(std::string_view key, float defaultValue) const
@@ -458,11 +518,22 @@ float KeyValueStore::getFloat(std::string_view key, float defaultValue) const
         return defaultValue;
     sqlite3_stmt* stmt = impl_->conn.select.get();
     StatementUse use(stmt);
-    if (impl_->find(key) != kKindFloat)
+    const int kind = impl_->find(key);
+    if (kind == kAbsent)
         return defaultValue;
-    if (sqlite3_column_type(stmt, 1) == SQLITE_NULL)
+    const int type = sqlite3_column_type(stmt, 1);
+    if (kind == kKindFloat && type == SQLITE_NULL)
         return std::numeric_limits<float>::quiet_NaN();
-    return static_cast<float>(sqlite3_column_double(stmt, 1));
+    if (kind != kKindFloat || (type != SQLITE_FLOAT && type != SQLITE_INTEGER)) {
+        impl_->reportMisfit(key, cellName(kind, type), "a float");
+        return defaultValue;
+    }
+    return toFloat(sqlite3_column_double(stmt, 1));
+}
+
+void KeyValueStore::reportOnce(std::string_view key, const std::string& line) const
+{
+    impl_->reportOnce(key, line);
 }
 
 bool KeyValueStore::hasKey(std::string_view key) const
