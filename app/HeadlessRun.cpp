@@ -108,6 +108,8 @@ int runHeadless(const CommandLine& options)
         if (untilResult && outcome.mission != "NONE")
             break;
     }
+    // The result is reported once it is on the disk: the flush waits for the mission's result
+    // batch, committed on the store's thread.
     session->store().flush();
     std::printf("%s\n", format(outcome, session->stage(), session->store(), hash).c_str());
     if (options.stats)

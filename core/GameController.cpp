@@ -187,11 +187,13 @@ void GameController::showGameComplete()
     const int coins = practice ? wallet : SaveKeys::addWithin(SaveKeys::kCoins, wallet, reward);
     if (!practice) {
         // One transaction: a crash part-way must not keep the progress and lose the reward.
+        // It commits on the store's thread, so this frame does not wait for the disk; the
+        // panel's figures below are what the store reads at once.
         KeyValueStore::Batch result;
         advanceProgress(store, result);
         SaveKeys::write(result, SaveKeys::kLives, lives);
         SaveKeys::write(result, SaveKeys::kCoins, coins);
-        store.write(result);
+        resultWrite = store.writeLater(result);
     }
 
     setText(MissionText, "ACCOMPLISHED");
@@ -204,6 +206,11 @@ void GameController::showGameComplete()
     setText(coinsTotalText, std::to_string(coins));
     setText(livesText, std::to_string(lives));
     object().callOn("AdsManager", "ShowAd");
+}
+
+bool GameController::resultSaved() const
+{
+    return isMenuOn && (resultWrite == 0 || engine().store().committed(resultWrite));
 }
 
 void GameController::advanceProgress(const KeyValueStore& store, KeyValueStore::Batch& result)

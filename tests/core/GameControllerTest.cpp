@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -573,7 +574,7 @@ int stageReplayedBy(int won)
 
 // Wins one mission after another in a process of its own, on a store file, each a replay of
 // a stage below the frontier, selected as the menu would before the mission. Reports each win
-// once its result screen is up.
+// once the game says its result is saved.
 void winMissions(const std::string& storePath, const KillTrial::Report& report)
 {
     Log log;
@@ -592,6 +593,8 @@ void winMissions(const std::string& storePath, const KillTrial::Report& report)
             engine.runFrame(1.0f / 60.0f);
         if (!gc.resultShown())
             _exit(4);
+        while (!gc.resultSaved())
+            std::this_thread::yield();
         report(won);
     }
 }

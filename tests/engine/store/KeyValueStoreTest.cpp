@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -422,6 +423,20 @@ TEST_F(KeyValueStoreTest, ADamagedFileIsMovedAsideAndAFreshStoreStarts)
                 }
                 writeBytes(path, std::string(200, '\x5a'), 2 * 4096 + 8);
             }},
+        {"a table of another shape, with its journal",
+            [](const std::string& path) {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+                // The journal stays as a crash would leave it.
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                ASSERT_EQ(sqlite3_exec(db,
+                              "PRAGMA journal_mode=WAL; CREATE TABLE kv(name TEXT, amount INTEGER);"
+                              "INSERT INTO kv VALUES ('k1', 1);",
+                              nullptr, nullptr, nullptr),
+                    SQLITE_OK)
+                    << sqlite3_errmsg(db);
+                sqlite3_close(db);
+            }},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -500,6 +515,180 @@ TEST_F(KeyValueStoreTest, AnUnusableFolderKeepsValuesInMemory)
         store.flush();
         EXPECT_EQ(log_.lines().size(), 1u);
     }
+}
+
+// Another program's connection on the same file, holding the write lock while it lives.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path)
+    {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_);
+    }
+    ~LockHolder() { sqlite3_close(db_); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+struct Unwritable {
+    const char* name;
+    // What makes the store at the path unwritable, undone when the returned holder goes.
+    std::function<std::shared_ptr<void>(const std::string& path)> apply;
+};
+
+// A store that opens but cannot take writes says so once at the start; the game then reads
+// what it holds and plays on with its writes kept in memory, with no line for each of them.
+TEST_F(KeyValueStoreTest, AStoreThatCannotBeWrittenSaysSoOnceAndPlaysOnFromMemory)
+{
+    const std::vector<Unwritable> cases = {
+        {"read-only file",
+            [](const std::string& path) -> std::shared_ptr<void> {
+                chmod(path.c_str(), 0444);
+                return nullptr;
+            }},
+        {"locked by another program",
+            [](const std::string& path) -> std::shared_ptr<void> {
+                return std::make_shared<LockHolder>(path);
+            }},
+    };
+    for (const Unwritable& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root writes through permission bits, so the read-only case proves nothing there.
+        if (geteuid() == 0 && std::string(c.name) == "read-only file")
+            continue;
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        {
+            KeyValueStore store(file(), &log_);
+            store.setInt("coins", 600);
+            store.flush();
+        }
+        log_.clear();
+        const std::shared_ptr<void> held = c.apply(file());
+        {
+            KeyValueStore store(file(), &log_);
+            EXPECT_FALSE(store.persistent());
+            ASSERT_EQ(log_.lines().size(), 1u);
+            EXPECT_NE(log_.lines()[0].find(file()), std::string::npos) << log_.lines()[0];
+            EXPECT_NE(log_.lines()[0].find("nothing it writes will be kept"), std::string::npos)
+                << log_.lines()[0];
+            EXPECT_EQ(store.getInt("coins", -1), 600);
+            store.setInt("coins", 1100);
+            KeyValueStore::Batch result;
+            result.setInt("lives", 5);
+            EXPECT_TRUE(store.write(result));
+            EXPECT_TRUE(store.committed(store.writeLater(result)));
+            EXPECT_EQ(store.getInt("coins", -1), 1100);
+            EXPECT_EQ(log_.lines().size(), 1u);
+        }
+        chmod(file().c_str(), 0644);
+    }
+    KeyValueStore after(file(), &log_);
+    EXPECT_EQ(after.getInt("coins", -1), 600);
+    EXPECT_FALSE(after.hasKey("lives"));
+}
+
+// The result of a mission is written while the next frames run: it reads back at once, is on
+// the disk once committed, keeps its place among the writes asked after it, and a failure
+// gives every key its earlier value back.
+TEST_F(KeyValueStoreTest, ABatchWrittenLaterReadsAtOnceAndIsKeptOnceCommitted)
+{
+    {
+        KeyValueStore store(file(), &log_);
+        store.setInt("coins", 100);
+        KeyValueStore::Batch result;
+        result.setInt("coins", 600);
+        result.setInt("currentStage", 1);
+        const KeyValueStore::Ticket ticket = store.writeLater(result);
+        EXPECT_EQ(store.getInt("coins", -1), 600);
+        EXPECT_EQ(store.getInt("currentStage", -1), 1);
+        store.setInt("lives", 4);
+        EXPECT_TRUE(store.committed(ticket)) << "a write asked after it returned";
+        EXPECT_FALSE(store.failed(ticket));
+        KeyValueStore::Batch next;
+        next.setInt("coins", 1100);
+        store.writeLater(next);
+    }
+    {
+        KeyValueStore store(file(), &log_);
+        EXPECT_EQ(store.getInt("coins", -1), 1100) << "the store waits for its writes as it ends";
+        EXPECT_EQ(store.getInt("currentStage", -1), 1);
+        EXPECT_EQ(store.getInt("lives", -1), 4);
+    }
+    EXPECT_TRUE(log_.lines().empty());
+
+    KeyValueStore store(file(), &log_);
+    const LockHolder other(file());
+    {
+        // Locked after the store opened: the write fails at once rather than waiting.
+        KeyValueStore::Batch result;
+        result.setInt("coins", 9999);
+        const KeyValueStore::Ticket ticket = store.writeLater(result);
+        store.waitForWrites();
+        EXPECT_TRUE(store.failed(ticket));
+        EXPECT_FALSE(store.committed(ticket));
+        EXPECT_EQ(store.getInt("coins", -1), 1100);
+        ASSERT_EQ(log_.lines().size(), 1u);
+        EXPECT_NE(log_.lines()[0].find("'coins'"), std::string::npos) << log_.lines()[0];
+    }
+}
+
+// The store's name is a file name: a folder named like an SQLite URI holds a file like any other,
+// rather than a store in memory that is gone at exit.
+TEST_F(KeyValueStoreTest, AFolderNamedLikeAUriHoldsAPlainFile)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    const std::string folder = "file:x?mode=memory&cache=shared";
+    fs::create_directory(folder);
+    {
+        KeyValueStore store(KeyValueStore::fileIn(folder), &log_);
+        EXPECT_TRUE(store.persistent());
+        store.setInt("coins", 600);
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::path(dir_) / folder / "prefs.sqlite3"));
+    KeyValueStore reopened(KeyValueStore::fileIn(folder), &log_);
+    EXPECT_EQ(reopened.getInt("coins", -1), 600);
+    fs::current_path(before);
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+// Cells another program wrote that are not what the key holds read as absent, each said once.
+TEST_F(KeyValueStoreTest, AMisfitCellReadsAsAbsentAndIsSaidOnce)
+{
+    {
+        KeyValueStore store(file(), &log_);
+        for (const char* key : {"text", "fraction", "huge", "blob", "nothing"})
+            store.setInt(key, 1);
+        store.setFloat("textFloat", 1.0f);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                  "UPDATE kv SET value = 'many' WHERE key IN ('text', 'textFloat');"
+                  "UPDATE kv SET value = 2.5 WHERE key = 'fraction';"
+                  "UPDATE kv SET value = 1099511627776 WHERE key = 'huge';"
+                  "UPDATE kv SET value = x'00ff' WHERE key = 'blob';"
+                  "UPDATE kv SET value = NULL WHERE key = 'nothing';",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    KeyValueStore store(file(), &log_);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char* key : {"text", "fraction", "blob", "nothing"})
+            EXPECT_EQ(store.getInt(key, -7), -7) << key;
+        EXPECT_EQ(store.getFloat("textFloat", -7.0f), -7.0f);
+        EXPECT_EQ(store.getInt("huge", -7), std::numeric_limits<int>::max());
+    }
+    EXPECT_EQ(log_.lines().size(), 5u);
+    for (const char* key : {"'text'", "'fraction'", "'blob'", "'nothing'", "'textFloat'"})
+        EXPECT_TRUE(anyLineHas(log_, key)) << key;
 }
 
 } // namespace
