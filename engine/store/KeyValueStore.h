@@ -74,9 +74,9 @@ public:
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
     void deleteKey(std::string_view key);
-    // True when every write of the batch was committed. On false nothing of it was and every key
-    // keeps its earlier value; the log has a line naming the batch's keys and the reason (or,
-    // for a store that could not be opened at all, the line written when it was opened).
+    // True when every write of the batch was committed (or, for a store kept in memory, taken).
+    // On false nothing of it was and every key keeps its earlier value; the log has a line
+    // naming the batch's keys and the reason.
     bool write(const Batch& batch);
 
     // Commits `batch` as write(batch) does, on the store's thread: the call returns at once and
@@ -86,7 +86,7 @@ public:
     Ticket writeLater(const Batch& batch);
     // True once the batch of `ticket` is on the disk (or, for a store kept in memory, taken).
     bool committed(Ticket ticket);
-    // False once the batch of `ticket` is known to have failed.
+    // True once the batch of `ticket` is known to have failed.
     bool failed(Ticket ticket);
     // Waits until every write asked so far has been committed or has failed.
     void waitForWrites();
