@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
@@ -285,6 +286,27 @@ std::string plainFileName(const std::string& path)
     return ec ? "./" + path : absolute.string();
 }
 
+// The store's own URI for reading a file nobody may change while the game runs: every byte of
+// the name but letters, digits, '/', '-', '.' and '_' is percent-encoded, so nothing of the
+// player's folder name is read as a URI parameter.
+std::string immutableUri(const std::string& path)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : plainFileName(path)) {
+        const bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xf];
+        }
+    }
+    uri += "?immutable=1";
+    return uri;
+}
+
 Attempt openConnection(const std::string& path)
 {
     Attempt attempt;
@@ -518,6 +540,7 @@ struct KeyValueStore::Impl {
     void keep(Attempt&& attempt);
     void recover(const Attempt& damaged);
     void fallBackToMemory(const std::string& what);
+    bool readOnly(const std::string& why);
     void checkFreeSpace();
 
     std::optional<Cell> find(std::string_view key) const;
@@ -541,8 +564,29 @@ void KeyValueStore::Impl::start()
     attempt.conn = {};
     if (attempt.verdict == Verdict::Damaged && path != kMemory)
         recover(attempt);
-    else
+    else if (!readOnly(attempt.reason))
         fallBackToMemory("save store " + path + " could not be opened (" + attempt.reason + ")");
+}
+
+// A store in a folder the game may not write (its journal cannot be made there) can still be
+// read: the game then plays with the player's progress rather than a fresh one.
+bool KeyValueStore::Impl::readOnly(const std::string& why)
+{
+    std::error_code ec;
+    if (path == kMemory || !std::filesystem::is_regular_file(path, ec))
+        return false;
+    sqlite3* raw = nullptr;
+    // Without a journal beside it SQLite reads a WAL store only as immutable.
+    const int rc = sqlite3_open_v2(
+        immutableUri(path).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const DbHandle db(raw);
+    Attempt attempt;
+    if (rc != SQLITE_OK || !quickCheck(raw, attempt) || !readAll(raw, attempt))
+        return false;
+    cells = std::move(attempt.cells);
+    report("save store " + path + " cannot be written (" + why
+        + "): the game goes on with what it holds, but nothing it writes will be kept");
+    return true;
 }
 
 void KeyValueStore::Impl::keep(Attempt&& attempt)

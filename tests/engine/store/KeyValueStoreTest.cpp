@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -534,32 +536,91 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// What the game sees of a store that cannot be written, as the failures found ("" for none):
+// one line at the start naming the file, what it holds, and writes kept in memory without a
+// line each.
+std::string playOverUnwritable(const std::string& path)
+{
+    Log log;
+    log.setEcho(false);
+    KeyValueStore store(path, &log);
+    std::string failures;
+    if (store.persistent())
+        failures += "the store says it keeps its writes; ";
+    if (log.lines().size() != 1 || log.lines()[0].find(path) == std::string::npos
+        || log.lines()[0].find("nothing it writes will be kept") == std::string::npos)
+        failures += "not one line naming the file and what it means; ";
+    if (store.getInt("coins", -1) != 600)
+        failures += "the stored coins are not read; ";
+    store.setInt("coins", 1100);
+    KeyValueStore::Batch result;
+    result.setInt("lives", 5);
+    if (!store.write(result) || !store.committed(store.writeLater(result)))
+        failures += "a batch is refused; ";
+    if (store.getInt("coins", -1) != 1100 || store.getInt("lives", -1) != 5)
+        failures += "the writes are not read back; ";
+    if (log.lines().size() != 1)
+        failures += "a write added a line: " + log.lines().back();
+    return failures;
+}
+
+// Root writes through permission bits: there the check runs in a child that is nobody.
+std::string asNobody(const std::string& dir, const std::function<std::string()>& check)
+{
+    if (geteuid() != 0)
+        return check();
+    constexpr uid_t kNobody = 65534;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        lchown(entry.path().c_str(), kNobody, kNobody);
+    lchown(dir.c_str(), kNobody, kNobody);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(3);
+        const std::string failures = check();
+        if (!failures.empty())
+            std::fprintf(stderr, "%s\n", failures.c_str());
+        _exit(failures.empty() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status))
+        return "the check did not end";
+    if (WEXITSTATUS(status) == 3)
+        return "could not become nobody";
+    return WEXITSTATUS(status) == 0 ? "" : "see the check's line above";
+}
+
 struct Unwritable {
     const char* name;
-    // What makes the store at the path unwritable, undone when the returned holder goes.
-    std::function<std::shared_ptr<void>(const std::string& path)> apply;
+    // Makes the store in the folder unwritable and returns the failures of playOverUnwritable.
+    std::function<std::string(const std::string& dir, const std::string& path)> play;
 };
 
 // A store that opens but cannot take writes says so once at the start; the game then reads
-// what it holds and plays on with its writes kept in memory, with no line for each of them.
+// what it holds and plays on with its writes kept in memory, with no line for each of them,
+// and the file keeps what it held.
 TEST_F(KeyValueStoreTest, AStoreThatCannotBeWrittenSaysSoOnceAndPlaysOnFromMemory)
 {
     const std::vector<Unwritable> cases = {
         {"read-only file",
-            [](const std::string& path) -> std::shared_ptr<void> {
+            [](const std::string& dir, const std::string& path) {
                 chmod(path.c_str(), 0444);
-                return nullptr;
+                return asNobody(dir, [&path] { return playOverUnwritable(path); });
+            }},
+        {"read-only folder",
+            [](const std::string& dir, const std::string& path) {
+                chmod(dir.c_str(), 0555);
+                return asNobody(dir, [&path] { return playOverUnwritable(path); });
             }},
         {"locked by another program",
-            [](const std::string& path) -> std::shared_ptr<void> {
-                return std::make_shared<LockHolder>(path);
+            [](const std::string&, const std::string& path) {
+                const LockHolder other(path);
+                return playOverUnwritable(path);
             }},
     };
     for (const Unwritable& c : cases) {
         SCOPED_TRACE(c.name);
-        // Root writes through permission bits, so the read-only case proves nothing there.
-        if (geteuid() == 0 && std::string(c.name) == "read-only file")
-            continue;
         fs::remove_all(dir_);
         fs::create_directory(dir_);
         {
@@ -567,29 +628,14 @@ TEST_F(KeyValueStoreTest, AStoreThatCannotBeWrittenSaysSoOnceAndPlaysOnFromMemor
             store.setInt("coins", 600);
             store.flush();
         }
-        log_.clear();
-        const std::shared_ptr<void> held = c.apply(file());
-        {
-            KeyValueStore store(file(), &log_);
-            EXPECT_FALSE(store.persistent());
-            ASSERT_EQ(log_.lines().size(), 1u);
-            EXPECT_NE(log_.lines()[0].find(file()), std::string::npos) << log_.lines()[0];
-            EXPECT_NE(log_.lines()[0].find("nothing it writes will be kept"), std::string::npos)
-                << log_.lines()[0];
-            EXPECT_EQ(store.getInt("coins", -1), 600);
-            store.setInt("coins", 1100);
-            KeyValueStore::Batch result;
-            result.setInt("lives", 5);
-            EXPECT_TRUE(store.write(result));
-            EXPECT_TRUE(store.committed(store.writeLater(result)));
-            EXPECT_EQ(store.getInt("coins", -1), 1100);
-            EXPECT_EQ(log_.lines().size(), 1u);
-        }
+        EXPECT_EQ(c.play(dir_, file()), "");
+        chmod(dir_.c_str(), 0755);
         chmod(file().c_str(), 0644);
+        KeyValueStore after(file(), &log_);
+        EXPECT_EQ(after.getInt("coins", -1), 600);
+        EXPECT_FALSE(after.hasKey("lives"));
     }
-    KeyValueStore after(file(), &log_);
-    EXPECT_EQ(after.getInt("coins", -1), 600);
-    EXPECT_FALSE(after.hasKey("lives"));
+    EXPECT_TRUE(log_.lines().empty());
 }
 
 // The result of a mission is written while the next frames run: it reads back at once, is on
