@@ -34,6 +34,18 @@ std::string defaultDataDir()
     return ".longshot";
 }
 
+// A stage past the campaign has no scene, and its scene index would overflow.
+bool stageInCampaign(int stage, std::string& error)
+{
+    if (stage <= SaveKeys::kLastStage)
+        return true;
+    error = "--stage ";
+    error += std::to_string(stage);
+    error += ": the campaign has no stage past ";
+    error += std::to_string(SaveKeys::kLastStage);
+    return false;
+}
+
 } // namespace
 
 std::string GameSession::scenesDir(const CommandLine& options, std::string& error)
@@ -45,6 +57,8 @@ bool GameSession::stageHasScene(const CommandLine& options, std::string& error)
 {
     if (options.stage < 0)
         return true;
+    if (!stageInCampaign(options.stage, error))
+        return false;
     const std::string dir = scenesDir(options, error);
     if (dir.empty())
         return false;
@@ -226,6 +240,8 @@ bool GameSession::loadStage(Engine& engine, KeyValueStore& store, int stage, std
 bool GameSession::loadFirstScene(const CommandLine& options, std::string& error)
 {
     const int storedStage = SaveKeys::read(*store_, SaveKeys::kCurrentStage);
+    if (!stageInCampaign(options.stage, error))
+        return false;
     bool loaded;
     if (!options.sceneFile.empty()) {
         loaded = engine_->loadSceneFile(options.sceneFile, -1, &error);

@@ -84,6 +84,8 @@ int runHeadless(const CommandLine& options, const Replay* replay)
         if (untilResult && result.hasResult())
             break;
     }
+    // The result is reported once it is on the disk: the flush waits for the mission's result
+    // batch, committed on the store's thread.
     session->store().flush();
     for (const Shot& shot : result.shots())
         std::printf("%s\n", format(shot).c_str());

@@ -1,10 +1,12 @@
 // The frames a player would feel as a hitch, headless: the first frame of stage 0 after its
-// load, and the frame in which the autoplay's first shot is fired. A new session (a new engine,
+// load, the frame in which the autoplay's first shot is fired, and the frame in which the won
+// mission's result is written to the store. A new session (a new engine,
 // with nothing made yet) for every repeat, so that nothing made by an earlier one hides a cost.
 // The load itself is timed too: what was taken out of the frames must not simply move there.
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
+#include "core/GameController.h"
 #include "engine/scene/Scene.h"
 #include "weapon/Gun.h"
 
@@ -24,8 +26,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kShotFrameGoalMs = 0.5;
-// Stage 0's first shot comes within seconds; a run without one is a fault of the benchmark.
+constexpr double kResultFrameGoalMs = 1.0;
+// Stage 0's first shot comes within seconds, and the autoplay's win within a minute; a run
+// without them is a fault of the benchmark.
 constexpr int kMaxFramesToShot = 60 * 20;
+constexpr int kMaxFramesToResult = 60 * 90;
 
 double millisecondsSince(Clock::time_point begin)
 {
@@ -109,5 +114,39 @@ void BM_ShotFrame(benchmark::State& state)
     state.counters["to_goal"] = median(shotFrames) / kShotFrameGoalMs;
 }
 BENCHMARK(BM_ShotFrame)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// The frame in which the result screen opens writes the result batch; its commit runs on the
+// store's thread, so the frame must not include it. commit_ms is how long after that frame the
+// batch was on the disk, for comparison.
+void BM_ResultFrame(benchmark::State& state)
+{
+    std::vector<double> resultFrames, commits;
+    for (auto _ : state) {
+        double loadMs = 0.0;
+        std::unique_ptr<GameSession> session = stageZero(loadMs);
+        if (!session)
+            return state.SkipWithError("stage 0 did not load");
+        const std::vector<GameController*> controllers
+            = session->engine().scene()->findAllBehaviours<GameController>();
+        if (controllers.empty())
+            return state.SkipWithError("stage 0 has no GameController");
+        const GameController& gc = *controllers.front();
+        for (int frame = 0; frame < kMaxFramesToResult && !gc.resultShown(); ++frame) {
+            const Clock::time_point begin = Clock::now();
+            session->runFrame(kFrame);
+            if (gc.resultShown())
+                resultFrames.push_back(millisecondsSince(begin));
+        }
+        if (!gc.resultShown() || gc.failureShown())
+            return state.SkipWithError("the autoplay did not win stage 0");
+        const Clock::time_point shown = Clock::now();
+        session->store().waitForWrites();
+        commits.push_back(millisecondsSince(shown));
+    }
+    state.counters["result_frame_ms"] = median(resultFrames);
+    state.counters["commit_ms"] = median(commits);
+    state.counters["to_goal"] = median(resultFrames) / kResultFrameGoalMs;
+}
+BENCHMARK(BM_ResultFrame)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -187,14 +187,16 @@ void GameController::showGameComplete()
     const int reward = (criminalsKilled + headshots) * kRewardPerKill;
     // Practice pays nothing and refills nothing: the wallet and the lives as they are.
     const int lives = practice ? SaveKeys::read(store, SaveKeys::kLives) : kLivesAfterSuccess;
-    const int coins = practice ? wallet : wallet + reward;
+    const int coins = practice ? wallet : SaveKeys::addWithin(SaveKeys::kCoins, wallet, reward);
     if (!practice) {
         // One transaction: a crash part-way must not keep the progress and lose the reward.
+        // It commits on the store's thread, so this frame does not wait for the disk; the
+        // panel's figures below are what the store reads at once.
         KeyValueStore::Batch result;
         advanceProgress(store, result);
         SaveKeys::write(result, SaveKeys::kLives, lives);
         SaveKeys::write(result, SaveKeys::kCoins, coins);
-        store.write(result);
+        resultWrite = store.writeLater(result);
     }
 
     setText(MissionText, "ACCOMPLISHED");
@@ -216,13 +218,19 @@ void GameController::replayShot()
     engine().sessionState<KillCam>().asked = true;
 }
 
+bool GameController::resultSaved() const
+{
+    return isMenuOn && (resultWrite == 0 || engine().store().committed(resultWrite));
+}
+
 void GameController::advanceProgress(const KeyValueStore& store, KeyValueStore::Batch& result)
 {
     const int frontier = SaveKeys::read(store, SaveKeys::kLevelCleared);
     const int stage = SaveKeys::read(store, SaveKeys::kCurrentStage);
     if (frontier != stage) {
         // A stage below the frontier was replayed.
-        SaveKeys::write(result, SaveKeys::kCurrentStage, stage + 1);
+        SaveKeys::write(result, SaveKeys::kCurrentStage,
+            SaveKeys::addWithin(SaveKeys::kCurrentStage, stage, 1));
     } else if (frontier <= kLastFrontierThatMoves) {
         SaveKeys::write(result, SaveKeys::kLevelCleared, frontier + 1);
         SaveKeys::write(result, SaveKeys::kCurrentStage, frontier + 1);

@@ -81,6 +81,9 @@ public:
 
     // A result screen has opened (the mission is over).
     bool resultShown() const { return isMenuOn; }
+    // The result shown is on the disk: a won mission's batch has been committed (a failure and
+    // practice store no result).
+    bool resultSaved() const;
     bool completionScheduled() const { return GameComplete; }
     // The result screen that opened is the failure screen.
     bool failureShown() const { return failureOpened; }
@@ -103,6 +106,8 @@ private:
 
     bool GameComplete = false;
     bool isMenuOn = false;
+    // The won mission's result batch, committed on the store's thread; 0: none was written.
+    KeyValueStore::Ticket resultWrite = 0;
     bool failureOpened = false;
     // Scaled game time at which the first target lost and the first death of the player were
     // heard; -1: not yet. When the player is shot both arrive in one frame and their screens

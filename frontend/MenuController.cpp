@@ -16,8 +16,6 @@
 namespace {
 // Stage s is played in scene s + 2; scene 0 is the splash and scene 1 this menu.
 constexpr int kFirstStageScene = 2;
-// The progression stops advancing here; a stored stage above it can only be a damaged store.
-constexpr int kHighestStoredStage = 21;
 // The stored stage can run past the catalogue's end once the last mission is won.
 constexpr const char* kCampaignTitle1 = "Campaign";
 constexpr const char* kCampaignTitle2 = "Complete";
@@ -86,7 +84,8 @@ void MenuController::onStarted()
     stagesCleared = SaveKeys::read(store, SaveKeys::kLevelCleared);
     currentStage = SaveKeys::read(store, SaveKeys::kCurrentStage);
     const int energy = SaveKeys::read(store, SaveKeys::kEnergy);
-    if (currentStage > kHighestStoredStage && startButton)
+    // Past the campaign's end, or a damaged store's stage brought within range: no scene to start.
+    if (!stagePlayable() && startButton)
         startButton->interactable = false;
     refillLives(energy);
 
@@ -101,8 +100,8 @@ void MenuController::onStarted()
 
 void MenuController::refillLives(int energy)
 {
-    const int refill = energy + 5;
-    lives = engine().store().getInt(SaveKeys::kLives.name, refill);
+    const int refill = SaveKeys::addWithin(SaveKeys::kLives, energy, SaveKeys::kLivesPerRefill);
+    lives = SaveKeys::readOr(engine().store(), SaveKeys::kLives, refill);
     if (lives > 0)
         return;
     SaveKeys::write(engine().store(), SaveKeys::kLives, refill);

@@ -115,6 +115,9 @@ void UpgradePanel::buy(const Upgrade& upgrade)
     const float breathTime = SaveKeys::read(store, SaveKeys::kBreathTimer);
     const int level = SaveKeys::read(store, upgrade.levelKey);
     const int coins = SaveKeys::read(store, SaveKeys::kCoins);
+    // The highest level is not for sale: the coins would buy nothing.
+    if (level >= upgrade.levelKey.max)
+        return;
     if (coins < priceOf(level)) {
         setActive(errorPanel, true);
         return;
@@ -123,7 +126,8 @@ void UpgradePanel::buy(const Upgrade& upgrade)
     SaveKeys::write(purchase, SaveKeys::kCoins, coins - priceOf(level));
     SaveKeys::write(purchase, upgrade.levelKey, level + 1);
     if (upgrade.addsBreath)
-        SaveKeys::write(purchase, SaveKeys::kBreathTimer, breathTime + kBreathPerLevel);
+        SaveKeys::write(purchase, SaveKeys::kBreathTimer,
+            SaveKeys::addWithin(SaveKeys::kBreathTimer, breathTime, kBreathPerLevel));
     // A refused write is in the log; the player keeps his coins and the slots stay as they were.
     if (!store.write(purchase))
         return;

@@ -20,7 +20,7 @@ public:
 
     static constexpr int kPricePerLevel = 300;
     // Seconds of breath each breath level adds.
-    static constexpr float kBreathPerLevel = 5.0f;
+    static constexpr float kBreathPerLevel = SaveKeys::kBreathPerLevel;
 
     Ref<SceneObject> sniperPanel;
     Ref<SceneObject> breathPanel;

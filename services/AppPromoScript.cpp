@@ -60,7 +60,8 @@ void AppPromoScript::onStarted()
 bool AppPromoScript::promotionOpened()
 {
     KeyValueStore& store = engine().store();
-    const int count = SaveKeys::read(store, SaveKeys::kPromoCounter) + 1;
+    const int count = SaveKeys::addWithin(
+        SaveKeys::kPromoCounter, SaveKeys::read(store, SaveKeys::kPromoCounter), 1);
     SaveKeys::write(store, SaveKeys::kPromoCounter, count);
     setActive(promoPanel, false);
     const bool opens = SaveKeys::read(store, SaveKeys::kPromoNever) == 0
@@ -75,7 +76,8 @@ bool AppPromoScript::promotionOpened()
 void AppPromoScript::countRatingStart()
 {
     KeyValueStore& store = engine().store();
-    const int count = SaveKeys::read(store, SaveKeys::kRateCounter) + 1;
+    const int count = SaveKeys::addWithin(
+        SaveKeys::kRateCounter, SaveKeys::read(store, SaveKeys::kRateCounter), 1);
     SaveKeys::write(store, SaveKeys::kRateCounter, count);
     setActive(ratePanel, false);
     const bool opens = SaveKeys::read(store, SaveKeys::kRateNever) == 0

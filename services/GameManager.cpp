@@ -11,7 +11,8 @@ void GameManager::reflect(ClassBuilder<GameManager>& c)
 
 void GameManager::Init()
 {
-    const int count = SaveKeys::read(engine().store(), SaveKeys::kGameOpenCounter) + 1;
+    const int count = SaveKeys::addWithin(SaveKeys::kGameOpenCounter,
+        SaveKeys::read(engine().store(), SaveKeys::kGameOpenCounter), 1);
     SaveKeys::write(engine().store(), SaveKeys::kGameOpenCounter, count);
     if (ratePrompt)
         ratePrompt->Init(count);

@@ -132,7 +132,8 @@ void RatePrompt::markRated()
 
 void RatePrompt::later()
 {
-    SaveKeys::write(engine().store(), SaveKeys::kRemindRating, gameOpenCount_ + remindEvery);
+    SaveKeys::write(engine().store(), SaveKeys::kRemindRating,
+        SaveKeys::addWithin(SaveKeys::kRemindRating, gameOpenCount_, remindEvery));
     AnalyticsManager::ReportRateType(engine(), std::string(AnalyticsManager::kRateLater));
     hidePrompt();
 }

@@ -5,6 +5,7 @@
 #include "core/CoreBehaviours.h"
 #include "core/GameController.h"
 #include "core/LabelText.h"
+#include "core/SaveKeys.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/ui/UiImage.h"
 #include "frontend/UIController.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -561,10 +563,18 @@ constexpr int kWins = 200;
 constexpr int kWalletAtStart = 1000;
 // One counted kill and no headshot.
 constexpr int kRewardPerWin = 500;
+// The replays go round the first stages of the campaign, below its frontier.
+constexpr int kStagesReplayed = 20;
+
+// The stage win `won` (1, 2, ...) replays; each win selects the next stage and pays the reward.
+int stageReplayedBy(int won)
+{
+    return (won - 1) % kStagesReplayed;
+}
 
 // Wins one mission after another in a process of its own, on a store file, each a replay of
-// a stage below the frontier so that every win selects the next stage and pays the reward.
-// Reports each win once its result screen is up.
+// a stage below the frontier, selected as the menu would before the mission. Reports each win
+// once the game says its result is saved.
 void winMissions(const std::string& storePath, const KillTrial::Report& report)
 {
     Log log;
@@ -574,6 +584,7 @@ void winMissions(const std::string& storePath, const KillTrial::Report& report)
     registerCoreBehaviours(registry);
     Engine engine(registry, store, log, Engine::Settings {LONGSHOT_TEST_DATA, 1});
     for (int won = 1; won <= kWins; ++won) {
+        store.setInt("currentStage", stageReplayedBy(won));
         Scene& scene = engine.createScene("mission");
         GameController& gc = scene.createObject("GameController").addBehaviour<GameController>();
         engine.runFrame(1.0f / 60.0f);
@@ -582,12 +593,15 @@ void winMissions(const std::string& storePath, const KillTrial::Report& report)
             engine.runFrame(1.0f / 60.0f);
         if (!gc.resultShown())
             _exit(4);
+        while (!gc.resultSaved())
+            std::this_thread::yield();
         report(won);
     }
 }
 
 // The kill lands after a random number of reported wins and a random wait, usually inside the
-// next result; whatever it interrupts, each stage the campaign moved on was paid for.
+// next result; whatever it interrupts, the stored stage is one the wins paid for: the stage after
+// the last paid win, or the next replay selected before its result.
 TEST(GameControllerCompletion, AKillDuringTheResultNeverKeepsTheProgressWithoutTheReward)
 {
     namespace fs = std::filesystem;
@@ -604,7 +618,7 @@ TEST(GameControllerCompletion, AKillDuringTheResultNeverKeepsTheProgressWithoutT
         {
             KeyValueStore seed(path);
             seed.setInt("coins", kWalletAtStart);
-            seed.setInt("levelCleared", kWins * 10);
+            seed.setInt("levelCleared", SaveKeys::kLastStage);
             seed.setInt("currentStage", 0);
         }
         const KillTrial::Outcome outcome = KillTrial::run(
@@ -614,9 +628,13 @@ TEST(GameControllerCompletion, AKillDuringTheResultNeverKeepsTheProgressWithoutT
         ASSERT_EQ(outcome.reported, killAfter);
 
         const KeyValueStore store(path);
-        const int stagesWon = store.getInt("currentStage", -1);
-        EXPECT_GE(stagesWon, killAfter);
-        EXPECT_EQ(store.getInt("coins", -1), kWalletAtStart + stagesWon * kRewardPerWin);
+        const int coins = store.getInt("coins", -1);
+        ASSERT_EQ((coins - kWalletAtStart) % kRewardPerWin, 0) << coins;
+        const int paid = (coins - kWalletAtStart) / kRewardPerWin;
+        EXPECT_GE(paid, killAfter);
+        const int stage = store.getInt("currentStage", -1);
+        EXPECT_TRUE(stage == stageReplayedBy(paid) + 1 || stage == stageReplayedBy(paid + 1))
+            << "stage " << stage << " after " << paid << " paid wins";
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);

@@ -318,13 +318,15 @@ TEST(MenuController, BriefingOfAStageWithoutASceneOrPastTheCatalogue)
         const char* title1;
         std::string description;
         const char* picture;
+        bool playable;
     };
+    // A stage stored below 0 comes from a damaged store and reads as the first.
     const Case cases[] = {
         {1, "Assassin", LabelText::Description()[1] + "\n\n" + MenuController::kNotBuiltText,
-            "stage1"},
-        {20, "Campaign", "", "before"},
-        {21, "Campaign", "", "before"},
-        {-4, "", MenuController::kNotBuiltText, "before"},
+            "stage1", false},
+        {20, "Campaign", "", "before", false},
+        {21, "Campaign", "", "before", false},
+        {-4, "First", LabelText::Description()[0], "stage0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("stage " + std::to_string(c.stage));
@@ -337,7 +339,7 @@ TEST(MenuController, BriefingOfAStageWithoutASceneOrPastTheCatalogue)
             EXPECT_EQ(m.text(m.menu->descriptionText), c.description);
         }
         EXPECT_EQ(m.image->picture.name, c.picture);
-        EXPECT_FALSE(m.menu->stagePlayable());
+        EXPECT_EQ(m.menu->stagePlayable(), c.playable);
     }
 }
 

@@ -278,7 +278,9 @@ TEST_F(ShippedShop, AStoredRifleThatIsNotOfferedOrNotOwnedFallsBackToTheFreeOne)
         ASSERT_EQ(w.scene().index(), 2);
         w.frames(2);
         EXPECT_EQ(rackRifle(), 0);
-        EXPECT_TRUE(logged("GunHanddle: the stored rifle " + std::to_string(c.gun)));
+        const std::string stored = std::to_string(c.gun);
+        EXPECT_TRUE(
+            logged("GunHanddle: the stored rifle " + stored) || logged("'gun' holds " + stored));
     }
 }
 

@@ -107,11 +107,13 @@ TEST(GunHanddle, EquipsTheStoredRifleAndTheFreeOneForAChoiceThatIsNoOwnedRifleOf
         EXPECT_EQ(r.activeRifle(), c.active);
         EXPECT_TRUE(r.rack.CurrentGun.refersTo(r.rifles[static_cast<size_t>(c.active)]));
         EXPECT_EQ(r.rack.GunIndex, c.active);
+        // A choice past the rifles the game has is the store's to report; one the rack lacks
+        // or the player never bought is the rack's.
         const bool fellBack = c.gun && *c.gun != c.active;
-        EXPECT_EQ(logged(r.w, "GunHanddle: the stored rifle"), fellBack);
-        if (fellBack) {
-            EXPECT_TRUE(logged(r.w, "the stored rifle " + std::to_string(*c.gun)));
-        }
+        const std::string stored = c.gun ? std::to_string(*c.gun) : "";
+        EXPECT_EQ(logged(r.w, "GunHanddle: the stored rifle " + stored)
+                || logged(r.w, "'gun' holds " + stored),
+            fellBack);
     }
 }
 

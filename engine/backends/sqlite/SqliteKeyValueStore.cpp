@@ -4,10 +4,19 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -15,9 +24,14 @@ namespace {
 
 constexpr int kKindInt = 0;
 constexpr int kKindFloat = 1;
-constexpr int kAbsent = -1;
 
 const char* const kMemory = ":memory:";
+
+// Opening may wait this long for another program's lock: the start is no frame. Once open, no
+// write waits at all.
+constexpr int kOpeningBusyMillis = 500;
+// Below this much free space on the store's disk the next commits may fail.
+constexpr std::uintmax_t kLeastFreeBytes = 256 * 1024;
 
 // WITHOUT ROWID: the key is the only lookup, so the table is a single b-tree keyed by it.
 // `value` has no declared type so an int stays an integer and a float an 8-byte real.
@@ -26,7 +40,8 @@ const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS kv("
                                  " kind INTEGER NOT NULL CHECK (kind IN (0, 1)),"
                                  " value"
                                  ") WITHOUT ROWID";
-const char* const kSelect = "SELECT kind, value FROM kv WHERE key = ?1";
+const char* const kHasTable = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'";
+const char* const kSelectAll = "SELECT key, kind, value FROM kv";
 const char* const kUpsert
     = "INSERT INTO kv(key, kind, value) VALUES (?1, ?2, ?3)"
       " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
@@ -44,34 +59,75 @@ using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 // Members are destroyed in reverse order, so the statements are finalized before the close.
 struct Connection {
     DbHandle db;
-    StmtHandle select;
     StmtHandle upsert;
     StmtHandle remove;
 };
 
+using Value = std::variant<int, float>;
+
+// One stored cell as the file holds it: the kind the store wrote, and what SQLite found.
+struct Cell {
+    int kind = kKindInt;
+    int type = SQLITE_INTEGER;
+    sqlite3_int64 whole = 0;
+    double real = 0.0;
+};
+
+using Cells = std::map<std::string, Cell, std::less<>>;
+
+Cell cellOf(const Value& value)
+{
+    Cell cell;
+    if (const int* i = std::get_if<int>(&value)) {
+        cell.whole = *i;
+        return cell;
+    }
+    const float f = std::get<float>(value);
+    cell.kind = kKindFloat;
+    // A NaN is stored as NULL, and NULL reads back as NaN.
+    cell.type = f != f ? SQLITE_NULL : SQLITE_FLOAT;
+    cell.real = f;
+    return cell;
+}
+
+// A change to one key: a value, or nothing for a removal.
+struct Op {
+    std::string key;
+    std::optional<Value> value;
+};
+
+enum class Verdict {
+    Good,
+    // The bytes or the table are not a store of this game: move the file aside.
+    Damaged,
+    // The surroundings (permissions, a missing folder, a full disk): moving it would not help.
+    Unusable,
+};
+
 struct Attempt {
     Connection conn;
-    int code = SQLITE_OK;
+    Cells cells;
+    Verdict verdict = Verdict::Good;
     std::string reason;
 
-    bool ok() const { return code == SQLITE_OK; }
-    void fail(int rc, std::string why)
+    bool ok() const { return verdict == Verdict::Good; }
+    void fail(Verdict why, std::string text)
     {
-        code = rc;
-        reason = std::move(why);
+        verdict = why;
+        reason = std::move(text);
     }
 };
 
-// Only these codes say the bytes of the file are bad; anything else (permissions, a missing
-// folder, a full disk) is the surroundings, and moving the file aside would not help.
-bool meansDamagedFile(int rc)
+// Only these codes say the bytes of the file are bad.
+Verdict verdictOf(int rc)
 {
     const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Verdict::Damaged
+                                                                 : Verdict::Unusable;
 }
 
-// Resets on scope exit so no statement keeps a read transaction open or points at a key
-// buffer that belonged to the caller.
+// Resets on scope exit so no statement keeps a transaction open or points at a key buffer that
+// belonged to the caller.
 class StatementUse {
 public:
     explicit StatementUse(sqlite3_stmt* stmt)
@@ -117,16 +173,20 @@ std::string oneLine(std::string text)
     return text;
 }
 
-bool execAll(sqlite3* db, Attempt& attempt)
+bool exec(sqlite3* db, const char* sql, Attempt& attempt, Verdict onFailure)
 {
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
-        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            attempt.fail(rc, sqlite3_errmsg(db));
-            return false;
-        }
-    }
-    return true;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    attempt.fail(
+        onFailure == Verdict::Damaged ? Verdict::Damaged : verdictOf(rc), sqlite3_errmsg(db));
+    return false;
+}
+
+bool journalled(sqlite3* db, Attempt& attempt)
+{
+    return exec(db, "PRAGMA journal_mode=WAL", attempt, Verdict::Unusable)
+        && exec(db, "PRAGMA synchronous=FULL", attempt, Verdict::Unusable);
 }
 
 // Reading every page catches a file whose header is fine but whose contents are not, before
@@ -136,69 +196,155 @@ bool quickCheck(sqlite3* db, Attempt& attempt)
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
     StmtHandle stmt(raw);
-    if (rc != SQLITE_OK) {
-        attempt.fail(rc, sqlite3_errmsg(db));
-        return false;
-    }
-    rc = sqlite3_step(raw);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(raw);
     if (rc != SQLITE_ROW) {
-        attempt.fail(rc, sqlite3_errmsg(db));
+        attempt.fail(verdictOf(rc), sqlite3_errmsg(db));
         return false;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
     const std::string verdict = text ? text : "";
     if (verdict != "ok") {
-        attempt.fail(SQLITE_CORRUPT, "integrity check failed: " + oneLine(verdict));
+        attempt.fail(Verdict::Damaged, "integrity check failed: " + oneLine(verdict));
         return false;
     }
     return true;
 }
 
+// A statement of ours that the table refuses means the table is not ours: damaged.
 bool prepare(sqlite3* db, const char* sql, StmtHandle& out, Attempt& attempt)
 {
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
     out.reset(raw);
-    if (rc != SQLITE_OK) {
-        attempt.fail(rc, sqlite3_errmsg(db));
-        return false;
-    }
-    return true;
+    if (rc == SQLITE_OK)
+        return true;
+    const bool shape = (rc & 0xff) == SQLITE_ERROR;
+    std::string why = sqlite3_errmsg(db);
+    attempt.fail(shape ? Verdict::Damaged : verdictOf(rc),
+        shape ? "its table kv has another shape (" + why + ")" : why);
+    return false;
 }
 
-bool createSchema(sqlite3* db, Attempt& attempt)
+bool hasTable(sqlite3* db, Attempt& attempt)
 {
-    const int rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        attempt.fail(rc, sqlite3_errmsg(db));
+    StmtHandle stmt;
+    if (!prepare(db, kHasTable, stmt, attempt))
         return false;
+    return sqlite3_step(stmt.get()) == SQLITE_ROW;
+}
+
+Cell cellAt(sqlite3_stmt* stmt)
+{
+    Cell cell;
+    cell.kind = sqlite3_column_int(stmt, 1);
+    cell.type = sqlite3_column_type(stmt, 2);
+    cell.whole = sqlite3_column_int64(stmt, 2);
+    cell.real = sqlite3_column_double(stmt, 2);
+    return cell;
+}
+
+bool readAll(sqlite3* db, Attempt& attempt)
+{
+    StmtHandle stmt;
+    if (!prepare(db, kSelectAll, stmt, attempt))
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const auto* key = static_cast<const char*>(sqlite3_column_blob(stmt.get(), 0));
+        const int size = sqlite3_column_bytes(stmt.get(), 0);
+        attempt.cells[std::string(key ? key : "", static_cast<size_t>(size))] = cellAt(stmt.get());
     }
+    if (rc == SQLITE_DONE)
+        return true;
+    attempt.fail(verdictOf(rc), sqlite3_errmsg(db));
+    return false;
+}
+
+// An existing table is only read here: creating it is a write, and a store someone else holds
+// locked can still be read.
+bool schema(sqlite3* db, Attempt& attempt)
+{
+    const bool existing = hasTable(db, attempt);
+    if (!attempt.ok())
+        return false;
+    if (!existing && !exec(db, kCreateTable, attempt, Verdict::Unusable))
+        return false;
     Connection& c = attempt.conn;
-    return prepare(db, kSelect, c.select, attempt) && prepare(db, kUpsert, c.upsert, attempt)
+    return readAll(db, attempt) && prepare(db, kUpsert, c.upsert, attempt)
         && prepare(db, kDelete, c.remove, attempt);
+}
+
+// A relative path that starts with "file:" would be read as a URI by an SQLite built to take
+// them; an absolute path never is.
+std::string plainFileName(const std::string& path)
+{
+    if (path == kMemory)
+        return path;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? "./" + path : absolute.string();
+}
+
+// The store's own URI for reading a file nobody may change while the game runs: every byte of
+// the name but letters, digits, '/', '-', '.' and '_' is percent-encoded, so nothing of the
+// player's folder name is read as a URI parameter.
+std::string immutableUri(const std::string& path)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : plainFileName(path)) {
+        const bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xf];
+        }
+    }
+    uri += "?immutable=1";
+    return uri;
 }
 
 Attempt openConnection(const std::string& path)
 {
     Attempt attempt;
     sqlite3* raw = nullptr;
+    const std::string file = plainFileName(path);
     const int rc
-        = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     attempt.conn.db.reset(raw);
     if (rc != SQLITE_OK) {
-        attempt.fail(rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+        attempt.fail(verdictOf(rc), raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
         return attempt;
     }
-    // A second copy of the game, or a tool looking at the file, holds locks only briefly.
-    sqlite3_busy_timeout(raw, 2000);
+    sqlite3_busy_timeout(raw, kOpeningBusyMillis);
     // Until the file is known to be good, closing must neither replay the journal into it nor
     // delete the journal: the journal may hold the latest progress and goes aside with the file.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // The check comes first: switching a file of the older journal's format to WAL writes its
     // header, and a damaged file must go aside as it was.
-    if (quickCheck(raw, attempt) && execAll(raw, attempt) && createSchema(raw, attempt))
+    if (quickCheck(raw, attempt) && journalled(raw, attempt) && schema(raw, attempt))
         sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return attempt;
+}
+
+// Why a good store cannot be written, or empty when it can. Taking the write lock and letting
+// it go writes nothing.
+std::string unwritable(sqlite3* db)
+{
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return "is read-only";
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int rc = sqlite3_extended_errcode(db);
+        std::string why = (rc & 0xff) == SQLITE_BUSY
+            ? "is locked by another program (another copy of the game?)"
+            : std::string("cannot be written (") + sqlite3_errmsg(db) + ")";
+        return why;
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return "";
 }
 
 std::string asideName(const std::string& path)
@@ -239,8 +385,6 @@ bool moveAside(const std::string& path, std::string& moved, std::string& error)
         && moveJournal(path + "-shm", moved + "-shm", error);
 }
 
-using Value = std::variant<int, float>;
-
 int bindValue(sqlite3_stmt* stmt, const Value& value)
 {
     if (const int* i = std::get_if<int>(&value)) {
@@ -252,60 +396,228 @@ int bindValue(sqlite3_stmt* stmt, const Value& value)
     return rc == SQLITE_OK ? sqlite3_bind_double(stmt, 3, std::get<float>(value)) : rc;
 }
 
-std::string quotedKeys(const KeyValueStore::Batch& batch)
+// Runs on the store's thread only.
+bool apply(Connection& conn, const Op& op, std::string& error)
 {
+    sqlite3_stmt* stmt = op.value ? conn.upsert.get() : conn.remove.get();
+    StatementUse use(stmt);
+    int rc = bindKey(stmt, op.key);
+    if (rc == SQLITE_OK && op.value)
+        rc = bindValue(stmt, *op.value);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE)
+        return true;
+    // Read before the statement is reset, which may replace it.
+    error = sqlite3_errmsg(conn.db.get());
+    return false;
+}
+
+bool run(sqlite3* db, const char* sql, std::string& error)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    error = sqlite3_errmsg(db);
+    return false;
+}
+
+// IMMEDIATE takes the write lock at the start, so a busy file fails the transaction before any
+// of it is written rather than at the commit. Some failures end the transaction themselves; a
+// rollback then has nothing to undo.
+bool commit(Connection& conn, const std::vector<Op>& ops, std::string& error)
+{
+    sqlite3* db = conn.db.get();
+    bool written = run(db, "BEGIN IMMEDIATE", error);
+    for (size_t i = 0; written && i < ops.size(); ++i)
+        written = apply(conn, ops[i], error);
+    if (written)
+        written = run(db, "COMMIT", error);
+    if (!written && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return written;
+}
+
+// What a misfit cell holds, in the log's words.
+const char* cellName(const Cell& cell)
+{
+    if (cell.type == SQLITE_TEXT)
+        return "text";
+    if (cell.type == SQLITE_BLOB)
+        return "bytes";
+    if (cell.type == SQLITE_NULL)
+        return "nothing";
+    return cell.kind == kKindFloat || cell.type == SQLITE_FLOAT ? "a float" : "a whole number";
+}
+
+// A double beyond float (written by something else than this store) reads as the infinity on
+// its side rather than through an undefined conversion.
+float toFloat(double value)
+{
+    constexpr double kMost = std::numeric_limits<float>::max();
+    if (value > kMost)
+        return std::numeric_limits<float>::infinity();
+    if (value < -kMost)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+std::string describe(const std::vector<Op>& ops)
+{
+    if (ops.size() == 1)
+        return std::string(ops[0].value ? "write" : "delete") + " key " + quotedKey(ops[0].key);
     std::string keys;
-    for (const KeyValueStore::Batch::Entry& entry : batch.entries()) {
+    for (const Op& op : ops) {
         if (!keys.empty())
             keys += ", ";
-        keys += quotedKey(entry.key);
+        keys += quotedKey(op.key);
     }
-    return keys;
+    return "write keys " + keys + " together";
+}
+
+std::vector<Op> opsOf(const KeyValueStore::Batch& batch)
+{
+    std::vector<Op> ops;
+    for (const KeyValueStore::Batch::Entry& entry : batch.entries())
+        ops.push_back({entry.key, entry.value});
+    return ops;
 }
 
 } // namespace
 
+// The store's thread commits jobs in the order they were asked; the main thread keeps the
+// values and learns of each commit when it next looks (the log is the main thread's).
 struct KeyValueStore::Impl {
+    struct Job {
+        Ticket ticket = 0;
+        std::vector<Op> ops;
+        // A checkpoint of the journal instead of ops.
+        bool checkpoint = false;
+    };
+    struct Done {
+        Ticket ticket = 0;
+        bool ok = true;
+        std::string error;
+    };
+
     std::string path;
     Log* log = nullptr;
-    Connection conn;
     bool persistent = false;
+    std::set<std::string, std::less<>> reported;
+
+    // Main thread only: the values committed, and the jobs asked and not yet heard back from.
+    Cells cells;
+    std::deque<Job> underWay;
+    Ticket lastTicket = 0;
+    Ticket lastSettled = 0;
+    std::set<Ticket> failures;
+
+    // The store's thread and what it shares; conn is the thread's alone once it runs.
+    Connection conn;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable settled;
+    std::deque<Job> queue;
+    std::vector<Done> done;
+    bool stopping = false;
+    std::thread worker;
+
+    ~Impl() { stop(); }
 
     void report(const std::string& line) const
     {
         if (log)
             log->write(line);
     }
-    bool ready() const { return conn.select != nullptr; }
+    void reportOnce(std::string_view key, const std::string& line)
+    {
+        std::string said(key);
+        said += '\n';
+        said += line;
+        if (reported.insert(std::move(said)).second)
+            report(line);
+    }
+    void reportMisfit(std::string_view key, const Cell& cell, const char* belongs);
 
     void start();
+    void keep(Attempt&& attempt);
     void recover(const Attempt& damaged);
     void fallBackToMemory(const std::string& what);
-    int find(std::string_view key);
-    void write(sqlite3_stmt* stmt, int rc, const char* action, std::string_view key);
+    bool readOnly(const std::string& why);
+    void checkFreeSpace();
 
-    int upsert(std::string_view key, const Value& value, std::string& error);
-    void setValue(std::string_view key, const Value& value);
-    bool commit(const KeyValueStore::Batch& batch);
-    bool run(const char* sql, std::string& error);
-    void rollBack();
+    std::optional<Cell> find(std::string_view key) const;
+    Ticket ask(Job job);
+    void collect();
+    void settle(const Job& job, const Done& result);
+    bool wait(Ticket ticket);
+    void serve();
+    void stop();
 };
 
 void KeyValueStore::Impl::start()
 {
     Attempt attempt = openConnection(path);
     if (attempt.ok()) {
-        conn = std::move(attempt.conn);
-        persistent = !path.empty() && path != kMemory;
+        keep(std::move(attempt));
         return;
     }
     // Closed first: the file is about to be renamed, and a fresh connection must not share
     // locks with this one.
     attempt.conn = {};
-    if (meansDamagedFile(attempt.code) && path != kMemory)
+    if (attempt.verdict == Verdict::Damaged && path != kMemory)
         recover(attempt);
-    else
+    else if (!readOnly(attempt.reason))
         fallBackToMemory("save store " + path + " could not be opened (" + attempt.reason + ")");
+}
+
+// A store in a folder the game may not write (its journal cannot be made there) can still be
+// read: the game then plays with the player's progress rather than a fresh one.
+bool KeyValueStore::Impl::readOnly(const std::string& why)
+{
+    std::error_code ec;
+    if (path == kMemory || !std::filesystem::is_regular_file(path, ec))
+        return false;
+    sqlite3* raw = nullptr;
+    // Without a journal beside it SQLite reads a WAL store only as immutable.
+    const int rc = sqlite3_open_v2(
+        immutableUri(path).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const DbHandle db(raw);
+    Attempt attempt;
+    if (rc != SQLITE_OK || !quickCheck(raw, attempt) || !readAll(raw, attempt))
+        return false;
+    cells = std::move(attempt.cells);
+    report("save store " + path + " cannot be written (" + why
+        + "): the game goes on with what it holds, but nothing it writes will be kept");
+    return true;
+}
+
+void KeyValueStore::Impl::keep(Attempt&& attempt)
+{
+    cells = std::move(attempt.cells);
+    const std::string why = unwritable(attempt.conn.db.get());
+    if (!why.empty()) {
+        report("save store " + path + " " + why
+            + ": the game goes on with what it holds, but nothing it writes will be kept");
+        return;
+    }
+    sqlite3_busy_timeout(attempt.conn.db.get(), 0);
+    conn = std::move(attempt.conn);
+    persistent = path != kMemory;
+    if (persistent)
+        checkFreeSpace();
+    worker = std::thread([this] { serve(); });
+}
+
+// A full disk fails each commit; said once at the start, the player knows why progress is lost.
+void KeyValueStore::Impl::checkFreeSpace()
+{
+    std::error_code ec;
+    const std::filesystem::space_info space
+        = std::filesystem::space(std::filesystem::absolute(path, ec).parent_path(), ec);
+    if (ec || space.available >= kLeastFreeBytes)
+        return;
+    report("save store " + path + ": its disk has only " + std::to_string(space.available / 1024)
+        + " KiB free, so progress may not be kept");
 }
 
 // The damaged file is kept rather than deleted: it is the player's progress, and someone may
@@ -325,109 +637,142 @@ void KeyValueStore::Impl::recover(const Attempt& damaged)
             + ", but a fresh store could not be opened (" + fresh.reason + ")");
         return;
     }
-    conn = std::move(fresh.conn);
-    persistent = true;
     report(what + "; moved it to " + moved + " and started a fresh store");
+    keep(std::move(fresh));
 }
 
 void KeyValueStore::Impl::fallBackToMemory(const std::string& what)
 {
     persistent = false;
-    Attempt memory = openConnection(kMemory);
-    if (!memory.ok()) {
-        report(what + "; an in-memory store failed too (" + memory.reason
-            + "), so nothing will be kept");
-        return;
-    }
-    conn = std::move(memory.conn);
     report(what + "; keeping values in memory only, they will be lost when the game exits");
 }
 
-// Leaves the select statement on the row so the caller can read the value; the caller's
-// StatementUse resets it.
-int KeyValueStore::Impl::find(std::string_view key)
+void KeyValueStore::Impl::reportMisfit(std::string_view key, const Cell& cell, const char* belongs)
 {
-    sqlite3_stmt* stmt = conn.select.get();
-    int rc = bindKey(stmt, key);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
-        return sqlite3_column_int(stmt, 0);
-    if (rc != SQLITE_DONE)
-        report("save store " + path + ": could not read key " + quotedKey(key) + ": "
-            + sqlite3_errmsg(conn.db.get()));
-    return kAbsent;
+    std::string line = "save store ";
+    line += path;
+    line += ": key ";
+    line += quotedKey(key);
+    line += " holds ";
+    line += cellName(cell);
+    line += " where ";
+    line += belongs;
+    line += " belongs; reading it as absent";
+    reportOnce(key, line);
 }
 
-void KeyValueStore::Impl::write(
-    sqlite3_stmt* stmt, int rc, const char* action, std::string_view key)
+// The newest value asked for the key wins: the jobs under way, latest first, then the cells.
+std::optional<Cell> KeyValueStore::Impl::find(std::string_view key) const
 {
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE)
-        report("save store " + path + ": could not " + action + " key " + quotedKey(key) + ": "
-            + sqlite3_errmsg(conn.db.get()));
+    for (auto job = underWay.rbegin(); job != underWay.rend(); ++job)
+        for (auto op = job->ops.rbegin(); op != job->ops.rend(); ++op)
+            if (op->key == key)
+                return op->value ? std::optional<Cell>(cellOf(*op->value)) : std::nullopt;
+    const auto it = cells.find(key);
+    return it == cells.end() ? std::nullopt : std::optional<Cell>(it->second);
 }
 
-// Reads the error before the statement is reset, which may replace it.
-int KeyValueStore::Impl::upsert(std::string_view key, const Value& value, std::string& error)
+KeyValueStore::Ticket KeyValueStore::Impl::ask(Job job)
 {
-    sqlite3_stmt* stmt = conn.upsert.get();
-    StatementUse use(stmt);
-    int rc = bindKey(stmt, key);
-    if (rc == SQLITE_OK)
-        rc = bindValue(stmt, value);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE)
-        error = sqlite3_errmsg(conn.db.get());
-    return rc;
-}
-
-void KeyValueStore::Impl::setValue(std::string_view key, const Value& value)
-{
-    if (!ready())
-        return;
-    std::string error;
-    if (upsert(key, value, error) != SQLITE_DONE)
-        report("save store " + path + ": could not write key " + quotedKey(key) + ": " + error);
-}
-
-bool KeyValueStore::Impl::run(const char* sql, std::string& error)
-{
-    sqlite3* db = conn.db.get();
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
-        return true;
-    error = sqlite3_errmsg(db);
-    return false;
-}
-
-// Some failures end the transaction themselves; a rollback then has nothing to undo.
-void KeyValueStore::Impl::rollBack()
-{
-    sqlite3* db = conn.db.get();
-    if (!sqlite3_get_autocommit(db))
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
-// IMMEDIATE takes the write lock at the start, so a busy file fails the batch before any of it
-// is written rather than at the commit.
-bool KeyValueStore::Impl::commit(const KeyValueStore::Batch& batch)
-{
-    std::string error;
-    bool written = run("BEGIN IMMEDIATE", error);
-    for (size_t i = 0; written && i < batch.entries().size(); ++i) {
-        const KeyValueStore::Batch::Entry& entry = batch.entries()[i];
-        written = upsert(entry.key, entry.value, error) == SQLITE_DONE;
+    job.ticket = ++lastTicket;
+    const Ticket ticket = job.ticket;
+    if (!worker.joinable()) {
+        // Kept in memory only: taken at once.
+        settle(job, Done {ticket, true, {}});
+        return ticket;
     }
-    if (written)
-        written = run("COMMIT", error);
-    if (written)
-        return true;
-    rollBack();
-    report("save store " + path + ": could not write keys " + quotedKeys(batch)
-        + " together: " + error + "; none of them was written");
-    return false;
+    underWay.push_back(job);
+    {
+        std::lock_guard lock(mutex);
+        queue.push_back(std::move(job));
+    }
+    wake.notify_one();
+    return ticket;
+}
+
+void KeyValueStore::Impl::settle(const Job& job, const Done& result)
+{
+    lastSettled = result.ticket;
+    if (!result.ok) {
+        failures.insert(result.ticket);
+        const bool batch = job.ops.size() > 1;
+        report("save store " + path + ": could not " + describe(job.ops) + ": " + result.error
+            + (batch ? "; none of them was written" : ""));
+        return;
+    }
+    for (const Op& op : job.ops) {
+        if (op.value)
+            cells[op.key] = cellOf(*op.value);
+        else if (auto it = cells.find(op.key); it != cells.end())
+            cells.erase(it);
+    }
+}
+
+void KeyValueStore::Impl::collect()
+{
+    std::vector<Done> heard;
+    {
+        std::lock_guard lock(mutex);
+        heard.swap(done);
+    }
+    // Jobs end in the order they were asked.
+    for (const Done& result : heard) {
+        const Job job = std::move(underWay.front());
+        underWay.pop_front();
+        settle(job, result);
+    }
+}
+
+bool KeyValueStore::Impl::wait(Ticket ticket)
+{
+    if (worker.joinable() && ticket > lastSettled) {
+        std::unique_lock lock(mutex);
+        settled.wait(lock, [&] {
+            return std::any_of(
+                done.begin(), done.end(), [&](const Done& d) { return d.ticket >= ticket; });
+        });
+    }
+    collect();
+    return failures.count(ticket) == 0;
+}
+
+void KeyValueStore::Impl::serve()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (queue.empty())
+                return;
+            job = std::move(queue.front());
+            queue.pop_front();
+        }
+        Done result {job.ticket, true, {}};
+        if (job.checkpoint)
+            result.ok = run(conn.db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", result.error);
+        else
+            result.ok = commit(conn, job.ops, result.error);
+        {
+            std::lock_guard lock(mutex);
+            done.push_back(std::move(result));
+        }
+        settled.notify_all();
+    }
+}
+
+// The store's thread finishes every job asked before it ends.
+void KeyValueStore::Impl::stop()
+{
+    if (!worker.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_one();
+    worker.join();
+    collect();
 }
 
 KeyValueStore::KeyValueStore(const std::string& path, Log* log)
@@ -447,56 +792,56 @@ std::string KeyValueStore::fileIn(const std::string& dataDir)
 
 int KeyValueStore::getInt(std::string_view key, int defaultValue) const
 {
-    if (!impl_->ready())
+    const std::optional<Cell> cell = impl_->find(key);
+    if (!cell)
         return defaultValue;
-    sqlite3_stmt* stmt = impl_->conn.select.get();
-    StatementUse use(stmt);
-    return impl_->find(key) == kKindInt ? sqlite3_column_int(stmt, 1) : defaultValue;
+    if (cell->kind != kKindInt || cell->type != SQLITE_INTEGER) {
+        impl_->reportMisfit(key, *cell, "a whole number");
+        return defaultValue;
+    }
+    constexpr sqlite3_int64 kLowest = std::numeric_limits<int>::min();
+    constexpr sqlite3_int64 kHighest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(cell->whole, kLowest, kHighest));
 }
 
 float KeyValueStore::getFloat(std::string_view key, float defaultValue) const
 {
-    if (!impl_->ready())
+    const std::optional<Cell> cell = impl_->find(key);
+    if (!cell)
         return defaultValue;
-    sqlite3_stmt* stmt = impl_->conn.select.get();
-    StatementUse use(stmt);
-    if (impl_->find(key) != kKindFloat)
-        return defaultValue;
-    if (sqlite3_column_type(stmt, 1) == SQLITE_NULL)
+    if (cell->kind == kKindFloat && cell->type == SQLITE_NULL)
         return std::numeric_limits<float>::quiet_NaN();
-    return static_cast<float>(sqlite3_column_double(stmt, 1));
+    if (cell->kind != kKindFloat || (cell->type != SQLITE_FLOAT && cell->type != SQLITE_INTEGER)) {
+        impl_->reportMisfit(key, *cell, "a float");
+        return defaultValue;
+    }
+    return cell->type == SQLITE_INTEGER ? static_cast<float>(cell->whole) : toFloat(cell->real);
 }
 
 bool KeyValueStore::hasKey(std::string_view key) const
 {
-    if (!impl_->ready())
-        return false;
-    StatementUse use(impl_->conn.select.get());
-    return impl_->find(key) != kAbsent;
+    return impl_->find(key).has_value();
 }
 
 KeyValueStore::Batch KeyValueStore::snapshot() const
 {
+    std::set<std::string, std::less<>> keys;
+    for (const auto& [key, cell] : impl_->cells)
+        keys.insert(key);
+    for (const Impl::Job& job : impl_->underWay)
+        for (const Op& op : job.ops)
+            keys.insert(op.key);
     Batch all;
-    if (!impl_->ready())
-        return all;
-    sqlite3* db = impl_->conn.db.get();
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv ORDER BY key", -1, &raw, nullptr)
-        != SQLITE_OK) {
-        impl_->report("save store " + impl_->path + ": could not list keys: " + sqlite3_errmsg(db));
-        return all;
-    }
-    const StmtHandle stmt(raw);
-    while (sqlite3_step(raw) == SQLITE_ROW) {
-        const std::string key(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)),
-            static_cast<size_t>(sqlite3_column_bytes(raw, 0)));
-        if (sqlite3_column_int(raw, 1) == kKindInt)
-            all.setInt(key, sqlite3_column_int(raw, 2));
-        else if (sqlite3_column_type(raw, 2) == SQLITE_NULL)
-            all.setFloat(key, std::numeric_limits<float>::quiet_NaN());
-        else
-            all.setFloat(key, static_cast<float>(sqlite3_column_double(raw, 2)));
+    for (const std::string& key : keys) {
+        const std::optional<Cell> cell = impl_->find(key);
+        if (!cell)
+            continue;
+        if (cell->kind == kKindInt && cell->type == SQLITE_INTEGER)
+            all.setInt(key, getInt(key, 0));
+        else if (cell->kind == kKindFloat
+            && (cell->type == SQLITE_FLOAT || cell->type == SQLITE_INTEGER
+                || cell->type == SQLITE_NULL))
+            all.setFloat(key, getFloat(key, 0.0f));
     }
     return all;
 }
@@ -504,43 +849,65 @@ KeyValueStore::Batch KeyValueStore::snapshot() const
 void KeyValueStore::setInt(std::string_view key, int value)
 {
     ++revision_;
-    impl_->setValue(key, value);
+    impl_->wait(impl_->ask({0, {{std::string(key), value}}, false}));
 }
 
 void KeyValueStore::setFloat(std::string_view key, float value)
 {
     ++revision_;
-    impl_->setValue(key, value);
+    impl_->wait(impl_->ask({0, {{std::string(key), value}}, false}));
 }
 
 void KeyValueStore::deleteKey(std::string_view key)
 {
     ++revision_;
-    if (!impl_->ready())
-        return;
-    sqlite3_stmt* stmt = impl_->conn.remove.get();
-    StatementUse use(stmt);
-    impl_->write(stmt, bindKey(stmt, key), "delete", key);
+    impl_->wait(impl_->ask({0, {{std::string(key), std::nullopt}}, false}));
 }
 
 bool KeyValueStore::write(const Batch& batch)
 {
     ++revision_;
-    if (!impl_->ready())
-        return false;
-    return batch.empty() || impl_->commit(batch);
+    return batch.empty() || impl_->wait(impl_->ask({0, opsOf(batch), false}));
+}
+
+KeyValueStore::Ticket KeyValueStore::writeLater(const Batch& batch)
+{
+    ++revision_;
+    return impl_->ask({0, opsOf(batch), false});
+}
+
+bool KeyValueStore::committed(Ticket ticket)
+{
+    impl_->collect();
+    return ticket <= impl_->lastSettled && impl_->failures.count(ticket) == 0;
+}
+
+bool KeyValueStore::failed(Ticket ticket)
+{
+    impl_->collect();
+    return impl_->failures.count(ticket) != 0;
+}
+
+void KeyValueStore::waitForWrites()
+{
+    if (impl_->lastTicket > impl_->lastSettled)
+        impl_->wait(impl_->lastTicket);
 }
 
 void KeyValueStore::flush()
 {
-    if (!impl_->ready())
+    if (!impl_->worker.joinable())
         return;
-    sqlite3* db = impl_->conn.db.get();
-    if (sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
-        impl_->report("save store " + impl_->path + ": checkpoint failed: " + sqlite3_errmsg(db));
+    const Ticket ticket = impl_->ask({0, {}, true});
+    impl_->wait(ticket);
 }
 
 bool KeyValueStore::persistent() const
 {
     return impl_->persistent;
+}
+
+void KeyValueStore::reportOnce(std::string_view key, const std::string& line) const
+{
+    impl_->reportOnce(key, line);
 }

@@ -11,16 +11,19 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -422,6 +425,20 @@ TEST_F(KeyValueStoreTest, ADamagedFileIsMovedAsideAndAFreshStoreStarts)
                 }
                 writeBytes(path, std::string(200, '\x5a'), 2 * 4096 + 8);
             }},
+        {"a table of another shape, with its journal",
+            [](const std::string& path) {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+                // The journal stays as a crash would leave it.
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                ASSERT_EQ(sqlite3_exec(db,
+                              "PRAGMA journal_mode=WAL; CREATE TABLE kv(name TEXT, amount INTEGER);"
+                              "INSERT INTO kv VALUES ('k1', 1);",
+                              nullptr, nullptr, nullptr),
+                    SQLITE_OK)
+                    << sqlite3_errmsg(db);
+                sqlite3_close(db);
+            }},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -500,6 +517,224 @@ TEST_F(KeyValueStoreTest, AnUnusableFolderKeepsValuesInMemory)
         store.flush();
         EXPECT_EQ(log_.lines().size(), 1u);
     }
+}
+
+// Another program's connection on the same file, holding the write lock while it lives.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path)
+    {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_);
+    }
+    ~LockHolder() { sqlite3_close(db_); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// What the game sees of a store that cannot be written, as the failures found ("" for none):
+// one line at the start naming the file, what it holds, and writes kept in memory without a
+// line each.
+std::string playOverUnwritable(const std::string& path)
+{
+    Log log;
+    log.setEcho(false);
+    KeyValueStore store(path, &log);
+    std::string failures;
+    if (store.persistent())
+        failures += "the store says it keeps its writes; ";
+    if (log.lines().size() != 1 || log.lines()[0].find(path) == std::string::npos
+        || log.lines()[0].find("nothing it writes will be kept") == std::string::npos)
+        failures += "not one line naming the file and what it means; ";
+    if (store.getInt("coins", -1) != 600)
+        failures += "the stored coins are not read; ";
+    store.setInt("coins", 1100);
+    KeyValueStore::Batch result;
+    result.setInt("lives", 5);
+    if (!store.write(result) || !store.committed(store.writeLater(result)))
+        failures += "a batch is refused; ";
+    if (store.getInt("coins", -1) != 1100 || store.getInt("lives", -1) != 5)
+        failures += "the writes are not read back; ";
+    if (log.lines().size() != 1)
+        failures += "a write added a line: " + log.lines().back();
+    return failures;
+}
+
+// Root writes through permission bits: there the check runs in a child that is nobody.
+std::string asNobody(const std::string& dir, const std::function<std::string()>& check)
+{
+    if (geteuid() != 0)
+        return check();
+    constexpr uid_t kNobody = 65534;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        lchown(entry.path().c_str(), kNobody, kNobody);
+    lchown(dir.c_str(), kNobody, kNobody);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(3);
+        const std::string failures = check();
+        if (!failures.empty())
+            std::fprintf(stderr, "%s\n", failures.c_str());
+        _exit(failures.empty() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status))
+        return "the check did not end";
+    if (WEXITSTATUS(status) == 3)
+        return "could not become nobody";
+    return WEXITSTATUS(status) == 0 ? "" : "see the check's line above";
+}
+
+struct Unwritable {
+    const char* name;
+    // Makes the store in the folder unwritable and returns the failures of playOverUnwritable.
+    std::function<std::string(const std::string& dir, const std::string& path)> play;
+};
+
+// A store that opens but cannot take writes says so once at the start; the game then reads
+// what it holds and plays on with its writes kept in memory, with no line for each of them,
+// and the file keeps what it held.
+TEST_F(KeyValueStoreTest, AStoreThatCannotBeWrittenSaysSoOnceAndPlaysOnFromMemory)
+{
+    const std::vector<Unwritable> cases = {
+        {"read-only file",
+            [](const std::string& dir, const std::string& path) {
+                chmod(path.c_str(), 0444);
+                return asNobody(dir, [&path] { return playOverUnwritable(path); });
+            }},
+        {"read-only folder",
+            [](const std::string& dir, const std::string& path) {
+                chmod(dir.c_str(), 0555);
+                return asNobody(dir, [&path] { return playOverUnwritable(path); });
+            }},
+        {"locked by another program",
+            [](const std::string&, const std::string& path) {
+                const LockHolder other(path);
+                return playOverUnwritable(path);
+            }},
+    };
+    for (const Unwritable& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        {
+            KeyValueStore store(file(), &log_);
+            store.setInt("coins", 600);
+            store.flush();
+        }
+        EXPECT_EQ(c.play(dir_, file()), "");
+        chmod(dir_.c_str(), 0755);
+        chmod(file().c_str(), 0644);
+        KeyValueStore after(file(), &log_);
+        EXPECT_EQ(after.getInt("coins", -1), 600);
+        EXPECT_FALSE(after.hasKey("lives"));
+    }
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+// The result of a mission is written while the next frames run: it reads back at once, is on
+// the disk once committed, keeps its place among the writes asked after it, and a failure
+// gives every key its earlier value back.
+TEST_F(KeyValueStoreTest, ABatchWrittenLaterReadsAtOnceAndIsKeptOnceCommitted)
+{
+    {
+        KeyValueStore store(file(), &log_);
+        store.setInt("coins", 100);
+        KeyValueStore::Batch result;
+        result.setInt("coins", 600);
+        result.setInt("currentStage", 1);
+        const KeyValueStore::Ticket ticket = store.writeLater(result);
+        EXPECT_EQ(store.getInt("coins", -1), 600);
+        EXPECT_EQ(store.getInt("currentStage", -1), 1);
+        store.setInt("lives", 4);
+        EXPECT_TRUE(store.committed(ticket)) << "a write asked after it returned";
+        EXPECT_FALSE(store.failed(ticket));
+        KeyValueStore::Batch next;
+        next.setInt("coins", 1100);
+        store.writeLater(next);
+    }
+    {
+        KeyValueStore store(file(), &log_);
+        EXPECT_EQ(store.getInt("coins", -1), 1100) << "the store waits for its writes as it ends";
+        EXPECT_EQ(store.getInt("currentStage", -1), 1);
+        EXPECT_EQ(store.getInt("lives", -1), 4);
+    }
+    EXPECT_TRUE(log_.lines().empty());
+
+    KeyValueStore store(file(), &log_);
+    const LockHolder other(file());
+    {
+        // Locked after the store opened: the write fails at once rather than waiting.
+        KeyValueStore::Batch result;
+        result.setInt("coins", 9999);
+        const KeyValueStore::Ticket ticket = store.writeLater(result);
+        store.waitForWrites();
+        EXPECT_TRUE(store.failed(ticket));
+        EXPECT_FALSE(store.committed(ticket));
+        EXPECT_EQ(store.getInt("coins", -1), 1100);
+        ASSERT_EQ(log_.lines().size(), 1u);
+        EXPECT_NE(log_.lines()[0].find("'coins'"), std::string::npos) << log_.lines()[0];
+    }
+}
+
+// The store's name is a file name: a folder named like an SQLite URI holds a file like any other,
+// rather than a store in memory that is gone at exit.
+TEST_F(KeyValueStoreTest, AFolderNamedLikeAUriHoldsAPlainFile)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    const std::string folder = "file:x?mode=memory&cache=shared";
+    fs::create_directory(folder);
+    {
+        KeyValueStore store(KeyValueStore::fileIn(folder), &log_);
+        EXPECT_TRUE(store.persistent());
+        store.setInt("coins", 600);
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::path(dir_) / folder / "prefs.sqlite3"));
+    KeyValueStore reopened(KeyValueStore::fileIn(folder), &log_);
+    EXPECT_EQ(reopened.getInt("coins", -1), 600);
+    fs::current_path(before);
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+// Cells another program wrote that are not what the key holds read as absent, each said once.
+TEST_F(KeyValueStoreTest, AMisfitCellReadsAsAbsentAndIsSaidOnce)
+{
+    {
+        KeyValueStore store(file(), &log_);
+        for (const char* key : {"text", "fraction", "huge", "blob", "nothing"})
+            store.setInt(key, 1);
+        store.setFloat("textFloat", 1.0f);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                  "UPDATE kv SET value = 'many' WHERE key IN ('text', 'textFloat');"
+                  "UPDATE kv SET value = 2.5 WHERE key = 'fraction';"
+                  "UPDATE kv SET value = 1099511627776 WHERE key = 'huge';"
+                  "UPDATE kv SET value = x'00ff' WHERE key = 'blob';"
+                  "UPDATE kv SET value = NULL WHERE key = 'nothing';",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    KeyValueStore store(file(), &log_);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char* key : {"text", "fraction", "blob", "nothing"})
+            EXPECT_EQ(store.getInt(key, -7), -7) << key;
+        EXPECT_EQ(store.getFloat("textFloat", -7.0f), -7.0f);
+        EXPECT_EQ(store.getInt("huge", -7), std::numeric_limits<int>::max());
+    }
+    EXPECT_EQ(log_.lines().size(), 5u);
+    for (const char* key : {"'text'", "'fraction'", "'blob'", "'nothing'", "'textFloat'"})
+        EXPECT_TRUE(anyLineHas(log_, key)) << key;
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+#include "StoredExtremes.h"
+
+#include "core/SaveKeys.h"
+#include "engine/store/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct GameRun {
+    int exitCode;
+    std::string out;
+};
+
+GameRun runGame(const std::string& args)
+{
+    const std::string command = std::string(LONGSHOT_BINARY) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 512> buffer {};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe))
+        out += buffer.data();
+    const int status = pipe ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// The store's API writes only numbers; text gets there through another program.
+void turnEveryValueIntoText(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(db, "UPDATE kv SET value = 'many'", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// Whatever the store holds, a won mission plays to its result with no undefined behaviour (the
+// sanitizer build halts on the first report) and writes only values within their keys' ranges.
+TEST(StoredExtremes, AMissionPlaysOverAnyStoredValue)
+{
+    for (size_t row = 0; row < std::size(kStoredExtremes); ++row) {
+        const StoredExtreme& extreme = kStoredExtremes[row];
+        SCOPED_TRACE(extreme.name);
+        const std::string dir = ::testing::TempDir() + "longshot-extremes-"
+            + std::to_string(::getpid()) + "-" + std::to_string(row);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string file = KeyValueStore::fileIn(dir);
+        {
+            KeyValueStore store(file);
+            storeEverywhere(store, extreme);
+        }
+        if (extreme.cell == StoredExtreme::Cell::Text)
+            turnEveryValueIntoText(file);
+
+        const GameRun run
+            = runGame("--headless --stage 0 --autoplay win --seed 1 --data-dir " + dir);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_NE(run.out.find("result: "), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("runtime error"), std::string::npos) << run.out;
+        const KeyValueStore after(file);
+        EXPECT_EQ(writtenOutOfRange(after, extreme), "");
+        std::filesystem::remove_all(dir);
+    }
+}
+
+} // namespace
