@@ -75,12 +75,14 @@ void main()
 // linear fog by distance capped so far targets still read. Alpha is heat, but for see-through
 // meshes (uGlass 1), whose alpha is their colour's: they are blended over what lies behind them,
 // whose heat they leave as it is.
-// A facade (uFacade 1) paints its sides from the box's size in metres, so that every building
-// has storeys of a real height whatever its scale: a ground floor of shop windows and doors under
-// a cornice, rows of framed windows, a ledge along the top, and a dark flat roof. Where a window
-// covers less than a pixel or two the pattern gives way to its average colour, so that far
-// streets do not shimmer.
-inline constexpr const char* kMeshFragment = R"(#version 330 core
+// With FACADE defined it paints a box's sides from the box's size in metres, so that every
+// building has storeys of a real height whatever its scale: a ground floor of shop windows and
+// doors under a cornice, rows of framed windows, a ledge along the top, and a dark flat roof.
+// Where a window covers less than a pixel or two the pattern gives way to its average colour, so
+// that far streets do not shimmer. Point lights are added only with POINT_LIGHTS defined.
+// What a variant leaves out is left out of its code rather than switched off by a uniform:
+// llvmpipe pays for both sides of a branch and for a loop's body, run or not, in every pixel.
+inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
@@ -88,7 +90,6 @@ flat in vec3 vHalfSize;
 flat in vec3 vFace;
 flat in vec4 vColor;
 flat in vec4 vEmissiveHeat;
-uniform int uFacade;
 // 1 while see-through meshes are drawn: alpha is then the colour's, for blending, not heat.
 uniform int uGlass;
 uniform vec3 uTowardSun;
@@ -186,6 +187,7 @@ void main()
     vec3 n = normalize(vNormal);
     float sun = max((dot(n, uTowardSun) + kWrap) / (1.0 + kWrap), 0.0);
     vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColor * sun;
+#ifdef POINT_LIGHTS
     for (int i = 0; i < uLightCount; ++i) {
         vec3 toLight = uLightPlace[i].xyz - vWorld;
         float distance = length(toLight);
@@ -193,12 +195,22 @@ void main()
         float facing = max(dot(n, toLight / max(distance, 1e-4)), 0.0);
         light += uLightColor[i] * (reach * reach * (0.25 + 0.75 * facing));
     }
-    vec3 albedo = uFacade == 1 ? facadeColor(vColor.rgb) : vColor.rgb;
+#endif
+#ifdef FACADE
+    vec3 albedo = facadeColor(vColor.rgb);
+#else
+    vec3 albedo = vColor.rgb;
+#endif
     vec3 lit = albedo * light + vEmissiveHeat.rgb;
     float fog = min(clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, 1.0), uFog.z);
     outColor = vec4(mix(lit, uFogColor, fog), uGlass == 1 ? vColor.a : vEmissiveHeat.a);
 }
 )";
+
+// What comes before kMeshFragment: its version line, then the defines of its variant.
+inline constexpr const char* kMeshVersion = "#version 330 core\n";
+inline constexpr const char* kFacadeDefine = "#define FACADE\n";
+inline constexpr const char* kPointLightsDefine = "#define POINT_LIGHTS\n";
 
 // Lines come already placed in clip space (widened to quads on the CPU).
 inline constexpr const char* kLineVertex = R"(#version 330 core
