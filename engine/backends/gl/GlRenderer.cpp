@@ -306,10 +306,7 @@ private:
         const ViewCamera& camera, const glm::mat4& viewProjection, float pixelsPerUnitAtOne);
     void drawMeshes(
         const ViewCamera& camera, const glm::mat4& viewProjection, float pixelsPerUnitAtOne);
-    GlProgram& meshProgram(MeshKind kind)
-    {
-        return meshPrograms_[meshVariant(kind == MeshKind::Facade, !lights_.empty())];
-    }
+    GlProgram& meshProgram(MeshKind kind);
     void useMeshProgram(
         GlProgram& program, const ViewCamera& camera, const glm::mat4& viewProjection, bool glass);
     void drawGlass(const ViewCamera& camera, const glm::mat4& viewProjection);
@@ -328,6 +325,9 @@ private:
     std::unique_ptr<GlUi> ui_;
     GlProgram sky_, line_, post_, copy_;
     std::array<GlProgram, kMeshVariants> meshPrograms_;
+    // Variants with point lights are built when first needed; once tried, a failed one is not
+    // tried again (the log has its reason) and the meshes are drawn without point lights.
+    std::array<bool, kMeshVariants> litTried_ {};
     GlMeshes meshes_;
     OffscreenTarget target_;
     GLuint emptyVertexArray_ = 0;
@@ -381,8 +381,10 @@ bool GlRenderer::init(std::string& error)
 bool GlRenderer::buildPrograms(std::string& error)
 {
     using namespace render_shaders;
-    for (size_t variant = 0; variant < kMeshVariants; ++variant)
-        if (!buildMeshProgram(variant, error))
+    // The variants with point lights wait until a scene has some in view: most have none, and
+    // each program costs the start-up a few milliseconds.
+    for (const bool facade : {false, true})
+        if (!buildMeshProgram(meshVariant(facade, false), error))
             return false;
     return sky_.build("sky", kFullScreenVertex, kSkyFragment, log_, error)
         && line_.build("line", kLineVertex, kLineFragment, log_, error)
@@ -407,6 +409,19 @@ bool GlRenderer::buildMeshProgram(size_t variant, std::string& error)
     }
     source += kMeshFragment;
     return meshPrograms_[variant].build(name, kMeshVertex, source.c_str(), log_, error);
+}
+
+GlProgram& GlRenderer::meshProgram(MeshKind kind)
+{
+    const bool facade = kind == MeshKind::Facade;
+    const size_t lit = meshVariant(facade, true);
+    if (!lights_.empty() && !litTried_[lit]) {
+        litTried_[lit] = true;
+        std::string error;
+        buildMeshProgram(lit, error);
+    }
+    const bool useLit = !lights_.empty() && meshPrograms_[lit].id() != 0;
+    return meshPrograms_[useLit ? lit : meshVariant(facade, false)];
 }
 
 void GlRenderer::createLineBuffer()
