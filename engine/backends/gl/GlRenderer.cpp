@@ -295,7 +295,7 @@ public:
 
 private:
     bool buildPrograms(std::string& error);
-    bool buildMeshProgram(size_t variant, std::string& error);
+    bool buildMeshProgram(bool facade, bool pointLights, std::string& error);
     void createLineBuffer();
     glm::ivec2 worldSize(const glm::ivec2& window) const;
     void scissorToOpen(const Overlay& overlay, const glm::ivec2& world);
@@ -384,7 +384,7 @@ bool GlRenderer::buildPrograms(std::string& error)
     // The variants with point lights wait until a scene has some in view: most have none, and
     // each program costs the start-up a few milliseconds.
     for (const bool facade : {false, true})
-        if (!buildMeshProgram(meshVariant(facade, false), error))
+        if (!buildMeshProgram(facade, false, error))
             return false;
     return sky_.build("sky", kFullScreenVertex, kSkyFragment, log_, error)
         && line_.build("line", kLineVertex, kLineFragment, log_, error)
@@ -392,23 +392,22 @@ bool GlRenderer::buildPrograms(std::string& error)
         && copy_.build("copy", kFullScreenVertex, kCopyFragment, log_, error);
 }
 
-bool GlRenderer::buildMeshProgram(size_t variant, std::string& error)
+bool GlRenderer::buildMeshProgram(bool facade, bool pointLights, std::string& error)
 {
     using namespace render_shaders;
-    const bool facade = variant == meshVariant(true, variant >= meshVariant(false, true));
-    const bool lights = variant == meshVariant(facade, true);
     std::string source = kMeshVersion;
     std::string name = "mesh";
     if (facade) {
         source += kFacadeDefine;
         name += ", facade";
     }
-    if (lights) {
+    if (pointLights) {
         source += kPointLightsDefine;
         name += ", point lights";
     }
     source += kMeshFragment;
-    return meshPrograms_[variant].build(name, kMeshVertex, source.c_str(), log_, error);
+    return meshPrograms_[meshVariant(facade, pointLights)].build(
+        name, kMeshVertex, source.c_str(), log_, error);
 }
 
 GlProgram& GlRenderer::meshProgram(MeshKind kind)
@@ -418,7 +417,7 @@ GlProgram& GlRenderer::meshProgram(MeshKind kind)
     if (!lights_.empty() && !litTried_[lit]) {
         litTried_[lit] = true;
         std::string error;
-        buildMeshProgram(lit, error);
+        buildMeshProgram(facade, true, error);
     }
     const bool useLit = !lights_.empty() && meshPrograms_[lit].id() != 0;
     return meshPrograms_[useLit ? lit : meshVariant(facade, false)];
