@@ -395,6 +395,34 @@ TEST_F(Render, PointLightsBrightenWhatIsNearThem)
     EXPECT_LT(dark, 0.1f);
 }
 
+// A light outside the view still lights what it reaches inside it, from behind the camera or
+// beyond the edge of the picture.
+TEST_F(Render, PointLightsOutOfViewLightWhatTheyReachInView)
+{
+    const struct Case {
+        const char* where;
+        glm::vec3 lamp;
+    } cases[] = {{"behind the camera", {0, 0, -2}}, {"beyond the left edge", {-12, 0, 8}}};
+    // On the sphere's front, turned towards both lamps.
+    const glm::vec3 shaded(-0.7f, 0, 9.3f);
+    for (const Case& c : cases) {
+        TestWorld w;
+        const ViewCamera& cam = camera(w, {0, 0, 0}, {0, 0, 0});
+        SceneLighting& night = lighting(w);
+        night.sunColor = Color::black();
+        night.ambientColor = {0.05f, 0.05f, 0.05f, 1};
+        mesh(w, "sphere", {0, 0, 10}, glm::vec3(2), Color::white());
+        const glm::vec3 onScreen = cam.worldToScreen(c.lamp, kScreen);
+        ASSERT_TRUE(onScreen.z < 0 || onScreen.x < 0) << c.where << ": the lamp is in view";
+        const float unlit = brightness(frame(w).at(cam.worldToScreen(shaded, kScreen)));
+        SceneObject& bulb = w.scene().createObject("Bulb");
+        bulb.setPosition(c.lamp);
+        bulb.addBehaviour<PointLight>().range = 20;
+        const float lit = brightness(frame(w).at(cam.worldToScreen(shaded, kScreen)));
+        EXPECT_GT(lit, unlit + 0.08f) << c.where;
+    }
+}
+
 TEST_F(Render, LinesAreDrawnBetweenTheirProjectedEnds)
 {
     struct Case {

@@ -46,6 +46,15 @@ glm::vec3 rgb(const Color& c)
 // its world at its own size, or near it.
 constexpr float kFewestWorldRows = 360.0f;
 
+// The mesh shader's variants: with or without a facade's painting, and with or without point
+// lights.
+constexpr size_t kMeshVariants = 4;
+
+constexpr size_t meshVariant(bool facade, bool pointLights)
+{
+    return (facade ? 1 : 0) + (pointLights ? 2 : 0);
+}
+
 // Round meshes smaller than this on screen (bounding radius in pixels) are drawn coarse.
 constexpr float kCoarseBelowPixels = 10.0f;
 
@@ -176,6 +185,19 @@ OpenColumns openColumns(const Overlay& overlay)
     return open;
 }
 
+// Of the nearest lights, those whose reach meets the view: a light lights nothing beyond its
+// range, so the others change no pixel. Dropped after the nearest are chosen, not before, so
+// that the same lights shine as when all are drawn.
+std::vector<SceneDrawList::Light> lightsInView(
+    std::vector<SceneDrawList::Light> lights, const glm::mat4& viewProjection)
+{
+    const Frustum frustum(viewProjection);
+    std::erase_if(lights, [&frustum](const SceneDrawList::Light& l) {
+        return !frustum.holdsSphere(l.position, l.range);
+    });
+    return lights;
+}
+
 // As ViewCamera clamps it.
 float tanHalfFov(const ViewCamera& camera)
 {
@@ -275,6 +297,7 @@ public:
 
 private:
     bool buildPrograms(std::string& error);
+    bool buildMeshProgram(bool facade, bool pointLights, std::string& error);
     void createLineBuffer();
     glm::ivec2 worldSize(const glm::ivec2& window) const;
     void scissorToOpen(const Overlay& overlay, const glm::ivec2& world);
@@ -285,9 +308,11 @@ private:
         const ViewCamera& camera, const glm::mat4& viewProjection, float pixelsPerUnitAtOne);
     void drawMeshes(
         const ViewCamera& camera, const glm::mat4& viewProjection, float pixelsPerUnitAtOne);
-    void useMeshProgram(const ViewCamera& camera, const glm::mat4& viewProjection);
+    GlProgram& meshProgram(MeshKind kind);
+    void useMeshProgram(
+        GlProgram& program, const ViewCamera& camera, const glm::mat4& viewProjection, bool glass);
     void drawGlass(const ViewCamera& camera, const glm::mat4& viewProjection);
-    void setLighting(const glm::vec3& eye);
+    void setLighting(GlProgram& program, const glm::vec3& eye);
     void drawLines(const LineList& lines, const glm::mat4& viewProjection, const glm::ivec2& size);
     void postPass(const PostEffect& effect, const glm::ivec2& world, const glm::ivec2& window);
     void copyPass(const glm::ivec2& world, const glm::ivec2& window);
@@ -300,7 +325,11 @@ private:
 
     Log& log_;
     std::unique_ptr<GlUi> ui_;
-    GlProgram sky_, mesh_, line_, post_, copy_;
+    GlProgram sky_, line_, post_, copy_;
+    std::array<GlProgram, kMeshVariants> meshPrograms_;
+    // Variants with point lights are built when first needed; once tried, a failed one is not
+    // tried again (the log has its reason) and the meshes are drawn without point lights.
+    std::array<bool, kMeshVariants> litTried_ {};
     GlMeshes meshes_;
     OffscreenTarget target_;
     GLuint emptyVertexArray_ = 0;
@@ -315,6 +344,8 @@ private:
     std::vector<Visible> visible_;
     // The see-through meshes in view, drawn after everything else.
     std::vector<Visible> glass_;
+    // The point lights that can reach what the camera being drawn sees.
+    std::vector<SceneDrawList::Light> lights_;
     std::vector<LineVertex> lineVertices_;
     std::vector<std::string> reported_;
     Stats stats_;
@@ -352,11 +383,46 @@ bool GlRenderer::init(std::string& error)
 bool GlRenderer::buildPrograms(std::string& error)
 {
     using namespace render_shaders;
+    // The variants with point lights wait until a scene has some in view: most have none, and
+    // each program costs the start-up a few milliseconds.
+    for (const bool facade : {false, true})
+        if (!buildMeshProgram(facade, false, error))
+            return false;
     return sky_.build("sky", kFullScreenVertex, kSkyFragment, log_, error)
-        && mesh_.build("mesh", kMeshVertex, kMeshFragment, log_, error)
         && line_.build("line", kLineVertex, kLineFragment, log_, error)
         && post_.build("full-screen", kFullScreenVertex, kPostFragment, log_, error)
         && copy_.build("copy", kFullScreenVertex, kCopyFragment, log_, error);
+}
+
+bool GlRenderer::buildMeshProgram(bool facade, bool pointLights, std::string& error)
+{
+    using namespace render_shaders;
+    std::string source = kMeshVersion;
+    std::string name = "mesh";
+    if (facade) {
+        source += kFacadeDefine;
+        name += ", facade";
+    }
+    if (pointLights) {
+        source += kPointLightsDefine;
+        name += ", point lights";
+    }
+    source += kMeshFragment;
+    return meshPrograms_[meshVariant(facade, pointLights)].build(
+        name, kMeshVertex, source.c_str(), log_, error);
+}
+
+GlProgram& GlRenderer::meshProgram(MeshKind kind)
+{
+    const bool facade = kind == MeshKind::Facade;
+    const size_t lit = meshVariant(facade, true);
+    if (!lights_.empty() && !litTried_[lit]) {
+        litTried_[lit] = true;
+        std::string error;
+        buildMeshProgram(facade, true, error);
+    }
+    const bool useLit = !lights_.empty() && meshPrograms_[lit].id() != 0;
+    return meshPrograms_[useLit ? lit : meshVariant(facade, false)];
 }
 
 void GlRenderer::createLineBuffer()
@@ -443,6 +509,8 @@ void GlRenderer::drawCamera(
     const glm::mat4 viewProjection = camera.projection(widthOverHeight) * view;
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+    lights_ = lightsInView(
+        nearestLights(list_.lights, camera.object().position(), kMaxLights), viewProjection);
     drawMeshes(camera, viewProjection, static_cast<float>(size.y) * 0.5f / tanHalfFov(camera));
     // After the meshes, behind them: the sky is shaded only where it shows. It covers the
     // rest, so nothing else needs clearing.
@@ -513,27 +581,33 @@ void GlRenderer::drawMeshes(
     if (ranges_.empty())
         return;
     meshes_.upload(instances_);
-    useMeshProgram(camera, viewProjection);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    // Facades come last among the kinds: one change of program at most.
+    const GlProgram* current = nullptr;
     for (const InstanceRange& r : ranges_) {
+        GlProgram& program = meshProgram(r.kind);
+        if (&program != current)
+            useMeshProgram(program, camera, viewProjection, false);
+        current = &program;
         // The view mirrors the engine's axes into OpenGL's, which turns every triangle over; a
         // mirroring model matrix turns it back.
         glFrontFace(r.mirrored ? GL_CCW : GL_CW);
-        glUniform1i(mesh_.uniform("uFacade"), r.kind == MeshKind::Facade ? 1 : 0);
         meshes_.draw(r.kind, r.detail, r.first, r.count);
         ++stats_.draws;
     }
 }
 
-void GlRenderer::useMeshProgram(const ViewCamera& camera, const glm::mat4& viewProjection)
+void GlRenderer::useMeshProgram(
+    GlProgram& program, const ViewCamera& camera, const glm::mat4& viewProjection, bool glass)
 {
-    glUseProgram(mesh_.id());
+    glUseProgram(program.id());
     glUniformMatrix4fv(
-        mesh_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    setLighting(camera.object().position());
+        program.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(program.uniform("uGlass"), glass ? 1 : 0);
+    setLighting(program, camera.object().position());
 }
 
 // Far to near, one at a time, over the opaque scene and the sky: each pane tints what lies
@@ -549,8 +623,6 @@ void GlRenderer::drawGlass(const ViewCamera& camera, const glm::mat4& viewProjec
     for (const Visible& v : glass_)
         instances_.push_back(instanceOf(*v.mesh));
     meshes_.upload(instances_);
-    useMeshProgram(camera, viewProjection);
-    glUniform1i(mesh_.uniform("uGlass"), 1);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
@@ -558,43 +630,47 @@ void GlRenderer::drawGlass(const ViewCamera& camera, const glm::mat4& viewProjec
     glCullFace(GL_BACK);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    const GlProgram* current = nullptr;
     for (size_t i = 0; i < glass_.size(); ++i) {
         const InstanceRange r = rangeOf(glass_[i].bucket, i);
+        GlProgram& program = meshProgram(r.kind);
+        if (&program != current)
+            useMeshProgram(program, camera, viewProjection, true);
+        current = &program;
         glFrontFace(r.mirrored ? GL_CCW : GL_CW);
-        glUniform1i(mesh_.uniform("uFacade"), r.kind == MeshKind::Facade ? 1 : 0);
         meshes_.draw(r.kind, r.detail, i, 1);
         ++stats_.draws;
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    glUniform1i(mesh_.uniform("uGlass"), 0);
 }
 
-void GlRenderer::setLighting(const glm::vec3& eye)
+void GlRenderer::setLighting(GlProgram& program, const glm::vec3& eye)
 {
     const SceneLighting& l = *lighting_;
     const float sunLength = glm::length(l.sunDirection);
     const glm::vec3 towardSun
         = sunLength > 1e-6f ? -l.sunDirection / sunLength : glm::vec3(0, 1, 0);
     const float fogSpan = std::max(l.fogEnd - l.fogStart, 1e-3f);
-    glUniform3fv(mesh_.uniform("uTowardSun"), 1, glm::value_ptr(towardSun));
-    glUniform3fv(mesh_.uniform("uSunColor"), 1, glm::value_ptr(rgb(l.sunColor)));
-    glUniform3fv(mesh_.uniform("uAmbient"), 1, glm::value_ptr(rgb(l.ambientColor)));
-    glUniform3fv(mesh_.uniform("uEye"), 1, glm::value_ptr(eye));
-    glUniform3fv(mesh_.uniform("uFogColor"), 1, glm::value_ptr(rgb(l.fogColor)));
+    glUniform3fv(program.uniform("uTowardSun"), 1, glm::value_ptr(towardSun));
+    glUniform3fv(program.uniform("uSunColor"), 1, glm::value_ptr(rgb(l.sunColor)));
+    glUniform3fv(program.uniform("uAmbient"), 1, glm::value_ptr(rgb(l.ambientColor)));
+    glUniform3fv(program.uniform("uEye"), 1, glm::value_ptr(eye));
+    glUniform3fv(program.uniform("uFogColor"), 1, glm::value_ptr(rgb(l.fogColor)));
     glUniform3f(
-        mesh_.uniform("uFog"), l.fogStart, 1.0f / fogSpan, std::clamp(l.fogMax, 0.0f, 1.0f));
+        program.uniform("uFog"), l.fogStart, 1.0f / fogSpan, std::clamp(l.fogMax, 0.0f, 1.0f));
 
-    const std::vector<SceneDrawList::Light> near = nearestLights(list_.lights, eye, kMaxLights);
+    if (lights_.empty())
+        return;
     std::array<glm::vec4, kMaxLights> places {};
     std::array<glm::vec3, kMaxLights> colors {};
-    for (size_t i = 0; i < near.size(); ++i) {
-        places[i] = glm::vec4(near[i].position, near[i].range);
-        colors[i] = near[i].color;
+    for (size_t i = 0; i < lights_.size(); ++i) {
+        places[i] = glm::vec4(lights_[i].position, lights_[i].range);
+        colors[i] = lights_[i].color;
     }
-    glUniform1i(mesh_.uniform("uLightCount"), static_cast<GLint>(near.size()));
-    glUniform4fv(mesh_.uniform("uLightPlace"), kMaxLights, glm::value_ptr(places[0]));
-    glUniform3fv(mesh_.uniform("uLightColor"), kMaxLights, glm::value_ptr(colors[0]));
+    glUniform1i(program.uniform("uLightCount"), static_cast<GLint>(lights_.size()));
+    glUniform4fv(program.uniform("uLightPlace"), kMaxLights, glm::value_ptr(places[0]));
+    glUniform3fv(program.uniform("uLightColor"), kMaxLights, glm::value_ptr(colors[0]));
 }
 
 void GlRenderer::drawLines(

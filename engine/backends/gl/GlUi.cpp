@@ -215,8 +215,9 @@ GLuint pictureTexture(const Picture& picture)
 // A picture is looked at in kCells by kCells cells; a clear cell is one that every filtered
 // read of it finds fully transparent (its texels and a texel round them), so that drawing it
 // changes no pixel. The scope's lens is mostly clear: skipping it spares a software rasterizer
-// a blend over most of the screen.
-constexpr int kCells = 16;
+// a blend over most of the screen. Cells of a few texels follow its thin cross hairs and round
+// rim closely; the quads they make cost far less than the blended pixels they spare.
+constexpr int kCells = 64;
 
 bool cellIsClear(const Picture& picture, int cellX, int cellY)
 {

@@ -75,12 +75,14 @@ void main()
 // linear fog by distance capped so far targets still read. Alpha is heat, but for see-through
 // meshes (uGlass 1), whose alpha is their colour's: they are blended over what lies behind them,
 // whose heat they leave as it is.
-// A facade (uFacade 1) paints its sides from the box's size in metres, so that every building
-// has storeys of a real height whatever its scale: a ground floor of shop windows and doors under
-// a cornice, rows of framed windows, a ledge along the top, and a dark flat roof. Where a window
-// covers less than a pixel or two the pattern gives way to its average colour, so that far
-// streets do not shimmer.
-inline constexpr const char* kMeshFragment = R"(#version 330 core
+// With FACADE defined it paints a box's sides from the box's size in metres, so that every
+// building has storeys of a real height whatever its scale: a ground floor of shop windows and
+// doors under a cornice, rows of framed windows, a ledge along the top, and a dark flat roof.
+// Where a window covers less than a pixel or two the pattern gives way to its average colour, so
+// that far streets do not shimmer. Point lights are added only with POINT_LIGHTS defined.
+// What a variant leaves out is left out of its code rather than switched off by a uniform:
+// llvmpipe pays for both sides of a branch and for a loop's body, run or not, in every pixel.
+inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
@@ -88,7 +90,6 @@ flat in vec3 vHalfSize;
 flat in vec3 vFace;
 flat in vec4 vColor;
 flat in vec4 vEmissiveHeat;
-uniform int uFacade;
 // 1 while see-through meshes are drawn: alpha is then the colour's, for blending, not heat.
 uniform int uGlass;
 uniform vec3 uTowardSun;
@@ -144,38 +145,43 @@ vec3 facadeColor(vec3 wall)
     vec3 trim = min(wall * 1.2 + 0.05, vec3(1.0));
     if (height > top - kLedge)
         return height > top - 0.2 ? trim * 0.8 : trim;
+    bool ground = height < kGroundFloor;
+    if (ground && height > kGroundFloor - kCornice)
+        return trim;
     float bay = partOf(2.0 * halfWidth, kBay);
     float u = (across + halfWidth) / bay;
     float cellU = fract(u);
     float blurU = fwidth(u);
-    if (height < kGroundFloor) {
-        if (height > kGroundFloor - kCornice)
-            return trim;
-        float v = height / kGroundFloor;
-        float blurV = fwidth(v);
-        float column = floor(u);
-        bool door = mod(column, 3.0) == 1.0;
-        float pane = door ? band(cellU, 0.3, 0.7, blurU) * band(v, 0.0, 0.62, blurV)
-                          : band(cellU, 0.08, 0.92, blurU) * band(v, 0.14, 0.8, blurV);
-        float detail = clamp(1.0 - 1.5 * max(blurU, blurV), 0.0, 1.0);
-        vec3 shop = door ? vec3(0.22, 0.15, 0.1) : glass * (1.1 + 0.5 * hash(vec2(column, 7.0)));
-        vec3 plinth = wall * 0.7;
-        return mix(mix(plinth, shop, 0.45), mix(plinth, shop, pane), detail);
-    }
+    // The ground floor's shop windows and doors and the upper storeys' windows share their
+    // steps, each with its own numbers: llvmpipe would work out both floors in every pixel.
+    float groundV = height / kGroundFloor;
+    float groundBlurV = fwidth(groundV);
     float upper = top - kLedge - kGroundFloor;
     float storey = partOf(upper, kStorey);
-    float v = (height - kGroundFloor) / storey;
-    float blurV = fwidth(v);
+    float upperV = (height - kGroundFloor) / storey;
+    float upperBlurV = fwidth(upperV);
+    float blurV = ground ? groundBlurV : upperBlurV;
+    float detail = clamp(1.0 - 1.5 * max(blurU, blurV), 0.0, 1.0);
     // A window's frame and glass cover about a third of its cell.
     vec3 average = mix(wall, glass * 1.2, 0.3);
-    float detail = clamp(1.0 - 1.5 * max(blurU, blurV), 0.0, 1.0);
-    if (detail == 0.0)
+    if (!ground && detail == 0.0)
         return average;
-    float cellV = fract(v);
+    float column = floor(u);
+    bool door = ground && mod(column, 3.0) == 1.0;
+    float cellV = ground ? groundV : fract(upperV);
+    vec4 paneEdges = door ? vec4(0.3, 0.7, 0.0, 0.62)
+                          : ground ? vec4(0.08, 0.92, 0.14, 0.8) : vec4(0.28, 0.72, 0.26, 0.8);
+    float paneMask = band(cellU, paneEdges.x, paneEdges.y, blurU)
+        * band(cellV, paneEdges.z, paneEdges.w, blurV);
+    // Some shop windows and panes catch the sky, some show a lit room.
+    float shade = hash(ground ? vec2(column, 7.0)
+                              : floor(vec2(u, upperV)) + vec2(vFace.x * 3.0 + vFace.z * 5.0, 0.0));
+    if (ground) {
+        vec3 shop = door ? vec3(0.22, 0.15, 0.1) : glass * (1.1 + 0.5 * shade);
+        vec3 plinth = wall * 0.7;
+        return mix(mix(plinth, shop, 0.45), mix(plinth, shop, paneMask), detail);
+    }
     float frameMask = band(cellU, 0.24, 0.76, blurU) * band(cellV, 0.22, 0.84, blurV);
-    float paneMask = band(cellU, 0.28, 0.72, blurU) * band(cellV, 0.26, 0.8, blurV);
-    // Some panes catch the sky, some show a lit room.
-    float shade = hash(floor(vec2(u, v)) + vec2(vFace.x * 3.0 + vFace.z * 5.0, 0.0));
     vec3 pane = glass * (0.8 + 0.9 * shade);
     vec3 detailed = mix(mix(wall, frame, frameMask), pane, paneMask);
     return mix(average, detailed, detail);
@@ -186,6 +192,7 @@ void main()
     vec3 n = normalize(vNormal);
     float sun = max((dot(n, uTowardSun) + kWrap) / (1.0 + kWrap), 0.0);
     vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColor * sun;
+#ifdef POINT_LIGHTS
     for (int i = 0; i < uLightCount; ++i) {
         vec3 toLight = uLightPlace[i].xyz - vWorld;
         float distance = length(toLight);
@@ -193,12 +200,22 @@ void main()
         float facing = max(dot(n, toLight / max(distance, 1e-4)), 0.0);
         light += uLightColor[i] * (reach * reach * (0.25 + 0.75 * facing));
     }
-    vec3 albedo = uFacade == 1 ? facadeColor(vColor.rgb) : vColor.rgb;
+#endif
+#ifdef FACADE
+    vec3 albedo = facadeColor(vColor.rgb);
+#else
+    vec3 albedo = vColor.rgb;
+#endif
     vec3 lit = albedo * light + vEmissiveHeat.rgb;
     float fog = min(clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, 1.0), uFog.z);
     outColor = vec4(mix(lit, uFogColor, fog), uGlass == 1 ? vColor.a : vEmissiveHeat.a);
 }
 )";
+
+// What comes before kMeshFragment: its version line, then the defines of its variant.
+inline constexpr const char* kMeshVersion = "#version 330 core\n";
+inline constexpr const char* kFacadeDefine = "#define FACADE\n";
+inline constexpr const char* kPointLightsDefine = "#define POINT_LIGHTS\n";
 
 // Lines come already placed in clip space (widened to quads on the CPU).
 inline constexpr const char* kLineVertex = R"(#version 330 core
