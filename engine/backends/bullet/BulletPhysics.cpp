@@ -124,7 +124,8 @@ BodySettings BodySettings::of(const PhysicsBody& body)
         body.useGravity};
 }
 
-PhysicsWorld::Impl::Impl()
+PhysicsWorld::Impl::Impl(const Scene& scene)
+    : scene(scene)
 {
     world.setGravity(btVector3(0.0f, -kGravity, 0.0f));
     // Only moving things have their bounds worked out every step; fixed ones are refreshed when
@@ -258,6 +259,7 @@ void PhysicsWorld::Impl::destroyObject(PhysicsProxy& proxy)
 {
     if (!proxy.object)
         return;
+    ++bonds;
     if (btRigidBody* rigid = proxy.rigid()) {
         disconnectJointsOf(proxy);
         if (proxy.parked) {
@@ -279,6 +281,7 @@ void PhysicsWorld::Impl::applySettings(PhysicsProxy& proxy)
 {
     btRigidBody& rigid = *proxy.rigid();
     const BodySettings s = BodySettings::of(*proxy.body);
+    ++bonds;
     if (proxy.parked) {
         // The speed the world would have measured over the last step, had it been in it: a
         // ragdoll switched on falls on with its animation's speed.
@@ -412,6 +415,24 @@ void PhysicsWorld::Impl::place(PhysicsProxy& proxy, const ColliderPose& pose)
         parkedStale = true;
 }
 
+// Bodies still waiting for a collider keep their pushes for when they have one.
+void PhysicsWorld::Impl::applyPushes()
+{
+    std::vector<Ref<PhysicsBody>> waiting;
+    for (const Ref<PhysicsBody>& ref : std::exchange(pushed, {})) {
+        PhysicsBody* body = ref.get();
+        if (!body)
+            continue;
+        if (!body->collider_) {
+            waiting.push_back(ref);
+            continue;
+        }
+        body->pushPending_ = false;
+        applyPushes(*body->collider_->proxy_);
+    }
+    pushed = std::move(waiting);
+}
+
 void PhysicsWorld::Impl::applyPushes(PhysicsProxy& proxy)
 {
     PhysicsBody& body = *proxy.body;
@@ -488,8 +509,17 @@ void PhysicsWorld::Impl::collectContacts(std::vector<Touch>& touches)
 
 // --- Parking living figures ---------------------------------------------------------------
 
+bool PhysicsWorld::Impl::parkable(PhysicsProxy& proxy)
+{
+    if (proxy.mayParkAt != bonds) {
+        proxy.mayPark = parkableNow(proxy);
+        proxy.mayParkAt = bonds;
+    }
+    return proxy.mayPark;
+}
+
 // A joint to a body that the solver moves needs both its bodies in the world.
-bool PhysicsWorld::Impl::parkable(const PhysicsProxy& proxy) const
+bool PhysicsWorld::Impl::parkableNow(const PhysicsProxy& proxy) const
 {
     if (!proxy.body || !proxy.settings.kinematic)
         return false;
@@ -553,10 +583,15 @@ void PhysicsWorld::Impl::groupParked()
 {
     parked.clear();
     parkedFigures.clear();
+    const uint64_t changes = scene.changes();
     for (auto& proxy : proxies) {
         if (!proxy->parked)
             continue;
-        SceneObject* root = &proxy->collider->object().root();
+        if (!proxy->root || proxy->rootAt != changes) {
+            proxy->root = &proxy->collider->object().root();
+            proxy->rootAt = changes;
+        }
+        SceneObject* root = proxy->root;
         const btVector3 centre = toBt(proxy->pose.position);
         const btVector3 extent(proxy->reach, proxy->reach, proxy->reach);
         if (parkedFigures.empty() || parkedFigures.back().root != root) {
@@ -583,6 +618,17 @@ glm::vec3 PhysicsWorld::Impl::parkedVelocity(const PhysicsProxy& proxy) const
 }
 
 // --- Joints -------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::connectWaiting()
+{
+    bool waiting = false;
+    for (auto& joint : joints)
+        if (joint) {
+            connect(*joint);
+            waiting = waiting || !joint->constraint;
+        }
+    jointsWaiting = waiting;
+}
 
 namespace {
 
@@ -637,6 +683,7 @@ void PhysicsWorld::Impl::connect(PhysicsJoint& entry)
         entry.constraint = std::move(c);
     }
     world.addConstraint(entry.constraint.get(), true);
+    ++bonds;
     entry.part = &partProxy;
     entry.parent = &parentProxy;
     partProxy.constraints.push_back(&entry);
@@ -654,6 +701,8 @@ void PhysicsWorld::Impl::disconnect(PhysicsJoint& entry)
         return;
     world.removeConstraint(entry.constraint.get());
     entry.constraint.reset();
+    ++bonds;
+    jointsWaiting = true;
     for (PhysicsProxy* end : {entry.part, entry.parent})
         std::erase(end->constraints, &entry);
     entry.part = nullptr;
@@ -684,7 +733,7 @@ void PhysicsWorld::Impl::removeJoint(PhysicsJoint& entry)
 
 PhysicsWorld::PhysicsWorld(Scene& scene)
     : scene_(scene)
-    , impl_(std::make_unique<Impl>())
+    , impl_(std::make_unique<Impl>(scene))
 { }
 
 PhysicsWorld::~PhysicsWorld() = default;
@@ -692,12 +741,9 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::step(float seconds)
 {
     impl_->syncAll(true, seconds);
-    for (auto& proxy : impl_->proxies)
-        if (proxy->body)
-            impl_->applyPushes(*proxy);
-    for (auto& joint : impl_->joints)
-        if (joint)
-            impl_->connect(*joint);
+    impl_->applyPushes();
+    if (impl_->jointsWaiting)
+        impl_->connectWaiting();
     impl_->world.stepSimulation(seconds, 0);
     impl_->lastStep = seconds;
     impl_->writeBack();
@@ -765,6 +811,13 @@ glm::vec3 PhysicsWorld::velocity(const PhysicsBody& body) const
     return proxy.parked ? impl_->parkedVelocity(proxy) : toGlm(proxy.rigid()->getLinearVelocity());
 }
 
+void PhysicsWorld::notePush(PhysicsBody& body)
+{
+    if (std::exchange(body.pushPending_, true))
+        return;
+    impl_->pushed.emplace_back(&body);
+}
+
 void PhysicsWorld::setVelocity(PhysicsBody& body, const glm::vec3& velocity)
 {
     body.velocity_ = velocity;
@@ -782,6 +835,8 @@ void PhysicsWorld::add(RagdollJoint& joint)
     entry->index = impl_->joints.size();
     impl_->joints.push_back(std::move(entry));
     impl_->connect(*joint.joint_);
+    if (!joint.joint_->constraint)
+        impl_->jointsWaiting = true;
 }
 
 void PhysicsWorld::remove(RagdollJoint& joint)
