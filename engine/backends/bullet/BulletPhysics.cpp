@@ -260,6 +260,7 @@ void PhysicsWorld::Impl::destroyObject(PhysicsProxy& proxy)
     if (!proxy.object)
         return;
     ++bonds;
+    proxy.unwritten = false;
     if (btRigidBody* rigid = proxy.rigid()) {
         disconnectJointsOf(proxy);
         if (proxy.parked) {
@@ -285,6 +286,7 @@ void PhysicsWorld::Impl::applySettings(PhysicsProxy& proxy)
     if (proxy.parked) {
         // The speed the world would have measured over the last step, had it been in it: a
         // ragdoll switched on falls on with its animation's speed.
+        write(proxy);
         rigid.saveKinematicState(lastStep);
         proxy.parked = false;
         parkedStale = true;
@@ -374,8 +376,10 @@ void PhysicsWorld::Impl::sync(PhysicsProxy& proxy, bool stepping)
     if (!proxy.body || proxy.settings.kinematic) {
         // What Bullet does for the kinematic bodies in its world at each step: the pose before
         // this one is what the body's speed is measured from.
-        if (proxy.parked && stepping)
-            proxy.object->setInterpolationWorldTransform(proxy.object->getWorldTransform());
+        if (proxy.parked && stepping) {
+            proxy.previous = proxy.unwritten ? toBt(proxy.pose) : proxy.object->getWorldTransform();
+            proxy.unwritten = true;
+        }
         place(proxy, proxy.collider->placement(shape));
         return;
     }
@@ -407,12 +411,23 @@ void PhysicsWorld::Impl::place(PhysicsProxy& proxy, const ColliderPose& pose)
     if (pose == proxy.pose)
         return;
     proxy.pose = pose;
+    if (proxy.parked)
+        parkedStale = true;
+    if (proxy.unwritten)
+        return;
     proxy.object->setWorldTransform(toBt(pose));
     // Kinematic bodies are awake, and the world refreshes their bounds itself.
     if (!proxy.body)
         world.updateSingleAabb(proxy.object.get());
-    if (proxy.parked)
-        parkedStale = true;
+}
+
+void PhysicsWorld::Impl::write(PhysicsProxy& proxy)
+{
+    if (!proxy.unwritten)
+        return;
+    proxy.unwritten = false;
+    proxy.object->setWorldTransform(toBt(proxy.pose));
+    proxy.object->setInterpolationWorldTransform(proxy.previous);
 }
 
 // Bodies still waiting for a collider keep their pushes for when they have one.
@@ -542,6 +557,7 @@ void PhysicsWorld::Impl::park(PhysicsProxy& proxy)
 
 void PhysicsWorld::Impl::unpark(PhysicsProxy& proxy)
 {
+    write(proxy);
     proxy.parked = false;
     parkedStale = true;
     world.addRigidBody(proxy.rigid(), proxy.group, maskOf(proxy.group));
@@ -612,8 +628,12 @@ glm::vec3 PhysicsWorld::Impl::parkedVelocity(const PhysicsProxy& proxy) const
     if (lastStep <= 0.0f)
         return toGlm(proxy.rigid()->getLinearVelocity());
     btVector3 linear, angular;
-    btTransformUtil::calculateVelocity(proxy.object->getInterpolationWorldTransform(),
-        proxy.object->getWorldTransform(), lastStep, linear, angular);
+    if (proxy.unwritten)
+        btTransformUtil::calculateVelocity(
+            proxy.previous, toBt(proxy.pose), lastStep, linear, angular);
+    else
+        btTransformUtil::calculateVelocity(proxy.object->getInterpolationWorldTransform(),
+            proxy.object->getWorldTransform(), lastStep, linear, angular);
     return toGlm(linear);
 }
 
@@ -656,6 +676,8 @@ void PhysicsWorld::Impl::connect(PhysicsJoint& entry)
         return;
     PhysicsProxy& partProxy = *part->collider_->proxy_;
     PhysicsProxy& parentProxy = *parent->collider_->proxy_;
+    write(partProxy);
+    write(parentProxy);
     const bool hinge = joint.kind == "hinge";
     if (!entry.framed) {
         const SceneObject& o = joint.object();

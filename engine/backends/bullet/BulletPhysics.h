@@ -61,6 +61,12 @@ struct PhysicsProxy {
     // A kinematic body kept out of Bullet's world while no dynamic body can meet it (see
     // Impl::park): it costs the broadphase nothing, and rays meet it through its figure's bounds.
     bool parked = false;
+    // While `unwritten`, a parked body's transforms are not given to Bullet, which does not
+    // read them: its pose is in `pose` and the transform of the step before in `previous`.
+    // Impl::write gives Bullet both, the very transforms each step would have given it, for
+    // whatever reads them (a ray near its figure, its speed, its return to the world).
+    bool unwritten = false;
+    btTransform previous;
     // Whether it may be parked, as worked out at Impl::bonds; and its object's root, as at the
     // scene's count of changes `rootAt`.
     bool mayPark = false;
@@ -121,6 +127,7 @@ struct PhysicsWorld::Impl {
     void sync(PhysicsProxy& proxy, bool stepping);
     void remember(PhysicsProxy& proxy);
     void place(PhysicsProxy& proxy, const ColliderPose& pose);
+    void write(PhysicsProxy& proxy);
     void applyPushes();
     void applyPushes(PhysicsProxy& proxy);
     void writeBack();
