@@ -59,8 +59,8 @@ TEST(Lifecycle, FrameHooksRunInCreationOrderForTheClassesThatHaveThem)
     SceneObject& b = make("b", quiet);
     w.probe(scene.createObject("p"));
     SceneObject& c = make("c", ticker);
-    for (int i = 0; i < 8; ++i)
-        make("q" + std::to_string(i), quiet);
+    for (char i = '0'; i < '8'; ++i)
+        make(std::string("q").append(1, i), quiet);
     w.frames(2);
     w.journal.clear();
     w.frames(1);
