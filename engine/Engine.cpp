@@ -111,6 +111,7 @@ void Engine::replaceScene(std::unique_ptr<Scene> next)
     // Before the behaviours load: a sound played on awake, or by a shot, finds its clip made.
     audio_.prepareClips(soundsOf(*scene_));
     scene_->awaken();
+    touch_.prepare(*scene_);
 }
 
 void Engine::logOnce(const std::string& line)

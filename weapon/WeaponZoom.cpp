@@ -54,6 +54,14 @@ void WeaponZoom::Hiding(bool show)
             drawable->setActive(show);
 }
 
+void WeaponZoom::onLoaded()
+{
+    // Measured with the scene's load, not in the first frame drawn, which is often the frame
+    // of the first shot.
+    if (!CrosshairImg.empty())
+        crosshairSize();
+}
+
 void WeaponZoom::onStarted()
 {
     SaveScale();

@@ -41,6 +41,7 @@ public:
     static constexpr float kScopeScale = 1.8f;
 
 protected:
+    void onLoaded() override;
     void onStarted() override;
     void onFrame() override;
     void onOverlay(Overlay& overlay) override;

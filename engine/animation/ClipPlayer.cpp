@@ -163,8 +163,13 @@ ClipMixer::Joint* ClipMixer::joint(SceneObject& root, const std::string& name)
 
 void ClipMixer::accumulate(SceneObject& root, const State& s)
 {
-    for (const AnimationClip::Track& track : s.clip->tracks()) {
-        Joint* j = joint(root, track.joint);
+    const std::vector<AnimationClip::Track>& tracks = s.clip->tracks();
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const AnimationClip::Track& track = tracks[i];
+        // Clips that name their joints in the order they were first found find each at its own
+        // place, without a search by name.
+        Joint* j = i < joints_.size() && joints_[i].name == track.joint ? &joints_[i]
+                                                                        : joint(root, track.joint);
         if (!j)
             continue;
         const JointPose p = s.clip->sample(track, s.time);

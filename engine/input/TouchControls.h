@@ -32,6 +32,10 @@ class TouchPad;
 class TouchControls {
 public:
     void update(Scene& scene, const Input& input, const glm::ivec2& screen);
+    // Engine only: takes a newly loaded scene's controls with its load, once its behaviours
+    // have loaded, so that its first frame (often that of the first shot) does not look for
+    // them; update() does it itself for a scene it has not seen.
+    void prepare(Scene& scene) { beginScene(scene); }
 
     // Whether the control went down, is held or came up this frame.
     bool buttonDown(std::string_view name) const;

@@ -22,16 +22,19 @@ PhysicsBody::PhysicsBody(const PhysicsBody& other)
 void PhysicsBody::addForce(const glm::vec3& force)
 {
     force_ += force;
+    scene().physics().notePush(*this);
 }
 
 void PhysicsBody::addTorque(const glm::vec3& torque)
 {
     torque_ += torque;
+    scene().physics().notePush(*this);
 }
 
 void PhysicsBody::addImpulse(const glm::vec3& impulse)
 {
     impulse_ += impulse;
+    scene().physics().notePush(*this);
 }
 
 void PhysicsBody::addExplosionForce(

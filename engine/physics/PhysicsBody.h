@@ -84,6 +84,8 @@ private:
     glm::vec3 force_ {0.0f};
     glm::vec3 torque_ {0.0f};
     glm::vec3 impulse_ {0.0f};
+    // Whether the physics world has it among the bodies pushed since its last step.
+    bool pushPending_ = false;
     // The velocities while it is out of the world, given to it when it enters.
     glm::vec3 velocity_ {0.0f};
     glm::vec3 angularVelocity_ {0.0f};

@@ -69,6 +69,8 @@ public:
     void syncPose(Collider& collider);
     void add(PhysicsBody& body);
     void remove(PhysicsBody& body);
+    // A force, torque or impulse was given to the body for the next step.
+    void notePush(PhysicsBody& body);
     glm::vec3 velocity(const PhysicsBody& body) const;
     void setVelocity(PhysicsBody& body, const glm::vec3& velocity);
     void add(RagdollJoint& joint);

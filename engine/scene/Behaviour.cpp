@@ -16,6 +16,21 @@ Engine& Behaviour::engine() const
     return object_->scene().engine();
 }
 
+void Behaviour::onPhysicsStep()
+{
+    scene().leavesOut(*this, Scene::Hook::PhysicsStep);
+}
+
+void Behaviour::onFrame()
+{
+    scene().leavesOut(*this, Scene::Hook::Frame);
+}
+
+void Behaviour::onOverlay(Overlay&)
+{
+    scene().leavesOut(*this, Scene::Hook::Overlay);
+}
+
 void Behaviour::setEnabled(bool enabled)
 {
     if (enabled_ == enabled)

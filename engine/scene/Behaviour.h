@@ -29,6 +29,11 @@ struct Contact;
 //   onOverlay    every frame while active and enabled, during the overlay pass.
 // An inactive behaviour takes no hooks, but its operations can still be called directly and
 // its delayed calls still run (see Scene::delayedCall).
+//
+// The empty onPhysicsStep, onFrame and onOverlay given here tell the scene that a class leaves
+// them out, and the scene then skips them for every behaviour of that class: a street of
+// people has some twenty thousand behaviours and only a few of them act every frame. So an
+// override never calls Behaviour's own.
 class Behaviour {
 public:
     virtual ~Behaviour() = default;
@@ -60,11 +65,11 @@ protected:
     virtual void onLoaded() { }
     virtual void onEnabled() { }
     virtual void onStarted() { }
-    virtual void onPhysicsStep() { }
-    virtual void onFrame() { }
+    virtual void onPhysicsStep();
+    virtual void onFrame();
     virtual void onContact(const Contact&) { }
     virtual void onDisabled() { }
-    virtual void onOverlay(Overlay&) { }
+    virtual void onOverlay(Overlay&);
 
 private:
     friend class Scene;
@@ -78,7 +83,9 @@ private:
     bool started_ = false;
     // Whether onEnabled ran without a matching onDisabled yet.
     bool live_ = false;
-    // Its places in the scene's list of behaviours and in its class's.
+    // Its places in the scene's list of behaviours, in its class's, and in the lists of those
+    // that take each frame hook (Scene::Hook).
     size_t sceneSlot_ = 0;
     size_t classSlot_ = 0;
+    size_t hookSlots_[3] = {0, 0, 0};
 };

@@ -125,6 +125,14 @@ void Scene::registerBehaviour(Behaviour& behaviour)
     Slots& sameClass = byClass_[&behaviour.behaviourClass()];
     behaviour.classSlot_ = sameClass.members.size();
     sameClass.members.push_back(&behaviour);
+    const auto known = leftOut_.find(&behaviour.behaviourClass());
+    const unsigned leftOut = known == leftOut_.end() ? 0u : known->second;
+    for (size_t h = 0; h < kHooks; ++h) {
+        if (leftOut & (1u << h))
+            continue;
+        behaviour.hookSlots_[h] = hooks_[h].members.size();
+        hooks_[h].members.push_back(&behaviour);
+    }
     unstarted_.push_back(&behaviour);
     refresh(behaviour);
 }
@@ -210,17 +218,29 @@ void Scene::destroyLater(SceneObject& object, float seconds)
     timedDestructions_.push_back({time().time() + seconds, Ref<SceneObject>(&object)});
 }
 
-template <class Hook>
-void Scene::runHook(Hook hook)
+template <class Call>
+void Scene::runHook(Hook hook, Call call)
 {
+    const size_t h = static_cast<size_t>(hook);
+    Slots& takers = hooks_[h];
     // Behaviours made during the walk are appended and not yet started, so the count taken
     // here is all that may run.
-    const size_t count = behaviours_.members.size();
+    const size_t count = takers.members.size();
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_.members[i];
+        Behaviour* b = takers.members[i];
         if (b && b->started_ && b->live_ && b->alive())
-            hook(*b);
+            call(*b);
     }
+    closeUp(takers, [h](Behaviour& b) -> size_t& { return b.hookSlots_[h]; });
+}
+
+void Scene::leavesOut(Behaviour& behaviour, Hook hook)
+{
+    const size_t h = static_cast<size_t>(hook);
+    leftOut_[&behaviour.behaviourClass()] |= 1u << h;
+    // Only vacated: the list may be being walked. Each other behaviour of the class leaves
+    // the same way when its turn comes, and those made from now on never join.
+    vacate(hooks_[h], behaviour.hookSlots_[h]);
 }
 
 void Scene::startPending()
@@ -246,12 +266,12 @@ void Scene::startPending()
 
 void Scene::physicsStep()
 {
-    runHook([](Behaviour& b) { b.onPhysicsStep(); });
+    runHook(Hook::PhysicsStep, [](Behaviour& b) { b.onPhysicsStep(); });
 }
 
 void Scene::frame()
 {
-    runHook([](Behaviour& b) { b.onFrame(); });
+    runHook(Hook::Frame, [](Behaviour& b) { b.onFrame(); });
 }
 
 void Scene::runDue()
@@ -274,7 +294,7 @@ void Scene::runDue()
 
 void Scene::overlay(Overlay& overlay)
 {
-    runHook([&](Behaviour& b) { b.onOverlay(overlay); });
+    runHook(Hook::Overlay, [&](Behaviour& b) { b.onOverlay(overlay); });
 }
 
 void Scene::endFrame()
@@ -302,8 +322,14 @@ void Scene::freeObject(SceneObject& object)
         for (const auto& b : o.behaviours_) {
             if (!b->started_)
                 std::erase(unstarted_, b.get());
-            empty(behaviours_, b->sceneSlot_, &Behaviour::sceneSlot_);
-            empty(byClass_.at(&b->behaviourClass()), b->classSlot_, &Behaviour::classSlot_);
+            empty(behaviours_, b->sceneSlot_, [](Behaviour& m) -> size_t& { return m.sceneSlot_; });
+            empty(byClass_.at(&b->behaviourClass()), b->classSlot_,
+                [](Behaviour& m) -> size_t& { return m.classSlot_; });
+            for (size_t h = 0; h < kHooks; ++h)
+                if (Slots& takers = hooks_[h]; b->hookSlots_[h] < takers.members.size()
+                    && takers.members[b->hookSlots_[h]] == b.get())
+                    empty(takers, b->hookSlots_[h],
+                        [h](Behaviour& m) -> size_t& { return m.hookSlots_[h]; });
         }
     });
     // From the end: a copy made and gone again is one of the last.
@@ -314,15 +340,28 @@ void Scene::freeObject(SceneObject& object)
     list.erase(std::next(it).base());
 }
 
-void Scene::empty(Slots& slots, size_t slot, size_t Behaviour::*slotOf)
+template <class SlotOf>
+void Scene::empty(Slots& slots, size_t slot, SlotOf slotOf)
+{
+    vacate(slots, slot);
+    closeUp(slots, slotOf);
+}
+
+void Scene::vacate(Slots& slots, size_t slot)
 {
     slots.members[slot] = nullptr;
-    if (++slots.empty * 2 <= slots.members.size())
+    ++slots.empty;
+}
+
+template <class SlotOf>
+void Scene::closeUp(Slots& slots, SlotOf slotOf)
+{
+    if (slots.empty * 2 <= slots.members.size())
         return;
     std::erase(slots.members, nullptr);
     slots.empty = 0;
     for (size_t i = 0; i < slots.members.size(); ++i)
-        slots.members[i]->*slotOf = i;
+        slotOf(*slots.members[i]) = i;
 }
 
 void Scene::sortInSceneOrder(std::vector<SceneObject*>& objects) const

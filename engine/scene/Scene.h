@@ -43,6 +43,10 @@ class SceneObject;
 // A scene load asked for during the frame happens after step 6.
 class Scene {
 public:
+    // The hooks run for every live behaviour in each frame, for those classes that have them.
+    enum class Hook { PhysicsStep, Frame, Overlay };
+    static constexpr size_t kHooks = 3;
+
     Scene(Engine& engine, std::string name, int index);
     // Unloading: every live behaviour gets onDisabled, then everything is freed.
     ~Scene();
@@ -132,6 +136,8 @@ public:
     void refresh(Behaviour& behaviour);
     void noteDestroyed(SceneObject& object);
     void noteChange() { ++changes_; }
+    // Behaviour only: its class has no `hook` of its own.
+    void leavesOut(Behaviour& behaviour, Hook hook);
 
 private:
     // Behaviours in slots that their freeing empties, so that freeing a copy costs what the
@@ -147,9 +153,15 @@ private:
     // `is` is asked once per class, of one of its behaviours, and the answer kept under `kind`.
     std::vector<Behaviour*> activeOfKind(std::type_index kind, bool (*is)(const Behaviour&)) const;
     void freeObject(SceneObject& object);
-    void empty(Slots& slots, size_t slot, size_t Behaviour::*slotOf);
-    template <class Hook>
-    void runHook(Hook hook);
+    // Empties a slot; the list closes up (and its members learn their new slots from `slotOf`)
+    // once half of it is empty. A list being walked is only vacated, and closed up after.
+    template <class SlotOf>
+    void empty(Slots& slots, size_t slot, SlotOf slotOf);
+    static void vacate(Slots& slots, size_t slot);
+    template <class SlotOf>
+    void closeUp(Slots& slots, SlotOf slotOf);
+    template <class Call>
+    void runHook(Hook hook, Call call);
     std::unique_ptr<SceneObject> copyTree(const SceneObject& original,
         std::vector<std::pair<const Behaviour*, Behaviour*>>& behaviourMap,
         std::vector<std::pair<const SceneObject*, SceneObject*>>& objectMap);
@@ -171,6 +183,10 @@ private:
     // slot (null) at endFrame.
     Slots behaviours_;
     std::unordered_map<const BehaviourClass*, Slots> byClass_;
+    // Those that may take each hook, in creation order: every behaviour but those of classes
+    // known to leave the hook out (a bit per Hook in leftOut_).
+    Slots hooks_[kHooks];
+    std::unordered_map<const BehaviourClass*, unsigned> leftOut_;
     // Behaviours not yet started, in creation order: those of inactive objects (templates among
     // them) wait here until they are live.
     std::vector<Behaviour*> unstarted_;

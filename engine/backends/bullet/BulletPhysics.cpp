@@ -124,7 +124,8 @@ BodySettings BodySettings::of(const PhysicsBody& body)
         body.useGravity};
 }
 
-PhysicsWorld::Impl::Impl()
+PhysicsWorld::Impl::Impl(const Scene& scene)
+    : scene(scene)
 {
     world.setGravity(btVector3(0.0f, -kGravity, 0.0f));
     // Only moving things have their bounds worked out every step; fixed ones are refreshed when
@@ -258,6 +259,8 @@ void PhysicsWorld::Impl::destroyObject(PhysicsProxy& proxy)
 {
     if (!proxy.object)
         return;
+    ++bonds;
+    proxy.unwritten = false;
     if (btRigidBody* rigid = proxy.rigid()) {
         disconnectJointsOf(proxy);
         if (proxy.parked) {
@@ -279,9 +282,11 @@ void PhysicsWorld::Impl::applySettings(PhysicsProxy& proxy)
 {
     btRigidBody& rigid = *proxy.rigid();
     const BodySettings s = BodySettings::of(*proxy.body);
+    ++bonds;
     if (proxy.parked) {
         // The speed the world would have measured over the last step, had it been in it: a
         // ragdoll switched on falls on with its animation's speed.
+        write(proxy);
         rigid.saveKinematicState(lastStep);
         proxy.parked = false;
         parkedStale = true;
@@ -371,8 +376,10 @@ void PhysicsWorld::Impl::sync(PhysicsProxy& proxy, bool stepping)
     if (!proxy.body || proxy.settings.kinematic) {
         // What Bullet does for the kinematic bodies in its world at each step: the pose before
         // this one is what the body's speed is measured from.
-        if (proxy.parked && stepping)
-            proxy.object->setInterpolationWorldTransform(proxy.object->getWorldTransform());
+        if (proxy.parked && stepping) {
+            proxy.previous = proxy.unwritten ? toBt(proxy.pose) : proxy.object->getWorldTransform();
+            proxy.unwritten = true;
+        }
         place(proxy, proxy.collider->placement(shape));
         return;
     }
@@ -404,12 +411,41 @@ void PhysicsWorld::Impl::place(PhysicsProxy& proxy, const ColliderPose& pose)
     if (pose == proxy.pose)
         return;
     proxy.pose = pose;
+    if (proxy.parked)
+        parkedStale = true;
+    if (proxy.unwritten)
+        return;
     proxy.object->setWorldTransform(toBt(pose));
     // Kinematic bodies are awake, and the world refreshes their bounds itself.
     if (!proxy.body)
         world.updateSingleAabb(proxy.object.get());
-    if (proxy.parked)
-        parkedStale = true;
+}
+
+void PhysicsWorld::Impl::write(PhysicsProxy& proxy)
+{
+    if (!proxy.unwritten)
+        return;
+    proxy.unwritten = false;
+    proxy.object->setWorldTransform(toBt(proxy.pose));
+    proxy.object->setInterpolationWorldTransform(proxy.previous);
+}
+
+// Bodies still waiting for a collider keep their pushes for when they have one.
+void PhysicsWorld::Impl::applyPushes()
+{
+    std::vector<Ref<PhysicsBody>> waiting;
+    for (const Ref<PhysicsBody>& ref : std::exchange(pushed, {})) {
+        PhysicsBody* body = ref.get();
+        if (!body)
+            continue;
+        if (!body->collider_) {
+            waiting.push_back(ref);
+            continue;
+        }
+        body->pushPending_ = false;
+        applyPushes(*body->collider_->proxy_);
+    }
+    pushed = std::move(waiting);
 }
 
 void PhysicsWorld::Impl::applyPushes(PhysicsProxy& proxy)
@@ -488,8 +524,17 @@ void PhysicsWorld::Impl::collectContacts(std::vector<Touch>& touches)
 
 // --- Parking living figures ---------------------------------------------------------------
 
+bool PhysicsWorld::Impl::parkable(PhysicsProxy& proxy)
+{
+    if (proxy.mayParkAt != bonds) {
+        proxy.mayPark = parkableNow(proxy);
+        proxy.mayParkAt = bonds;
+    }
+    return proxy.mayPark;
+}
+
 // A joint to a body that the solver moves needs both its bodies in the world.
-bool PhysicsWorld::Impl::parkable(const PhysicsProxy& proxy) const
+bool PhysicsWorld::Impl::parkableNow(const PhysicsProxy& proxy) const
 {
     if (!proxy.body || !proxy.settings.kinematic)
         return false;
@@ -512,6 +557,7 @@ void PhysicsWorld::Impl::park(PhysicsProxy& proxy)
 
 void PhysicsWorld::Impl::unpark(PhysicsProxy& proxy)
 {
+    write(proxy);
     proxy.parked = false;
     parkedStale = true;
     world.addRigidBody(proxy.rigid(), proxy.group, maskOf(proxy.group));
@@ -553,10 +599,15 @@ void PhysicsWorld::Impl::groupParked()
 {
     parked.clear();
     parkedFigures.clear();
+    const uint64_t changes = scene.changes();
     for (auto& proxy : proxies) {
         if (!proxy->parked)
             continue;
-        SceneObject* root = &proxy->collider->object().root();
+        if (!proxy->root || proxy->rootAt != changes) {
+            proxy->root = &proxy->collider->object().root();
+            proxy->rootAt = changes;
+        }
+        SceneObject* root = proxy->root;
         const btVector3 centre = toBt(proxy->pose.position);
         const btVector3 extent(proxy->reach, proxy->reach, proxy->reach);
         if (parkedFigures.empty() || parkedFigures.back().root != root) {
@@ -577,12 +628,27 @@ glm::vec3 PhysicsWorld::Impl::parkedVelocity(const PhysicsProxy& proxy) const
     if (lastStep <= 0.0f)
         return toGlm(proxy.rigid()->getLinearVelocity());
     btVector3 linear, angular;
-    btTransformUtil::calculateVelocity(proxy.object->getInterpolationWorldTransform(),
-        proxy.object->getWorldTransform(), lastStep, linear, angular);
+    if (proxy.unwritten)
+        btTransformUtil::calculateVelocity(
+            proxy.previous, toBt(proxy.pose), lastStep, linear, angular);
+    else
+        btTransformUtil::calculateVelocity(proxy.object->getInterpolationWorldTransform(),
+            proxy.object->getWorldTransform(), lastStep, linear, angular);
     return toGlm(linear);
 }
 
 // --- Joints -------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::connectWaiting()
+{
+    bool waiting = false;
+    for (auto& joint : joints)
+        if (joint) {
+            connect(*joint);
+            waiting = waiting || !joint->constraint;
+        }
+    jointsWaiting = waiting;
+}
 
 namespace {
 
@@ -610,6 +676,8 @@ void PhysicsWorld::Impl::connect(PhysicsJoint& entry)
         return;
     PhysicsProxy& partProxy = *part->collider_->proxy_;
     PhysicsProxy& parentProxy = *parent->collider_->proxy_;
+    write(partProxy);
+    write(parentProxy);
     const bool hinge = joint.kind == "hinge";
     if (!entry.framed) {
         const SceneObject& o = joint.object();
@@ -637,6 +705,7 @@ void PhysicsWorld::Impl::connect(PhysicsJoint& entry)
         entry.constraint = std::move(c);
     }
     world.addConstraint(entry.constraint.get(), true);
+    ++bonds;
     entry.part = &partProxy;
     entry.parent = &parentProxy;
     partProxy.constraints.push_back(&entry);
@@ -654,6 +723,8 @@ void PhysicsWorld::Impl::disconnect(PhysicsJoint& entry)
         return;
     world.removeConstraint(entry.constraint.get());
     entry.constraint.reset();
+    ++bonds;
+    jointsWaiting = true;
     for (PhysicsProxy* end : {entry.part, entry.parent})
         std::erase(end->constraints, &entry);
     entry.part = nullptr;
@@ -684,7 +755,7 @@ void PhysicsWorld::Impl::removeJoint(PhysicsJoint& entry)
 
 PhysicsWorld::PhysicsWorld(Scene& scene)
     : scene_(scene)
-    , impl_(std::make_unique<Impl>())
+    , impl_(std::make_unique<Impl>(scene))
 { }
 
 PhysicsWorld::~PhysicsWorld() = default;
@@ -692,12 +763,9 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::step(float seconds)
 {
     impl_->syncAll(true, seconds);
-    for (auto& proxy : impl_->proxies)
-        if (proxy->body)
-            impl_->applyPushes(*proxy);
-    for (auto& joint : impl_->joints)
-        if (joint)
-            impl_->connect(*joint);
+    impl_->applyPushes();
+    if (impl_->jointsWaiting)
+        impl_->connectWaiting();
     impl_->world.stepSimulation(seconds, 0);
     impl_->lastStep = seconds;
     impl_->writeBack();
@@ -765,6 +833,13 @@ glm::vec3 PhysicsWorld::velocity(const PhysicsBody& body) const
     return proxy.parked ? impl_->parkedVelocity(proxy) : toGlm(proxy.rigid()->getLinearVelocity());
 }
 
+void PhysicsWorld::notePush(PhysicsBody& body)
+{
+    if (std::exchange(body.pushPending_, true))
+        return;
+    impl_->pushed.emplace_back(&body);
+}
+
 void PhysicsWorld::setVelocity(PhysicsBody& body, const glm::vec3& velocity)
 {
     body.velocity_ = velocity;
@@ -782,6 +857,8 @@ void PhysicsWorld::add(RagdollJoint& joint)
     entry->index = impl_->joints.size();
     impl_->joints.push_back(std::move(entry));
     impl_->connect(*joint.joint_);
+    if (!joint.joint_->constraint)
+        impl_->jointsWaiting = true;
 }
 
 void PhysicsWorld::remove(RagdollJoint& joint)

@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -60,6 +61,18 @@ struct PhysicsProxy {
     // A kinematic body kept out of Bullet's world while no dynamic body can meet it (see
     // Impl::park): it costs the broadphase nothing, and rays meet it through its figure's bounds.
     bool parked = false;
+    // While `unwritten`, a parked body's transforms are not given to Bullet, which does not
+    // read them: its pose is in `pose` and the transform of the step before in `previous`.
+    // Impl::write gives Bullet both, the very transforms each step would have given it, for
+    // whatever reads them (a ray near its figure, its speed, its return to the world).
+    bool unwritten = false;
+    btTransform previous;
+    // Whether it may be parked, as worked out at Impl::bonds; and its object's root, as at the
+    // scene's count of changes `rootAt`.
+    bool mayPark = false;
+    uint64_t mayParkAt = 0;
+    SceneObject* root = nullptr;
+    uint64_t rootAt = 0;
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> object;
     // In Impl::proxies.
@@ -95,7 +108,7 @@ struct ParkedFigure {
 };
 
 struct PhysicsWorld::Impl {
-    Impl();
+    explicit Impl(const Scene& scene);
     ~Impl();
 
     // Joining and leaving.
@@ -114,13 +127,16 @@ struct PhysicsWorld::Impl {
     void sync(PhysicsProxy& proxy, bool stepping);
     void remember(PhysicsProxy& proxy);
     void place(PhysicsProxy& proxy, const ColliderPose& pose);
+    void write(PhysicsProxy& proxy);
+    void applyPushes();
     void applyPushes(PhysicsProxy& proxy);
     void writeBack();
     void collectContacts(std::vector<Touch>& touches);
 
     // Parking living figures. A kinematic body only ever meets dynamic bodies (and rays), so
     // while no dynamic body is within reach of it, it needs no place in Bullet's world.
-    bool parkable(const PhysicsProxy& proxy) const;
+    bool parkable(PhysicsProxy& proxy);
+    bool parkableNow(const PhysicsProxy& proxy) const;
     void park(PhysicsProxy& proxy);
     void unpark(PhysicsProxy& proxy);
     void updateParking(float seconds);
@@ -128,6 +144,7 @@ struct PhysicsWorld::Impl {
     glm::vec3 parkedVelocity(const PhysicsProxy& proxy) const;
 
     // Joints.
+    void connectWaiting();
     void connect(PhysicsJoint& joint);
     void disconnect(PhysicsJoint& joint);
     void disconnectJointsOf(PhysicsProxy& proxy);
@@ -139,6 +156,7 @@ struct PhysicsWorld::Impl {
     bool sweepCapsule(float radius, float height, const glm::vec3& from, const glm::vec3& to,
         const SceneObject* ignore, RayHit& hit) const;
 
+    const Scene& scene;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher {&config};
     btDbvtBroadphase broadphase;
@@ -149,6 +167,13 @@ struct PhysicsWorld::Impl {
     // once half of it is empty, so that removing a figure's joints costs what the figure has.
     std::vector<std::unique_ptr<PhysicsJoint>> joints;
     size_t emptyJoints = 0;
+    // Whether a joint may be waiting for its bodies: one was added or let go since every joint
+    // last held its bodies.
+    bool jointsWaiting = false;
+    // Counts the changes to bodies' kinds and joints, which decide what may be parked.
+    uint64_t bonds = 1;
+    // The bodies given forces, torques or impulses since the last step.
+    std::vector<Ref<PhysicsBody>> pushed;
     // The parked bodies, figure by figure, and their figures' bounds; stale once a parked body
     // moved, joined or left since they were grouped.
     std::vector<PhysicsProxy*> parked;

@@ -297,8 +297,10 @@ bool PhysicsWorld::Impl::raycast(const glm::vec3& origin, const glm::vec3& direc
         groupParked();
     for (const ParkedFigure& figure : parkedFigures)
         if (ray.reaches(figure.min, figure.max))
-            for (size_t i = figure.begin; i < figure.end; ++i)
+            for (size_t i = figure.begin; i < figure.end; ++i) {
+                write(*parked[i]);
                 ray.meet(*parked[i]);
+            }
     if (!ray.found)
         return false;
     fill(hit, *ray.found, glm::vec3(dvec3(origin) + d * ray.best),

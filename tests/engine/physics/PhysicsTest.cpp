@@ -381,6 +381,43 @@ TEST(Physics, AnExplosionThrowsBodiesWithinItsRadiusOnly)
     }
 }
 
+TEST(Physics, EveryPushLandsOnceWhenItsBodyIsInTheWorld)
+{
+    struct Case {
+        const char* name;
+        int pushes;
+        bool colliderLater;
+    };
+    // 4 N s on a 2 kg body: 2 m/s a push, with nothing else to speed or slow it.
+    const Case cases[] = {
+        {"one push", 1, false},
+        {"two pushes in one frame", 2, false},
+        {"a push before its collider came", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        SceneObject& crate = make(w, "crate", {0, 0, 0});
+        PhysicsBody& body = crate.addBehaviour<PhysicsBody>();
+        body.mass = 2;
+        body.useGravity = false;
+        if (!c.colliderLater)
+            crate.addBehaviour<BoxCollider>();
+        settle(w);
+        for (int i = 0; i < c.pushes; ++i)
+            body.addImpulse({4, 0, 0});
+        if (c.colliderLater) {
+            settle(w);
+            crate.addBehaviour<BoxCollider>();
+        }
+        const glm::vec3 expected(2.0f * static_cast<float>(c.pushes), 0, 0);
+        w.frames(3);
+        EXPECT_TRUE(near(body.velocity(), expected, 1e-4f)) << str(body.velocity());
+        w.frames(6);
+        EXPECT_TRUE(near(body.velocity(), expected, 1e-4f)) << str(body.velocity());
+    }
+}
+
 TEST(Physics, AnExplosionUnderABodyOnTheGroundLiftsIt)
 {
     TestWorld w;

@@ -20,6 +20,66 @@ Events eventsOf(const Events& journal, const std::string& label, bool withFrames
     return out;
 }
 
+// A class without frame hooks of its own, and one made from it that has them: the scene drops
+// the first from its hook lists and must keep calling the second.
+class Quiet : public Behaviour {
+public:
+    static constexpr const char* kClassName = "Quiet";
+    static void reflect(ClassBuilder<Quiet>&) { }
+};
+
+class Ticker : public Quiet {
+public:
+    static constexpr const char* kClassName = "Ticker";
+    static void reflect(ClassBuilder<Ticker>&) { }
+
+protected:
+    void onPhysicsStep() override { note("step"); }
+    void onFrame() override { note("frame"); }
+
+private:
+    void note(const std::string& event) { Probe::sink->push_back(object().name() + ":" + event); }
+};
+
+TEST(Lifecycle, FrameHooksRunInCreationOrderForTheClassesThatHaveThem)
+{
+    TestWorld w;
+    w.registry.add<Quiet>();
+    w.registry.add<Ticker>();
+    w.engine->time().setFixedDeltaTime(1.0f / 60.0f);
+    Scene& scene = w.scene();
+    auto make = [&](const std::string& name, const BehaviourClass& cls) -> SceneObject& {
+        SceneObject& o = scene.createObject(name);
+        o.addBehaviour(cls);
+        return o;
+    };
+    const BehaviourClass& quiet = w.registry.classOf<Quiet>();
+    const BehaviourClass& ticker = w.registry.classOf<Ticker>();
+    make("a", ticker);
+    SceneObject& b = make("b", quiet);
+    w.probe(scene.createObject("p"));
+    SceneObject& c = make("c", ticker);
+    for (char i = '0'; i < '8'; ++i)
+        make(std::string("q").append(1, i), quiet);
+    w.frames(2);
+    w.journal.clear();
+    w.frames(1);
+    EXPECT_EQ(w.journal,
+        (Events {"a:step", "p:step", "c:step", "a:frame", "p:frame", "c:frame", "p:overlay"}));
+
+    // Freed after they left the lists, and while still in them; made once the scene knows.
+    b.destroy();
+    c.destroy();
+    w.frames(1);
+    make("d", quiet);
+    make("e", ticker);
+    w.frames(1);
+    w.journal.clear();
+    w.frames(1);
+    EXPECT_EQ(w.journal,
+        (Events {"a:step", "p:step", "e:step", "a:frame", "p:frame", "e:frame", "p:overlay"}));
+}
+
 TEST(Lifecycle, HooksRunInTheDocumentedOrder)
 {
     TestWorld w;
