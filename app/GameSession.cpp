@@ -80,7 +80,7 @@ std::unique_ptr<GameSession> GameSession::start(const CommandLine& options, std:
     if (!s->loadFirstScene(options, error))
         return nullptr;
     if (const std::optional<Autoplay::Mode> mode = Autoplay::modeFromName(options.autoplay))
-        s->autoplay_.emplace(*mode);
+        s->autoplay_.emplace(*mode, options.seed);
     return s;
 }
 

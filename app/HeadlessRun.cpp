@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
 #include "app/GameSession.h"
+#include "app/MemoryUse.h"
 #include "app/RunStats.h"
 #include "app/StateHash.h"
 #include "core/GameController.h"
@@ -24,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr long kFramesPerSecond = 60;
+constexpr float kFrame = 1.0f / kFramesPerSecond;
 
 GameController* missionController(Engine& engine)
 {
@@ -85,6 +87,16 @@ std::string format(const Outcome& o, int stage, KeyValueStore& store, const Stat
         + std::to_string(SaveKeys::read(store, SaveKeys::kLives)) + " hash=" + hash.hex();
 }
 
+// Once a second of game time: a watcher reads each line as a sign of life.
+void reportProgress(long frame, const Engine& engine)
+{
+    const MemoryUse memory = MemoryUse::now();
+    const Scene* scene = engine.scene();
+    std::fprintf(stderr, "progress: frame=%ld seconds=%.0f scene=%d rss_kb=%ld heap_kb=%ld\n",
+        frame, engine.time().unscaledTime(), scene ? scene->index() : -1, memory.residentKb,
+        memory.heapKb);
+}
+
 } // namespace
 
 int runHeadless(const CommandLine& options)
@@ -102,9 +114,13 @@ int runHeadless(const CommandLine& options)
         if (options.frames >= 0 ? frame >= options.frames : engine.time().unscaledTime() >= seconds)
             break;
         session->runFrame(kFrame);
-        stats.addFrame(engine);
+        // Every frame's figures are kept until the end: only when they are to be printed.
+        if (options.stats)
+            stats.addFrame(engine);
         outcome.observe(engine);
         addFrame(hash, frame, engine, outcome);
+        if (options.progress && frame % kFramesPerSecond == 0)
+            reportProgress(frame, engine);
         if (untilResult && outcome.mission != "NONE")
             break;
     }
