@@ -8,9 +8,13 @@
 #     test-shuffle      -> the unit tests in one process, shuffled with SHUFFLE_SEED
 #     test-ndebug       -> build/ndebug (Release: asserts compiled out), its tests
 #     test-sanitize     -> build/sanitize (Debug, ASan and UBSan), its tests
+#     test-soak         -> SOAK_CI_MISSIONS missions of the random player on build/sanitize
 #   make test-fast      -> test-release only
 #   make format         -> format every C++ file
 #   make install PREFIX=DIR -> build/release installed under DIR (default /usr/local)
+#   make soak           -> SOAK_MISSIONS missions of the random player on build/sanitize, then
+#                          SOAK_KILLS runs killed at random moments and SOAK_HOUR seconds of
+#                          game time in one run, on build/release; each prints its figures
 #   make bench          -> the benchmarks (the window's under xvfb-run when there is no display)
 
 CMAKE        ?= cmake
@@ -20,6 +24,10 @@ JOBS         ?= $(shell nproc 2>/dev/null || echo 4)
 ARGS         ?=
 PREFIX       ?= /usr/local
 SHUFFLE_SEED ?= 20261224
+SOAK_MISSIONS    ?= 10000
+SOAK_CI_MISSIONS ?= 200
+SOAK_KILLS       ?= 1000
+SOAK_HOUR        ?= 3600
 
 RELEASE_DIR  := build/release
 NDEBUG_DIR   := build/ndebug
@@ -39,7 +47,7 @@ export CLANG_FORMAT
 .NOTPARALLEL:
 
 .PHONY: deps build play test test-fast test-release test-shuffle test-ndebug test-sanitize \
-        install release-tree check-includes check-format format bench check-scenes clean
+        test-soak soak sanitize-tree install release-tree check-includes check-format format bench check-scenes clean
 
 # $(call configure-and-build,DIR,BUILD_TYPE,SANITIZE,EXTRA_OPTIONS)
 define configure-and-build
@@ -62,7 +70,8 @@ play: build
 install: build
 	$(CMAKE) --install $(RELEASE_DIR) --prefix $(PREFIX)
 
-test: deps check-includes check-format test-release test-shuffle test-ndebug test-sanitize
+test: deps check-includes check-format test-release test-shuffle test-ndebug test-sanitize \
+      test-soak
 	@echo "make test: all checks passed"
 
 test-fast: test-release
@@ -89,6 +98,25 @@ test-ndebug: deps
 test-sanitize: deps
 	$(call configure-and-build,$(SANITIZE_DIR),Debug,ON,$(TEST_OPTIONS))
 	$(SANITIZE_ENV) $(CTEST) --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
+
+sanitize-tree: deps
+	$(call configure-and-build,$(SANITIZE_DIR),Debug,ON,$(TEST_OPTIONS))
+
+SOAK := python3 scripts/soak.py
+
+test-soak: sanitize-tree
+	$(SANITIZE_ENV) $(SOAK) missions --binary $(SANITIZE_DIR)/app/longshot \
+		--missions $(SOAK_CI_MISSIONS) --jobs $(JOBS)
+
+# All three run, whatever the first finds; make fails after them if any found a fault.
+soak: sanitize-tree release-tree
+	status=0; \
+	$(SANITIZE_ENV) $(SOAK) missions --binary $(SANITIZE_DIR)/app/longshot \
+		--missions $(SOAK_MISSIONS) --jobs $(JOBS) || status=1; \
+	$(SOAK) kills --binary $(RELEASE_DIR)/app/longshot --kills $(SOAK_KILLS) --jobs $(JOBS) \
+		|| status=1; \
+	$(SOAK) memory --binary $(RELEASE_DIR)/app/longshot --seconds $(SOAK_HOUR) || status=1; \
+	exit $$status
 
 check-includes:
 	bash scripts/check-includes.sh
