@@ -53,6 +53,9 @@ class Run:
         self.stderr = ""
         self.hung = False
         self.killed = False
+        # The progress lines, apart from the rest of stderr.
+        self.progress = []
+        pending = ""
         start = time.monotonic()
         proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         sel = selectors.DefaultSelector()
@@ -80,10 +83,16 @@ class Run:
                 text = data.decode("utf-8", "replace")
                 if key.data == "out":
                     self.stdout += text
-                else:
-                    self.stderr = (self.stderr + text)[-200000:]
-                    if "progress:" in text:
+                    continue
+                pending += text
+                *lines, pending = pending.split("\n")
+                for line in lines:
+                    if line.startswith("progress: "):
+                        self.progress.append(line)
                         last_sign = time.monotonic()
+                    else:
+                        self.stderr = (self.stderr + line + "\n")[-200000:]
+        self.stderr += pending
         self.returncode = proc.wait()
         self.seconds = time.monotonic() - start
 
@@ -187,8 +196,9 @@ def holdings(values):
 
 def soak_kills(opts):
     chains = [tempfile.mkdtemp(prefix="longshot-kill-") for _ in range(opts.jobs)]
-    # Wall seconds a run of each kind lasts when left alone, to kill within it.
-    lasting = {"mission": 0.3, "menu": 0.3}
+    # Wall seconds a run of each kind lasts when left alone, to kill within it; the first run of
+    # each kind is left alone to tell.
+    lasting = {}
 
     def trial(chain, t, rng):
         data = chains[chain]
@@ -200,9 +210,10 @@ def soak_kills(opts):
             args += ["--scene", "1", "--autoplay", "random", "--seconds", "120"]
         stored = os.path.exists(os.path.join(data, "prefs.sqlite3"))
         before = holdings(read_store(data) or {}) if stored else None
-        run = Run(args, kill_after=rng.random() * lasting[kind] * 1.2)
+        moment = rng.random() * lasting[kind] * 1.2 if kind in lasting else None
+        run = Run(args, kill_after=moment)
         if not run.killed:
-            lasting[kind] = 0.8 * lasting[kind] + 0.2 * run.seconds
+            lasting[kind] = 0.8 * lasting.get(kind, run.seconds) + 0.2 * run.seconds
         return run, before, read_store(data)
 
     # Each chain goes on until it has its share of the kills.
@@ -266,7 +277,8 @@ def soak_memory(opts):
                 "--seed", "1", "--seconds", str(opts.seconds), "--progress", "--data-dir", data]
         run = Run(args)
     samples = [(float(s), int(r), int(h)) for s, r, h in re.findall(
-        r"progress: frame=\d+ seconds=(\S+) scene=-?\d+ rss_kb=(\d+) heap_kb=(\d+)", run.stderr)]
+        r"progress: frame=\d+ seconds=(\S+) scene=-?\d+ rss_kb=(\d+) heap_kb=(\d+)",
+        "\n".join(run.progress))]
     if run.returncode != 0 or run.hung or len(samples) < 2:
         print("memory: the run failed (exit %d): %s" % (run.returncode, run.command()))
         return 1
@@ -291,7 +303,7 @@ def main():
     m.add_argument("--binary", required=True)
     m.add_argument("--missions", type=int, default=10000)
     m.add_argument("--jobs", type=int, default=3)
-    m.add_argument("--seconds", type=float, default=20.0, help="game seconds a mission lasts")
+    m.add_argument("--seconds", type=float, default=30.0, help="game seconds a mission lasts")
     k = sub.add_parser("kills")
     k.add_argument("--binary", required=True)
     k.add_argument("--kills", type=int, default=1000, help="runs killed at a random moment")
