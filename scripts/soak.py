@@ -125,7 +125,7 @@ def soak_missions(opts):
     results = {}
     faults = []
     with ThreadPoolExecutor(max_workers=opts.jobs) as pool:
-        for run in pool.map(one, range(opts.missions)):
+        for run in pool.map(one, range(opts.first, opts.first + opts.missions)):
             report = run.sanitizer_report()
             if run.hung:
                 counts["hangs"] += 1
@@ -302,6 +302,8 @@ def main():
     m = sub.add_parser("missions")
     m.add_argument("--binary", required=True)
     m.add_argument("--missions", type=int, default=10000)
+    m.add_argument("--first", type=int, default=0,
+                   help="the first mission's number: its seed less one, its place in the turn")
     m.add_argument("--jobs", type=int, default=3)
     m.add_argument("--seconds", type=float, default=30.0, help="game seconds a mission lasts")
     k = sub.add_parser("kills")
