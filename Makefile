@@ -9,10 +9,14 @@
 #     test-ndebug       -> build/ndebug (Release: asserts compiled out), its tests
 #     test-sanitize     -> build/sanitize (Debug, ASan and UBSan), its tests
 #     test-fuzz         -> build/fuzz (clang, libFuzzer), each fuzz target for FUZZ_TEST_SECONDS
+#     test-soak         -> SOAK_CI_MISSIONS missions of the random player on build/sanitize
 #   make test-fast      -> test-release only
 #   make format         -> format every C++ file
 #   make install PREFIX=DIR -> build/release installed under DIR (default /usr/local)
 #   make fuzz           -> build/fuzz, each fuzz target for FUZZ_SECONDS (default 60): runs, crashes
+#   make soak           -> SOAK_MISSIONS missions of the random player on build/sanitize, then
+#                          SOAK_KILLS runs killed at random moments and SOAK_HOUR seconds of
+#                          game time in one run, on build/release; each prints its figures
 #   make bench          -> the benchmarks (the window's under xvfb-run when there is no display)
 
 CMAKE        ?= cmake
@@ -26,6 +30,10 @@ FUZZ_SECONDS ?= 60
 # make test's share: short enough for CI's two cores, long enough to get past the seeds.
 FUZZ_TEST_SECONDS ?= 20
 FUZZ_TEST_SEED    ?= 20261224
+SOAK_MISSIONS    ?= 10000
+SOAK_CI_MISSIONS ?= 200
+SOAK_KILLS       ?= 1000
+SOAK_HOUR        ?= 3600
 
 RELEASE_DIR  := build/release
 NDEBUG_DIR   := build/ndebug
@@ -46,8 +54,8 @@ export CLANG_FORMAT
 .NOTPARALLEL:
 
 .PHONY: deps build play test test-fast test-release test-shuffle test-ndebug test-sanitize \
-        test-fuzz fuzz fuzz-tree install release-tree check-includes check-format format bench \
-        check-scenes clean
+        test-fuzz fuzz fuzz-tree test-soak soak sanitize-tree install release-tree check-includes \
+        check-format format bench check-scenes clean
 
 # $(call configure-and-build,DIR,BUILD_TYPE,SANITIZE,EXTRA_OPTIONS)
 define configure-and-build
@@ -71,7 +79,7 @@ install: build
 	$(CMAKE) --install $(RELEASE_DIR) --prefix $(PREFIX)
 
 test: deps check-includes check-format test-release test-shuffle test-ndebug test-sanitize \
-      test-fuzz
+      test-fuzz test-soak
 	@echo "make test: all checks passed"
 
 test-fast: test-release
@@ -95,8 +103,10 @@ test-ndebug: deps
 	$(call configure-and-build,$(NDEBUG_DIR),Release,OFF,$(TEST_OPTIONS))
 	$(CTEST) --test-dir $(NDEBUG_DIR) --output-on-failure -j$(JOBS)
 
-test-sanitize: deps
+sanitize-tree: deps
 	$(call configure-and-build,$(SANITIZE_DIR),Debug,ON,$(TEST_OPTIONS))
+
+test-sanitize: sanitize-tree
 	$(SANITIZE_ENV) $(CTEST) --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 # Clang for libFuzzer; the engine and the game only, at -O1 with line tables, so the tree stays
@@ -111,6 +121,22 @@ fuzz: fuzz-tree
 
 test-fuzz: fuzz-tree
 	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_TEST_SECONDS) $(FUZZ_TEST_SEED)
+
+SOAK := python3 scripts/soak.py
+
+test-soak: sanitize-tree
+	$(SANITIZE_ENV) $(SOAK) missions --binary $(SANITIZE_DIR)/app/longshot \
+		--missions $(SOAK_CI_MISSIONS) --jobs $(JOBS)
+
+# All three run, whatever the first finds; make fails after them if any found a fault.
+soak: sanitize-tree release-tree
+	status=0; \
+	$(SANITIZE_ENV) $(SOAK) missions --binary $(SANITIZE_DIR)/app/longshot \
+		--missions $(SOAK_MISSIONS) --jobs $(JOBS) || status=1; \
+	$(SOAK) kills --binary $(RELEASE_DIR)/app/longshot --kills $(SOAK_KILLS) --jobs $(JOBS) \
+		|| status=1; \
+	$(SOAK) memory --binary $(RELEASE_DIR)/app/longshot --seconds $(SOAK_HOUR) || status=1; \
+	exit $$status
 
 check-includes:
 	bash scripts/check-includes.sh

@@ -682,11 +682,17 @@ std::optional<Autoplay::Mode> Autoplay::modeFromName(const std::string& name)
         return Mode::Miss;
     if (name == "idle")
         return Mode::Idle;
+    if (name == "random")
+        return Mode::Random;
     return std::nullopt;
 }
 
 void Autoplay::beforeFrame(Engine& engine)
 {
+    if (monkey_) {
+        monkey_->beforeFrame(engine);
+        return;
+    }
     if (closeAdvert(engine))
         return;
     Scene* scene = engine.scene();

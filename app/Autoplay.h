@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/Monkey.h"
 #include "engine/scene/Ref.h"
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -126,15 +128,20 @@ bool flightClearOf(const Flight& flight, const std::vector<Crossing>& crossings)
 //         scope out. Where the stage offers a vision aid it switches it on with a tap on its
 //         button. It stops once the mission has its kills;
 //   miss  fires one shot into the empty sky, then waits;
-//   idle  never fires.
+//   idle  never fires;
+//   random presses whatever is on screen at random, menus and adverts too (see Monkey), drawn
+//         from the run's seed.
 class Autoplay {
 public:
-    enum class Mode { Win, Miss, Idle };
+    enum class Mode { Win, Miss, Idle, Random };
     static std::optional<Mode> modeFromName(const std::string& name);
 
-    explicit Autoplay(Mode mode)
+    explicit Autoplay(Mode mode, uint64_t seed = 1)
         : mode_(mode)
-    { }
+    {
+        if (mode == Mode::Random)
+            monkey_.emplace(seed);
+    }
 
     // Before every frame: feeds this frame's touches into engine.input(). A house advert over
     // the scene (on the menu, a pause or a result screen) is closed first, with a click on its
@@ -222,6 +229,7 @@ private:
     void switchOnVisionAid(Engine& engine);
 
     Mode mode_;
+    std::optional<Monkey> monkey_;
     Phase phase_ = Phase::Play;
     bool missAimed_ = false;
     double missSince_ = -1.0;

@@ -54,7 +54,7 @@ struct Option {
     std::string_view alias = {};
 };
 
-constexpr std::array<std::string_view, 3> kAutoplayModes {"win", "miss", "idle"};
+constexpr std::array<std::string_view, 4> kAutoplayModes {"win", "miss", "idle", "random"};
 
 // In the order the usage lists them; the options of a group stand together.
 constexpr std::array kOptions {
@@ -82,13 +82,17 @@ constexpr std::array kOptions {
     Option {"--scenes-dir", "DIR", &CommandLine::scenesDir,
         "folder of the scene files (default: the game's own)"},
     Option {"--autoplay", "MODE", &CommandLine::autoplay,
-        "a player drives the controls: win, miss (one shot at the sky) or idle", Group::None, {},
-        kAutoplayModes},
+        "a player drives the controls: win, miss (one shot at the sky), idle or random (presses "
+        "anything on screen, from the seed)",
+        Group::None, {}, kAutoplayModes},
     Option {"--screenshot", "PNG", &CommandLine::screenshot,
         "(window) write the last frame drawn to PNG"},
     Option {"--stats", "", &CommandLine::stats,
         "print the frames' logic and physics time (median, 95th percentile, max); in the window "
         "also the whole frame's and the draws"},
+    Option {"--progress", "", &CommandLine::progress,
+        "(headless) print the frame, game time and memory in use to stderr each second of game "
+        "time"},
     Option {"--size", "WxH", SizeFields {&CommandLine::width, &CommandLine::height},
         "(window) window size in pixels (default 1280x720)", Group::None, kWindowSide},
     Option {"--render-scale", "F", &CommandLine::renderScale,

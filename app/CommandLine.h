@@ -20,11 +20,15 @@ struct CommandLine {
     std::string dataDir;
     std::string scenesDir;
     bool checkScenes = false;
-    // "win", "miss" or "idle": a player for tests and demos drives the controls; empty: none.
+    // "win", "miss", "idle" or "random": a player for tests and demos drives the controls; empty:
+    // none.
     std::string autoplay;
     // Window runs: write the last frame drawn as a PNG; print frame-time figures at exit.
     std::string screenshot;
     bool stats = false;
+    // Headless runs: a line on stderr each second of game time, for a watcher to tell a run
+    // that goes on from one that hangs, and to follow its memory.
+    bool progress = false;
     int width = 1280;
     int height = 720;
     // Negative: the save store's setting.

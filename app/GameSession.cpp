@@ -100,7 +100,7 @@ std::unique_ptr<GameSession> GameSession::start(
     if (!s->loadFirstScene(options, error))
         return nullptr;
     if (const std::optional<Autoplay::Mode> mode = Autoplay::modeFromName(options.autoplay))
-        s->autoplay_.emplace(*mode);
+        s->autoplay_.emplace(*mode, options.seed);
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/GameRegistry.h"
 #include "app/GameSession.h"
+#include "app/MemoryUse.h"
 #include "app/RunResult.h"
 #include "app/RunStats.h"
 #include "core/Shot.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
 #include "engine/scene/BehaviourRegistry.h"
+#include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 
 #include <algorithm>
@@ -23,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr long kFramesPerSecond = 60;
+constexpr float kFrame = 1.0f / kFramesPerSecond;
 
 const char* struckName(Shot::Struck struck)
 {
@@ -60,6 +63,16 @@ std::string format(const Shot& shot)
     return s.append(line);
 }
 
+// Once a second of game time: a watcher reads each line as a sign of life.
+void reportProgress(long frame, const Engine& engine)
+{
+    const MemoryUse memory = MemoryUse::now();
+    const Scene* scene = engine.scene();
+    std::fprintf(stderr, "progress: frame=%ld seconds=%.0f scene=%d rss_kb=%ld heap_kb=%ld\n",
+        frame, engine.time().unscaledTime(), scene ? scene->index() : -1, memory.residentKb,
+        memory.heapKb);
+}
+
 } // namespace
 
 int runHeadless(const CommandLine& options, const Replay* replay)
@@ -79,8 +92,12 @@ int runHeadless(const CommandLine& options, const Replay* replay)
         if (options.frames >= 0 ? frame >= options.frames : engine.time().unscaledTime() >= seconds)
             break;
         session->runFrame(kFrame);
-        stats.addFrame(engine);
+        // Every frame's figures are kept until the end: only when they are to be printed.
+        if (options.stats)
+            stats.addFrame(engine);
         result.afterFrame(frame, engine);
+        if (options.progress && frame % kFramesPerSecond == 0)
+            reportProgress(frame, engine);
         if (untilResult && result.hasResult())
             break;
     }

@@ -179,7 +179,9 @@ int runWindow(const CommandLine& options, const Replay* replay)
         }
         window->present();
         const Clock::time_point shown = Clock::now();
-        stats.addFrame(engine, secondsBetween(begin, shown) * 1000.0);
+        // Kept for the whole run: a play of hours without --stats must not hold them all.
+        if (options.stats)
+            stats.addFrame(engine, secondsBetween(begin, shown) * 1000.0);
         if (frame == 0)
             afterFirstFrame(options, engine, startup, firstFrameBegin, shown, audio);
         std::this_thread::sleep_until(begin

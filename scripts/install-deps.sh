@@ -26,6 +26,7 @@ PACKAGES=(
     xvfb
     xauth
     desktop-file-utils
+    python3
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -78,6 +78,8 @@ TEST(CommandLine, EachOptionSetsItsOwnFieldOnly)
         {{"--autoplay", "win"}, [](CommandLine& c) { c.autoplay = "win"; }},
         {{"--autoplay", "miss"}, [](CommandLine& c) { c.autoplay = "miss"; }},
         {{"--autoplay", "idle"}, [](CommandLine& c) { c.autoplay = "idle"; }},
+        {{"--autoplay", "random"}, [](CommandLine& c) { c.autoplay = "random"; }},
+        {{"--progress"}, [](CommandLine& c) { c.progress = true; }},
         {{"--screenshot", "a.png", "--frames", "0"},
             [](CommandLine& c) { c.screenshot = "a.png", c.frames = 0; }},
         {{"--screenshot", "a.png", "--seconds", "2"},
@@ -141,8 +143,8 @@ TEST(CommandLine, RefusesBadArgumentsWithTheReason)
         {{"--seed", "-3"}, "--seed: \"-3\" is not a valid number"},
         {{"--seed", "18446744073709551616"},
             "--seed: \"18446744073709551616\" is not a valid number"},
-        {{"--autoplay", "fly"}, "--autoplay takes win, miss or idle"},
-        {{"--autoplay", "Win"}, "--autoplay takes win, miss or idle"},
+        {{"--autoplay", "fly"}, "--autoplay takes win, miss, idle or random"},
+        {{"--autoplay", "Win"}, "--autoplay takes win, miss, idle or random"},
         {{"--size", "800"}, "--size: \"800\" is not a size like 1280x720"},
         {{"--size", "800x"}, "--size: \"800x\" is not a size like 1280x720"},
         {{"--size", "x600"}, "--size: \"x600\" is not a size like 1280x720"},
@@ -315,6 +317,34 @@ TEST(Headless, StatsFollowTheResultAndLeaveItAlone)
                            R"(physics median=[0-9.]+ p95=[0-9.]+ max=[0-9.]+ ms\n)");
     EXPECT_TRUE(std::regex_search(withStats.out, stats)) << withStats.out;
     std::filesystem::remove_all(dir);
+}
+
+// --progress is a sign of life each second of game time, with the memory in use; over a long
+// run of a scene that only waits, what is allocated stays where it was after the first seconds:
+// every frame's figures kept for --stats, without it, grew by 16 bytes a frame.
+TEST(Headless, ProgressLinesShowMemoryThatStaysFlat)
+{
+    const std::string dir = storeDir("progress");
+    std::filesystem::remove_all(dir);
+    const ProcessResult run = runGame("--headless --scene-file " + std::string(LONGSHOT_TEST_DATA)
+        + "/mission.json --frames 20000 --progress --data-dir " + dir);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const std::regex line(
+        R"(progress: frame=(\d+) seconds=(\d+) scene=-?\d+ rss_kb=\d+ heap_kb=(\d+)\n)");
+    std::vector<long> heapKb;
+    long frames = 0;
+    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ(std::stol((*it)[1].str()), 60 * frames) << it->str();
+        EXPECT_EQ(std::stol((*it)[2].str()), frames) << it->str();
+        heapKb.push_back(std::stol((*it)[3].str()));
+        ++frames;
+    }
+    ASSERT_EQ(frames, 20000 / 60 + 1) << run.out.substr(0, 2000);
+    // Past the first ten seconds (the scene's first allocations); the allocator's own pages
+    // come and go by a few kilobytes.
+    EXPECT_LT(heapKb.back() - heapKb[10], 64) << heapKb[10] << " KiB then " << heapKb.back();
 }
 
 TEST(Headless, BadArgumentsAndMissingScenesExitCleanly)
@@ -823,24 +853,29 @@ TEST(Autoplay, AnIdlePlayerLeavesTheRangeWithoutAResult)
     std::filesystem::remove_all(dir);
 }
 
-// Same seed and same arguments: the same run, frame for frame; another seed, another run.
+// Same seed and same arguments: the same run, frame for frame; another seed, another run. The
+// random player too: it draws from the seed, and from nothing else.
 TEST(Autoplay, TheSameSeedPlaysTheSameRun)
 {
-    auto hashOf = [](const std::string& seed) {
-        const std::string dir = storeDir("seed-" + seed);
-        std::filesystem::remove_all(dir);
-        const ProcessResult run
-            = runGame("--headless --stage 0 --autoplay win --seed " + seed + " --data-dir " + dir);
-        std::filesystem::remove_all(dir);
-        std::smatch found;
-        const std::regex line("result: .* lives=[0-9]+ hash=([0-9a-f]{16})\n");
-        EXPECT_TRUE(std::regex_search(run.out, found, line)) << run.out;
-        return found.size() > 1 ? found[1].str() : std::string();
-    };
-    const std::string first = hashOf("1");
-    ASSERT_FALSE(first.empty());
-    EXPECT_EQ(hashOf("1"), first);
-    EXPECT_NE(hashOf("2"), first);
+    for (const std::string play :
+        {"--stage 0 --autoplay win", "--stage 0 --autoplay random --seconds 90"}) {
+        SCOPED_TRACE(play);
+        auto hashOf = [&](const std::string& seed) {
+            const std::string dir = storeDir("seed-" + seed);
+            std::filesystem::remove_all(dir);
+            const ProcessResult run
+                = runGame("--headless " + play + " --seed " + seed + " --data-dir " + dir);
+            std::filesystem::remove_all(dir);
+            std::smatch found;
+            const std::regex line("result: .* lives=[0-9]+ hash=([0-9a-f]{16})\n");
+            EXPECT_TRUE(std::regex_search(run.out, found, line)) << run.out;
+            return found.size() > 1 ? found[1].str() : std::string();
+        };
+        const std::string first = hashOf("1");
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(hashOf("1"), first);
+        EXPECT_NE(hashOf("2"), first);
+    }
 }
 
 } // namespace
