@@ -1,18 +1,15 @@
 #include "app/CommandLine.h"
+#include "GameProcess.h"
 #include "core/SaveKeys.h"
 #include "engine/store/KeyValueStore.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <regex>
 #include <set>
-#include <sys/wait.h>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -222,35 +219,6 @@ TEST(CommandLine, TheUsageAndTheReadmeNameTheSameOptions)
     ASSERT_NE(close, std::string::npos);
     const std::string block = text.substr(open, close - open);
     EXPECT_EQ(optionsIn(block), optionsIn(CommandLine::usage()));
-}
-
-struct ProcessResult {
-    int exitCode;
-    std::string out;
-};
-
-// A store folder of this test process: several checkouts may run these tests at once on one
-// machine, and a shared name lets one run wipe another's store mid-test.
-std::string storeDir(const std::string& name)
-{
-    return ::testing::TempDir() + "longshot-" + name + "-" + std::to_string(::getpid());
-}
-
-ProcessResult runGame(const std::string& args)
-{
-    const std::string command = std::string(LONGSHOT_BINARY) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 512> buffer {};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe))
-        out += buffer.data();
-    const int status = pipe ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::string firstLine(const std::string& text)
-{
-    return text.substr(0, text.find('\n'));
 }
 
 constexpr SaveKeys::IntKey kCampaignKeys[]

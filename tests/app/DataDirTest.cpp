@@ -1,13 +1,11 @@
+#include "GameProcess.h"
 #include "engine/store/KeyValueStore.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -23,15 +21,9 @@ TEST(DataDir, AFolderNamedLikeAUriKeepsTheStoreInAFile)
     fs::create_directories(dir);
     const std::string folder = "file:x?mode=memory&x=";
     const std::string command = "cd '" + dir.string() + "' && " + LONGSHOT_BINARY
-        + " --headless --stage 0 --frames 1 --data-dir '" + folder + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    std::array<char, 512> buffer {};
-    while (fgets(buffer.data(), buffer.size(), pipe))
-        out += buffer.data();
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        + " --headless --stage 0 --frames 1 --data-dir '" + folder + "'";
+    const auto [exitCode, out] = runCommand(command);
+    EXPECT_EQ(exitCode, 0) << out;
 
     const fs::path file = dir / folder / "prefs.sqlite3";
     ASSERT_TRUE(fs::is_regular_file(file)) << out;

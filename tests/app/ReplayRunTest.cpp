@@ -1,51 +1,20 @@
+#include "GameProcess.h"
 #include "core/LabelText.h"
 #include "engine/store/KeyValueStore.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 #include <tuple>
-#include <unistd.h>
 #include <variant>
 #include <vector>
 
 // Replays through the game binary, as a player's tools would use them.
 namespace {
-
-struct ProcessResult {
-    int exitCode;
-    std::string out;
-};
-
-// A store folder of this test process: several checkouts may run these tests at once.
-std::string storeDir(const std::string& name)
-{
-    return ::testing::TempDir() + "longshot-" + name + "-" + std::to_string(::getpid());
-}
-
-ProcessResult runGame(const std::string& args)
-{
-    const std::string command = std::string(LONGSHOT_BINARY) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 512> buffer {};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe))
-        out += buffer.data();
-    const int status = pipe ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::string firstLine(const std::string& text)
-{
-    return text.substr(0, text.find('\n'));
-}
 
 // Every key and value of the store kept in `dir`; "no store" when no run made one there.
 std::string storedCampaign(const std::string& dir)

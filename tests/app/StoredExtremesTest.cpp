@@ -1,4 +1,5 @@
 #include "StoredExtremes.h"
+#include "GameProcess.h"
 
 #include "core/SaveKeys.h"
 #include "engine/store/KeyValueStore.h"
@@ -6,33 +7,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-struct GameRun {
-    int exitCode;
-    std::string out;
-};
-
-GameRun runGame(const std::string& args)
-{
-    const std::string command = std::string(LONGSHOT_BINARY) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 512> buffer {};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe))
-        out += buffer.data();
-    const int status = pipe ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 // The store's API writes only numbers; text gets there through another program.
 void turnEveryValueIntoText(const std::string& file)
@@ -64,7 +45,7 @@ TEST(StoredExtremes, AMissionPlaysOverAnyStoredValue)
         if (extreme.cell == StoredExtreme::Cell::Text)
             turnEveryValueIntoText(file);
 
-        const GameRun run
+        const ProcessResult run
             = runGame("--headless --stage 0 --autoplay win --seed 1 --data-dir " + dir);
         EXPECT_EQ(run.exitCode, 0) << run.out;
         EXPECT_NE(run.out.find("result: "), std::string::npos) << run.out;

@@ -1,29 +1,10 @@
-#include <array>
-#include <cstdio>
+#include "GameProcess.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-struct ProcessResult {
-    int exitCode;
-    std::string out;
-};
-
-ProcessResult runGame(const std::string& args)
-{
-    const std::string command = std::string(LONGSHOT_BINARY) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 512> buffer {};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe))
-        out += buffer.data();
-    const int status = pipe ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 std::string resultLine(const std::string& out)
 {

@@ -1,10 +1,8 @@
-#include <array>
-#include <cstdio>
+#include "GameProcess.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <stb_image.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -31,15 +29,9 @@ TEST(ScreenshotRun, TheStreetIsDrawnAndSavedWithItsFigures)
         const std::string png = dir + "/street.png";
         const std::string command = std::string(LONGSHOT_BINARY) + " --scene-file "
             + LONGSHOT_SCENES_DIR + "/street.json --frames 6 --stats --screenshot " + png
-            + " --data-dir " + dir + " " + c.arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        std::array<char, 512> buffer {};
-        while (fgets(buffer.data(), buffer.size(), pipe))
-            out += buffer.data();
-        const int status = pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+            + " --data-dir " + dir + " " + c.arguments;
+        const auto [exitCode, out] = runCommand(command);
+        ASSERT_EQ(exitCode, 0) << out;
         EXPECT_NE(out.find("stats: frames=6 median="), std::string::npos) << out;
         // The start-up line, said once the first frame is shown, names every phase.
         const size_t startup = out.find("startup: window ");
@@ -97,15 +89,9 @@ TEST(ScreenshotRun, APictureThatCannotBeWrittenFailsTheRun)
         std::filesystem::remove_all(dir);
         const std::string command = std::string(LONGSHOT_BINARY) + " --scene-file "
             + LONGSHOT_SCENES_DIR + "/street.json --frames 2 --size 320x240 --screenshot " + c.path
-            + " --data-dir " + dir + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        std::array<char, 512> buffer {};
-        while (fgets(buffer.data(), buffer.size(), pipe))
-            out += buffer.data();
-        const int status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+            + " --data-dir " + dir;
+        const auto [exitCode, out] = runCommand(command);
+        EXPECT_EQ(exitCode, 1) << out;
         EXPECT_NE(out.find(std::string("longshot: screenshot not written: ") + c.reason + "\n"),
             std::string::npos)
             << out;
