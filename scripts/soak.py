@@ -31,9 +31,6 @@ STAGES = 20
 # Seconds of wall time without a progress line after which a run hangs.
 HANG_SECONDS = 10.0
 
-# UBSan reports in code other developers are changing as these runs are made: counted apart.
-OTHERS_FILES = ("SceneLoader.cpp", "SaveKeys.h", "backends/sqlite", "MenuController.cpp",
-                "GameController.cpp")
 
 
 def place_args(index):
@@ -109,11 +106,6 @@ class Run:
         return " ".join(self.args)
 
 
-def others_report(report):
-    return "runtime error:" in report and any(f in report.split("runtime error:")[0]
-                                              for f in OTHERS_FILES)
-
-
 def soak_missions(opts):
     def one(i):
         with tempfile.TemporaryDirectory(prefix="longshot-soak-") as data:
@@ -121,7 +113,7 @@ def soak_missions(opts):
                     "--seconds", str(opts.seconds), "--progress", "--data-dir", data]
             return Run(args + place_args(i))
 
-    counts = {"crashes": 0, "sanitizer": 0, "others": 0, "hangs": 0}
+    counts = {"crashes": 0, "sanitizer": 0, "hangs": 0}
     results = {}
     faults = []
     with ThreadPoolExecutor(max_workers=opts.jobs) as pool:
@@ -130,9 +122,6 @@ def soak_missions(opts):
             if run.hung:
                 counts["hangs"] += 1
                 faults.append(("hang", run.command(), ""))
-            elif report and others_report(report):
-                counts["others"] += 1
-                faults.append(("known elsewhere", run.command(), report))
             elif report:
                 counts["sanitizer"] += 1
                 faults.append(("sanitizer", run.command(), report))
@@ -146,8 +135,6 @@ def soak_missions(opts):
         print("soak: %s: %s\n      %s" % (kind, command, detail.strip().replace("\n", "\n      ")))
     print("soak: missions %d, crashes %d, sanitizer reports %d, hangs %d" %
           (opts.missions, counts["crashes"], counts["sanitizer"], counts["hangs"]))
-    print("soak: UBSan reports in the loader and store code changed elsewhere (not counted): %d" %
-          counts["others"])
     print("soak: results " + ", ".join("%s %d" % kv for kv in sorted(results.items())))
     return 0 if counts["crashes"] == counts["sanitizer"] == counts["hangs"] == 0 else 1
 
