@@ -220,4 +220,31 @@ TEST(KillCam, AStageEnteredFromTheMenuIsKeptAndOffersTheShot)
     EXPECT_TRUE(played.session->showingKillCam());
 }
 
+// The result panel's NEXT leaves for the menu: the stage's replay is kept there and then, up to
+// the press that left, and the menu is not recorded.
+TEST(KillCam, LeavingAStageKeepsItsReplayUpToThePressThatLeft)
+{
+    PlayedStage played("leave", "win");
+    ASSERT_TRUE(played.controller && played.controller->resultShown());
+    SceneObject* next
+        = played.engine().scene()->findPath("/GameController/Canvas/ResultPanel/NextButton");
+    ASSERT_TRUE(next && next->activeInHierarchy());
+    played.tap(*next);
+    ASSERT_EQ(played.engine().scene()->index(), 1);
+    EXPECT_EQ(played.session->recording(), nullptr);
+
+    std::string error;
+    const std::optional<Replay> kept = Replay::read(Replay::keptFile(played.dir, 0), error);
+    ASSERT_TRUE(kept) << error;
+    CommandLine options;
+    options.headless = true;
+    options.stage = kept->stage;
+    options.dataDir = played.dir + "/elsewhere";
+    std::unique_ptr<GameSession> replayed = GameSession::start(options, error, &*kept);
+    ASSERT_TRUE(replayed) << error;
+    while (!replayed->replayEnded())
+        replayed->runFrame(kFrame);
+    EXPECT_EQ(replayed->engine().scene()->index(), 1);
+}
+
 } // namespace
