@@ -95,8 +95,19 @@ std::unique_ptr<GameSession> GameSession::start(
     KeyFile::applyFromEnvironment(s->engine_->input(), s->log_);
     installServices(*s->engine_, s->log_);
     ServiceFiles::of(*s->engine_).dataFolder = dataDir;
-    if (!replay)
-        s->startRecording(options);
+    s->seed_ = options.seed;
+    if (replay) {
+        replay->startAsRecorded(s->engine_->random(), s->engine_->time());
+    } else {
+        GameSession& session = *s;
+        s->engine_->input().setListener(
+            [&session](const InputEvent& e) { session.heard_.push_back(e); });
+        s->engine_->setSceneLoadListener([&session](int index) { session.sceneLoading(index); });
+        s->recordFile_ = options.record;
+        // Before the first scene is loaded, whose loading may already read the store and write it.
+        if (options.stage >= 0)
+            s->startRecording(options.stage);
+    }
     if (!s->loadFirstScene(options, error))
         return nullptr;
     if (const std::optional<Autoplay::Mode> mode = Autoplay::modeFromName(options.autoplay))
@@ -125,16 +136,32 @@ void GameSession::openStore(const std::string& dataDir, const Replay* replay)
     store_->write(replay->store);
 }
 
-// Before the first scene is loaded, whose loading may already read the store and write it.
-void GameSession::startRecording(const CommandLine& options)
+void GameSession::startRecording(int stage)
 {
-    if (options.stage < 0)
-        return;
     recording_.emplace();
-    recording_->seed = options.seed;
-    recording_->stage = options.stage;
+    recording_->seed = seed_;
+    recording_->stage = stage;
+    recording_->random = engine_->random().state();
+    recording_->clock = engine_->time().state();
     recording_->store = store_->snapshot();
-    engine_->input().setListener([this](const InputEvent& e) { heard_.push_back(e); });
+    heard_.clear();
+    stage_ = stage;
+    killSeen_ = false;
+    kills_ = 0;
+    following_ = false;
+    engine_->sessionState<KillCam>().offered = false;
+}
+
+// The scene left ends its recording; a stage's scene begins one.
+void GameSession::sceneLoading(int index)
+{
+    if (recording_) {
+        keptAll_ = keep(*recording_) && keptAll_;
+        recordFile_.clear();
+        recording_.reset();
+    }
+    if (index >= kMissionSceneBase)
+        startRecording(index - kMissionSceneBase);
 }
 
 void GameSession::feedReplayFrame()
@@ -160,10 +187,10 @@ void GameSession::runFrame(float seconds)
     } else if (autoplay_) {
         autoplay_->beforeFrame(*engine_);
     }
-    if (recording_) {
+    if (recording_)
         recording_->frames.push_back({seconds, engine_->screenSize(), std::move(heard_)});
-        heard_.clear();
-    }
+    // Outside a stage what is heard is not kept.
+    heard_.clear();
     engine_->runFrame(seconds);
     ++frame_;
     watchForTheLastKill();
@@ -176,9 +203,10 @@ void GameSession::watchForTheLastKill()
     Scene* scene = engine_->scene();
     SceneObject* holder = scene ? scene->findWithTag("GameController") : nullptr;
     const GameController* gc = holder ? holder->getBehaviour<GameController>() : nullptr;
-    if (!gc)
+    // A stage's scene loaded at the end of this frame has run none of its own.
+    if (!gc || runFrames() == 0)
         return;
-    const size_t frame = frame_ - 1;
+    const size_t frame = runFrames() - 1;
     const bool wasFollowing = following_;
     following_ = ActionCamera::followingIn(*scene);
     if (following_ && !wasFollowing)
@@ -201,20 +229,23 @@ void GameSession::takeUpTheKillCam()
     if (!killSeen_ || !run())
         return;
     std::string error;
-    killCam_ = KillCamPlayer::start({*run(), frame_, lastKill_, registry_,
+    killCam_ = KillCamPlayer::start({*run(), runFrames(), lastKill_, registry_,
                                         engine_->settings().scenesDir, engine_->input().bindings()},
         error);
     if (!killCam_)
         log_.write("no kill cam: " + error);
 }
 
-bool GameSession::keepRecording(const CommandLine& options) const
+bool GameSession::keepRecording() const
 {
-    if (!recording_)
-        return true;
+    return (!recording_ || keep(*recording_)) && keptAll_;
+}
+
+bool GameSession::keep(const Replay& recording) const
+{
     std::string error;
-    const bool kept = recording_->write(Replay::keptFile(dataDir_, recording_->stage), error)
-        && (options.record.empty() || recording_->write(options.record, error));
+    const bool kept = recording.write(Replay::keptFile(dataDir_, recording.stage), error)
+        && (recordFile_.empty() || recording.write(recordFile_, error));
     if (!kept)
         std::fprintf(stderr, "longshot: %s\n", error.c_str());
     return kept;

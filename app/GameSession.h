@@ -8,6 +8,8 @@
 #include "engine/scene/BehaviourRegistry.h"
 #include "engine/store/KeyValueStore.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,15 +37,17 @@ public:
     void runFrame(float seconds);
     bool replaying() const { return replay_ != nullptr; }
     bool replayEnded() const { return replay_ && frame_ >= replay_->frames.size(); }
-    // A run of a stage is recorded from its start, as it is fed.
+    // A run of a stage is recorded from its start, as it is fed, however the stage was entered
+    // (--stage, the menu, the result panel's next or restart).
     const Replay* recording() const { return recording_ ? &*recording_ : nullptr; }
     // While the result panel's kill cam plays, the frames go to it, and the game's engine
     // waits as it is; the front end shows the kill cam's engine.
     bool showingKillCam() const { return killCam_ != nullptr; }
     Engine& shownEngine() { return killCam_ ? killCam_->engine() : *engine_; }
-    // Writes the recording as the stage's last replay in the data folder and, when the command
-    // line asks, to --record's file; false once the reason is on stderr.
-    bool keepRecording(const CommandLine& options) const;
+    // Writes the recording as the stage's last replay in the data folder and, for the run of
+    // --stage, to --record's file; false once the reason is on stderr, here or at an earlier
+    // scene change (which keeps the recording of the scene it leaves).
+    bool keepRecording() const;
     KeyValueStore& store() { return *store_; }
     // The stage being played, for the result line: from the scene index when it is a stage
     // scene, else the stored stage.
@@ -68,7 +72,12 @@ private:
     GameSession() = default;
     bool loadFirstScene(const CommandLine& options, std::string& error);
     void openStore(const std::string& dataDir, const Replay* replay);
-    void startRecording(const CommandLine& options);
+    // A recording of `stage` from here on: the store and the random source as they are now.
+    void startRecording(int stage);
+    void sceneLoading(int index);
+    bool keep(const Replay& recording) const;
+    // Frames of the run's replay so far.
+    size_t runFrames() const { return recording_ ? recording_->frames.size() : frame_; }
     void feedReplayFrame();
     // The run's replay so far: the recording, or the replay being played.
     const Replay* run() const { return recording_ ? &*recording_ : replay_; }
@@ -82,6 +91,10 @@ private:
     std::optional<Autoplay> autoplay_;
     int stage_ = 0;
     std::string dataDir_;
+    uint64_t seed_ = 1;
+    // --record's file, for the first recording only: the run of --stage.
+    std::string recordFile_;
+    bool keptAll_ = true;
     // Frames run so far.
     size_t frame_ = 0;
     const Replay* replay_ = nullptr;

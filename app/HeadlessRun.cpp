@@ -109,7 +109,7 @@ int runHeadless(const CommandLine& options, const Replay* replay)
     std::printf("%s\n", result.line(session->stage(), session->store()).c_str());
     if (options.stats)
         std::printf("%s\n", stats.line().c_str());
-    return session->keepRecording(options) ? 0 : 1;
+    return session->keepRecording() ? 0 : 1;
 }
 
 namespace {

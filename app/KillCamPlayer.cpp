@@ -50,6 +50,7 @@ bool KillCamPlayer::replayUpTo(size_t from, std::string& error)
     store_->write(setup_.run.store);
     engine_ = std::make_unique<Engine>(
         setup_.registry, *store_, log_, Engine::Settings {setup_.scenesDir, setup_.run.seed});
+    setup_.run.startAsRecorded(engine_->random(), engine_->time());
     engine_->input().setBindings(setup_.bindings);
     GameSession::installServices(*engine_, log_);
     if (!GameSession::loadStage(*engine_, *store_, setup_.run.stage, error))

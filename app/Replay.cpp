@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -56,6 +57,14 @@ const KindName* kindNamed(std::string_view name)
 
 // The fewest digits that read back to the same float.
 void put(std::string& out, float v)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+    out += ' ';
+    out.append(text, end);
+}
+
+void put(std::string& out, double v)
 {
     char text[32];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
@@ -228,7 +237,7 @@ public:
             Words w(line);
             if (w.empty())
                 continue;
-            if (!readLine(w, ended))
+            if (!readLine(line, w, ended))
                 return refuse(
                     reason_.empty() ? "not a replay line: \"" + std::string(line) + "\"" : reason_);
         }
@@ -268,11 +277,43 @@ private:
         return true;
     }
 
-    bool readLine(Words& w, bool& ended)
+    // The state is the rest of the line, as the random source reads it.
+    bool randomLine(std::string_view line)
+    {
+        const std::string_view state = line.substr(std::min(line.find(' '), line.size()));
+        Random check;
+        if (!replay_.frames.empty() || !check.setState(state)) {
+            reason_ = "not a random source's state";
+            return false;
+        }
+        replay_.random
+            = std::string(state.substr(std::min(state.find_first_not_of(' '), state.size())));
+        return true;
+    }
+
+    bool clockLine(Words& w)
+    {
+        std::string_view name;
+        GameTime::State c;
+        w.word(name);
+        const bool read = replay_.frames.empty() && w.number(c.time) && w.number(c.unscaledTime)
+            && w.number(c.fixedTime) && w.number(c.deltaTime) && w.number(c.stepBacklog)
+            && w.number(c.timeScale) && w.number(c.fixedDeltaTime) && w.flag(c.paused)
+            && w.number(c.targetFrameRate) && w.done();
+        if (read)
+            replay_.clock = c;
+        return read;
+    }
+
+    bool readLine(std::string_view line, Words& w, bool& ended)
     {
         const std::string_view first = w.peek();
         if (first == "int" || first == "float")
             return storeLine(w);
+        if (first == "random")
+            return randomLine(line);
+        if (first == "clock")
+            return clockLine(w);
         if (first != "seed" && first != "stage" && first != "end")
             return frameLine(w);
         std::string_view name;
@@ -407,6 +448,24 @@ std::string Replay::text() const
     out += "\nstage";
     putInt(out, stage);
     out += '\n';
+    if (!random.empty()) {
+        out += "random ";
+        out += random;
+        out += '\n';
+    }
+    if (clock) {
+        out += "clock";
+        put(out, clock->time);
+        put(out, clock->unscaledTime);
+        put(out, clock->fixedTime);
+        put(out, clock->deltaTime);
+        put(out, clock->stepBacklog);
+        put(out, clock->timeScale);
+        put(out, clock->fixedDeltaTime);
+        putInt(out, clock->paused ? 1 : 0);
+        putInt(out, clock->targetFrameRate);
+        out += '\n';
+    }
     for (const KeyValueStore::Batch::Entry& e : store.entries()) {
         if (const int* i = std::get_if<int>(&e.value)) {
             out += "int ";
@@ -445,6 +504,16 @@ std::string Replay::text() const
     putInt(out, frames.size());
     out += '\n';
     return out;
+}
+
+void Replay::startAsRecorded(Random& source, GameTime& time) const
+{
+    if (clock)
+        time.setState(*clock);
+    if (random.empty())
+        return;
+    [[maybe_unused]] const bool set = source.setState(random);
+    assert(set && "a replay's random state is checked as it is read");
 }
 
 bool Replay::write(const std::string& path, std::string& error) const

@@ -203,5 +203,5 @@ int runWindow(const CommandLine& options, const Replay* replay)
     session.store().flush();
     if (resultLine)
         std::printf("%s\n", result.line(session.stage(), session.store()).c_str());
-    return session.keepRecording(options) ? code : 1;
+    return session.keepRecording() ? code : 1;
 }

@@ -62,6 +62,8 @@ void Engine::loadScene(int index)
         pendingLoad_ = index;
         return;
     }
+    if (sceneLoadListener_)
+        sceneLoadListener_(index);
     std::string error;
     if (!loadSceneFile(sceneFile(index), index, &error))
         log_->write("scene " + std::to_string(index) + " not loaded: " + error);

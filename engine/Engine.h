@@ -12,11 +12,13 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 class BehaviourRegistry;
 class KeyValueStore;
@@ -67,6 +69,12 @@ public:
     // Asks for scene `index`. During a frame it loads at the end of that frame; outside a frame
     // at once. A scene that fails to load is reported in the log and the current one stays.
     void loadScene(int index);
+    // Heard as a scene asked for with loadScene begins to load, while the random source and
+    // the store are as that scene will find them (a recording of the scene starts there).
+    void setSceneLoadListener(std::function<void(int index)> listener)
+    {
+        sceneLoadListener_ = std::move(listener);
+    }
     // Loads at once; on failure returns false with the reason (file, object path and field) and
     // keeps the current scene. index is what Scene::index() will say (-1 for a loose file).
     bool loadSceneFile(const std::string& path, int index, std::string* error);
@@ -128,6 +136,7 @@ private:
     std::unordered_set<std::string> loggedOnce_;
     std::unique_ptr<Scene> scene_;
     int pendingLoad_ = -1;
+    std::function<void(int index)> sceneLoadListener_;
     bool inFrame_ = false;
     FrameCost lastFrameCost_;
 };

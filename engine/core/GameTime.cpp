@@ -40,3 +40,22 @@ bool GameTime::takePhysicsStep()
     fixedTime_ += fixedDeltaTime_;
     return true;
 }
+
+GameTime::State GameTime::state() const
+{
+    return {time_, unscaledTime_, fixedTime_, deltaTime_, stepBacklog_, timeScale_, fixedDeltaTime_,
+        paused_, targetFrameRate_};
+}
+
+void GameTime::setState(const State& state)
+{
+    time_ = state.time;
+    unscaledTime_ = state.unscaledTime;
+    fixedTime_ = state.fixedTime;
+    deltaTime_ = state.deltaTime;
+    stepBacklog_ = state.stepBacklog;
+    timeScale_ = state.timeScale;
+    fixedDeltaTime_ = state.fixedDeltaTime;
+    paused_ = state.paused;
+    targetFrameRate_ = state.targetFrameRate;
+}

@@ -39,6 +39,22 @@ public:
     // kMaxStepsPerFrame a frame: a backlog beyond that (a very high time scale) is dropped.
     bool takePhysicsStep();
 
+    // Everything the clocks carry from one frame to the next: a run recorded from the middle of
+    // a session starts its clocks where they stood (the physics steps fall on the same frames).
+    struct State {
+        double time = 0.0;
+        double unscaledTime = 0.0;
+        double fixedTime = 0.0;
+        float deltaTime = 0.0f;
+        float stepBacklog = 0.0f;
+        float timeScale = 1.0f;
+        float fixedDeltaTime = 0.02f;
+        bool paused = false;
+        int targetFrameRate = 60;
+    };
+    State state() const;
+    void setState(const State& state);
+
     static constexpr float kMaxFrameDelta = 1.0f / 3.0f;
     static constexpr int kMaxStepsPerFrame = 20;
 

@@ -17,6 +17,11 @@ Replay everyKind()
     Replay r;
     r.seed = 18446744073709551615ull;
     r.stage = 7;
+    Random drawnFrom(5);
+    drawnFrom.range(0, 10);
+    r.random = drawnFrom.state();
+    r.clock
+        = GameTime::State {1.0 / 3.0, 1e9 + 0.1, 2.02, 1.0f / 60.0f, 1e-7f, 0.25f, 0.02f, true, 30};
     r.store.setInt("coins", -3);
     r.store.setFloat("lookSensitivity", 1.0f / 3.0f);
     r.store.setFloat("BreathTimer", std::numeric_limits<float>::quiet_NaN());
@@ -46,6 +51,13 @@ TEST(Replay, ReadsBackWhatItWrote)
     ASSERT_TRUE(read) << error << "\n" << written.text();
     EXPECT_EQ(read->seed, written.seed);
     EXPECT_EQ(read->stage, written.stage);
+    EXPECT_EQ(read->random, written.random);
+    ASSERT_TRUE(read->clock);
+    EXPECT_EQ(read->clock->time, written.clock->time);
+    EXPECT_EQ(read->clock->unscaledTime, written.clock->unscaledTime);
+    EXPECT_EQ(read->clock->stepBacklog, written.clock->stepBacklog);
+    EXPECT_EQ(read->clock->paused, written.clock->paused);
+    EXPECT_EQ(read->clock->targetFrameRate, written.clock->targetFrameRate);
     ASSERT_EQ(read->frames.size(), written.frames.size());
     for (size_t i = 0; i < written.frames.size(); ++i) {
         SCOPED_TRACE(i);
@@ -94,12 +106,67 @@ TEST(Replay, RefusesAnotherVersionAndDamage)
         {"end before a frame", head + frame0 + "4 wheel 1\nend 2\n", "r.txt:7:"},
         {"line after the end", head + frame0 + "end 1\n0 wheel 1\n", "r.txt:7: a line after"},
         {"store after frames", head + frame0 + "int coins 5\nend 1\n", "r.txt:6:"},
+        {"a random state cut short", head + "random 1 2 3\n" + frame0 + "end 1\n",
+            "r.txt:4: not a random source's state"},
+        {"a random state with more", head + "random " + Random(2).state() + " 9\n",
+            "r.txt:4: not a random source's state"},
+        {"a clock a field short", head + "clock 1 1 1 0 0 1 0.02 0\n",
+            "r.txt:4: not a replay line"},
+        {"a clock not finite", head + "clock 1 nan 1 0 0 1 0.02 0 60\n",
+            "r.txt:4: not a replay line"},
+        {"a random state after frames", head + frame0 + "random " + Random(2).state() + "\n",
+            "r.txt:6: not a random source's state"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
         EXPECT_FALSE(Replay::parse(c.text, "r.txt", error));
         EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << error;
+    }
+}
+
+// A run that began mid-session draws on from the recorded state and runs its clocks on from where
+// they stood, whatever the seed; one without them (as every replay from before they were kept)
+// has the source fresh from its seed and the clocks at zero.
+TEST(Replay, StartsTheRandomSourceAndTheClocksWhereTheRunBegan)
+{
+    Random session(3);
+    for (int i = 0; i < 1000; ++i)
+        session.range(0, 100);
+    GameTime sessionClock;
+    sessionClock.setTimeScale(0.5f);
+    for (int i = 0; i < 95; ++i) {
+        sessionClock.beginFrame(1.0f / 60.0f);
+        while (sessionClock.takePhysicsStep()) { }
+    }
+    Replay midSession;
+    midSession.random = session.state();
+    midSession.clock = sessionClock.state();
+    const Replay fromTheSeed;
+    struct Case {
+        const char* name;
+        const Replay& replay;
+        Random expected;
+        GameTime expectedClock;
+    };
+    const Case cases[] = {{"mid-session", midSession, session, sessionClock},
+        {"from the seed", fromTheSeed, Random(4), GameTime()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Random source(4);
+        GameTime clock;
+        c.replay.startAsRecorded(source, clock);
+        Random expected = c.expected;
+        GameTime expectedClock = c.expectedClock;
+        // The physics steps fall on the same frames.
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(source.range(0, 1 << 30), expected.range(0, 1 << 30));
+            clock.beginFrame(1.0f / 60.0f);
+            expectedClock.beginFrame(1.0f / 60.0f);
+            EXPECT_EQ(clock.takePhysicsStep(), expectedClock.takePhysicsStep()) << i;
+            EXPECT_EQ(clock.time(), expectedClock.time());
+            EXPECT_EQ(clock.fixedTime(), expectedClock.fixedTime());
+        }
     }
 }
 
