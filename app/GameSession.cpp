@@ -164,6 +164,25 @@ void GameSession::sceneLoading(int index)
         startRecording(index - kMissionSceneBase);
 }
 
+void GameSession::record(float seconds)
+{
+    recording_->frames.push_back({seconds, engine_->screenSize(), std::move(heard_)});
+    if (recording_->frames.size() <= longestRecording_)
+        return;
+    std::string line = "stage ";
+    line.append(std::to_string(recording_->stage))
+        .append(" has run for ")
+        .append(std::to_string(longestRecording_))
+        .append(" frames: it is not kept as a replay");
+    log_.write(line);
+    if (!recordFile_.empty()) {
+        std::fprintf(stderr, "longshot: --record %s: %s\n", recordFile_.c_str(), line.c_str());
+        keptAll_ = false;
+        recordFile_.clear();
+    }
+    recording_.reset();
+}
+
 void GameSession::feedReplayFrame()
 {
     const Replay::Frame& frame = replay_->frames[frame_];
@@ -188,7 +207,7 @@ void GameSession::runFrame(float seconds)
         autoplay_->beforeFrame(*engine_);
     }
     if (recording_)
-        recording_->frames.push_back({seconds, engine_->screenSize(), std::move(heard_)});
+        record(seconds);
     // Outside a stage what is heard is not kept.
     heard_.clear();
     engine_->runFrame(seconds);

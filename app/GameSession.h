@@ -40,6 +40,11 @@ public:
     // A run of a stage is recorded from its start, as it is fed, however the stage was entered
     // (--stage, the menu, the result panel's next or restart).
     const Replay* recording() const { return recording_ ? &*recording_ : nullptr; }
+    // A recording grows with every frame: one that runs past this many frames (half an hour
+    // at 60 frames a second) is dropped, with a line in the log, so that a stage left running
+    // does not eat memory for ever. Tests shorten it.
+    static constexpr size_t kLongestRecording = 30 * 60 * 60;
+    void setLongestRecording(size_t frames) { longestRecording_ = frames; }
     // While the result panel's kill cam plays, the frames go to it, and the game's engine
     // waits as it is; the front end shows the kill cam's engine.
     bool showingKillCam() const { return killCam_ != nullptr; }
@@ -83,6 +88,7 @@ private:
     const Replay* run() const { return recording_ ? &*recording_ : replay_; }
     void watchForTheLastKill();
     void takeUpTheKillCam();
+    void record(float seconds);
 
     Log log_;
     std::unique_ptr<KeyValueStore> store_;
@@ -99,6 +105,7 @@ private:
     size_t frame_ = 0;
     const Replay* replay_ = nullptr;
     std::optional<Replay> recording_;
+    size_t longestRecording_ = kLongestRecording;
     // The input calls heard since the last frame ran.
     std::vector<InputEvent> heard_;
     KillMoments lastKill_;
