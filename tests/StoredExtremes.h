@@ -3,7 +3,11 @@
 #include "core/SaveKeys.h"
 #include "engine/store/KeyValueStore.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -70,6 +74,26 @@ inline void storeEverywhere(KeyValueStore& store, const StoredExtreme& extreme)
     }
     for (const SaveKeys::FloatKey& key : SaveKeys::kFloatKeys)
         store.setFloat(key.name, extreme.floatValue(key));
+}
+
+// A fresh store folder `dir` whose store holds `extreme` under every key. The store's API
+// writes only numbers; text gets there through another connection.
+inline void prepareStoreFolder(const std::string& dir, const StoredExtreme& extreme)
+{
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string file = KeyValueStore::fileIn(dir);
+    {
+        KeyValueStore store(file);
+        storeEverywhere(store, extreme);
+    }
+    if (extreme.cell != StoredExtreme::Cell::Text)
+        return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK
+        || sqlite3_exec(db, "UPDATE kv SET value = 'many'", nullptr, nullptr, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << "could not write text into " << file << ": " << sqlite3_errmsg(db);
+    sqlite3_close(db);
 }
 
 // The keys whose value the game changed to one outside the key's range, as "key=value" words.

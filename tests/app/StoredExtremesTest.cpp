@@ -5,7 +5,6 @@
 #include "engine/store/KeyValueStore.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <iterator>
@@ -14,17 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The store's API writes only numbers; text gets there through another program.
-void turnEveryValueIntoText(const std::string& file)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(
-        sqlite3_exec(db, "UPDATE kv SET value = 'many'", nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
 
 // Whatever the store holds, a won mission plays to its result with no undefined behaviour (the
 // sanitizer build halts on the first report) and writes only values within their keys' ranges.
@@ -35,15 +23,8 @@ TEST(StoredExtremes, AMissionPlaysOverAnyStoredValue)
         SCOPED_TRACE(extreme.name);
         const std::string dir = ::testing::TempDir() + "longshot-extremes-"
             + std::to_string(::getpid()) + "-" + std::to_string(row);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        prepareStoreFolder(dir, extreme);
         const std::string file = KeyValueStore::fileIn(dir);
-        {
-            KeyValueStore store(file);
-            storeEverywhere(store, extreme);
-        }
-        if (extreme.cell == StoredExtreme::Cell::Text)
-            turnEveryValueIntoText(file);
 
         const ProcessResult run
             = runGame("--headless --stage 0 --autoplay win --seed 1 --data-dir " + dir);

@@ -10,7 +10,6 @@
 #include "engine/ui/UiButton.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <iterator>
@@ -34,16 +33,6 @@ constexpr const char* kTaps[]
         "/Menu/UpgradePanel/Frame/RiflePage/EquipButton", "/Menu/UpgradePanel/Frame/CloseButton",
         "/Menu/MainPanel/PlayButton", "/Menu/MissionPanel/Frame/StartButton"};
 
-void turnEveryValueIntoText(const std::string& file)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(
-        sqlite3_exec(db, "UPDATE kv SET value = 'many'", nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
 // The shipped menu over a store that holds one extreme under every key: each tap runs without
 // undefined behaviour (the sanitizer build halts on the first report), and what the menu
 // writes lies within its key's range (the energy of -10 once made the refill store -5 lives).
@@ -54,15 +43,8 @@ TEST(StoredExtremes, TheMenuRunsOverAnyStoredValue)
         SCOPED_TRACE(extreme.name);
         const std::string dir = ::testing::TempDir() + "longshot-menu-extremes-"
             + std::to_string(::getpid()) + "-" + std::to_string(row);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        prepareStoreFolder(dir, extreme);
         const std::string file = KeyValueStore::fileIn(dir);
-        {
-            KeyValueStore store(file);
-            storeEverywhere(store, extreme);
-        }
-        if (extreme.cell == StoredExtreme::Cell::Text)
-            turnEveryValueIntoText(file);
         {
             Log log;
             log.setEcho(false);
