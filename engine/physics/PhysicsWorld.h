@@ -62,6 +62,11 @@ public:
     // since the last step.
     void syncTransforms();
 
+    // How many threads besides the caller share the sync of a crowd (thousands of colliders):
+    // by default one a core beyond the caller's, at most three; 0 keeps it on the caller. The
+    // world ends the same either way.
+    void setSyncWorkers(int workers);
+
     // Physics behaviours only: joining and leaving the world, and what they ask of it.
     void add(Collider& collider);
     void remove(Collider& collider);

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
@@ -20,6 +21,11 @@ constexpr float kMinSize = 0.001f;
 // How close (metres, beyond what a dynamic body travels in the step) a dynamic body comes to a
 // parked body before that body joins the world: well past Bullet's contact margins.
 constexpr float kParkingMargin = 0.5f;
+// From this many colliders a sync is shared among worker threads (a crowd's body parts), in
+// chunks of kSyncChunk; a stage's few hundred are quicker on one thread than handed out.
+constexpr size_t kSharedSync = 2048;
+constexpr size_t kSyncChunk = 512;
+constexpr int kMostWorkers = 3;
 
 int maskOf(int group)
 {
@@ -91,6 +97,30 @@ float thickness(const ColliderShape& s)
 float damping(float drag)
 {
     return drag > 0.0f ? 1.0f - std::exp(-drag) : 0.0f;
+}
+
+// A sync of a crowd waits on memory, not on its sums: each proxy's collider, body and object lie
+// apart on the heap. Asking for them a few proxies ahead keeps several loads under way; the
+// proxy itself first, then what it points to once it is in.
+void prefetchAhead(const std::vector<std::unique_ptr<PhysicsProxy>>& proxies, size_t i, size_t end)
+{
+    constexpr size_t kProxyAhead = 12;
+    constexpr size_t kPartsAhead = 6;
+    constexpr size_t kObjectAhead = 3;
+    constexpr int kLine = 64;
+    if (i + kProxyAhead < end)
+        __builtin_prefetch(proxies[i + kProxyAhead].get());
+    if (i + kPartsAhead < end) {
+        const PhysicsProxy& p = *proxies[i + kPartsAhead];
+        __builtin_prefetch(p.collider);
+        __builtin_prefetch(reinterpret_cast<const char*>(p.collider) + kLine);
+        if (p.body) {
+            __builtin_prefetch(p.body);
+            __builtin_prefetch(reinterpret_cast<const char*>(p.body) + kLine);
+        }
+    }
+    if (i + kObjectAhead < end)
+        __builtin_prefetch(&proxies[i + kObjectAhead]->collider->object());
 }
 
 int depthOf(const SceneObject& object)
@@ -374,13 +404,10 @@ void PhysicsWorld::Impl::sync(PhysicsProxy& proxy, bool stepping)
     if (proxy.body && !(BodySettings::of(*proxy.body) == proxy.settings))
         applySettings(proxy);
     if (!proxy.body || proxy.settings.kinematic) {
-        // What Bullet does for the kinematic bodies in its world at each step: the pose before
-        // this one is what the body's speed is measured from.
-        if (proxy.parked && stepping) {
-            proxy.previous = proxy.unwritten ? toBt(proxy.pose) : proxy.object->getWorldTransform();
-            proxy.unwritten = true;
-        }
-        place(proxy, proxy.collider->placement(shape));
+        bool parkedMoved = false;
+        if (follow(proxy, stepping, shape, parkedMoved) == SyncFollowUp::Bounds)
+            world.updateSingleAabb(proxy.object.get());
+        parkedStale = parkedStale || parkedMoved;
         return;
     }
     const SceneObject& object = proxy.collider->object();
@@ -397,6 +424,33 @@ void PhysicsWorld::Impl::sync(PhysicsProxy& proxy, bool stepping)
     remember(proxy);
 }
 
+// The common case of a sync, which touches nothing but the proxy and its own Bullet object, so
+// that many run at once: a fixed shape (or a kinematic body) following its object, its shape
+// and settings unchanged. Anything else is left to sync(), in the world's order.
+SyncFollowUp PhysicsWorld::Impl::syncOwn(PhysicsProxy& proxy, bool stepping, bool& parkedMoved)
+{
+    const ColliderShape shape = proxy.collider->shape();
+    if (!(shape == proxy.shape))
+        return SyncFollowUp::Whole;
+    if (proxy.body
+        && (!proxy.settings.kinematic || !(BodySettings::of(*proxy.body) == proxy.settings)))
+        return SyncFollowUp::Whole;
+    return follow(proxy, stepping, shape, parkedMoved);
+}
+
+// A fixed shape or kinematic body goes where its object now puts it. What Bullet does for the
+// kinematic bodies in its world at each step is done for the parked ones too: the pose before
+// this one is what the body's speed is measured from.
+SyncFollowUp PhysicsWorld::Impl::follow(
+    PhysicsProxy& proxy, bool stepping, const ColliderShape& shape, bool& parkedMoved)
+{
+    if (proxy.parked && stepping) {
+        proxy.previous = proxy.unwritten ? toBt(proxy.pose) : proxy.object->getWorldTransform();
+        proxy.unwritten = true;
+    }
+    return placeOwn(proxy, proxy.collider->placement(shape), parkedMoved);
+}
+
 // Read back from the object, not taken from the body: the same sums over the same hierarchy
 // give the same bits at the next step unless something in it moved.
 void PhysicsWorld::Impl::remember(PhysicsProxy& proxy)
@@ -406,19 +460,20 @@ void PhysicsWorld::Impl::remember(PhysicsProxy& proxy)
     proxy.writtenRotation = object.rotation();
 }
 
-void PhysicsWorld::Impl::place(PhysicsProxy& proxy, const ColliderPose& pose)
+// Kinematic bodies are awake, and the world refreshes their bounds itself: only a fixed shape
+// that moved asks for Bounds.
+SyncFollowUp PhysicsWorld::Impl::placeOwn(
+    PhysicsProxy& proxy, const ColliderPose& pose, bool& parkedMoved)
 {
     if (pose == proxy.pose)
-        return;
+        return SyncFollowUp::None;
     proxy.pose = pose;
     if (proxy.parked)
-        parkedStale = true;
+        parkedMoved = true;
     if (proxy.unwritten)
-        return;
+        return SyncFollowUp::None;
     proxy.object->setWorldTransform(toBt(pose));
-    // Kinematic bodies are awake, and the world refreshes their bounds itself.
-    if (!proxy.body)
-        world.updateSingleAabb(proxy.object.get());
+    return proxy.body ? SyncFollowUp::None : SyncFollowUp::Bounds;
 }
 
 void PhysicsWorld::Impl::write(PhysicsProxy& proxy)
@@ -563,19 +618,27 @@ void PhysicsWorld::Impl::unpark(PhysicsProxy& proxy)
     world.addRigidBody(proxy.rigid(), proxy.group, maskOf(proxy.group));
 }
 
-// After a sync: every kinematic body that a dynamic body can reach in the coming step (or that
-// a joint ties to one) is in the world, every other one parked.
-void PhysicsWorld::Impl::updateParking(float seconds)
+// The box a dynamic body may sweep through in the coming step, grown by the parking margin.
+std::pair<btVector3, btVector3> PhysicsWorld::Impl::reachOfDynamic(
+    const PhysicsProxy& proxy, float seconds) const
 {
-    std::vector<std::pair<btVector3, btVector3>> dynamicBounds;
-    for (auto& proxy : proxies) {
-        if (!proxy->body || proxy->settings.kinematic)
-            continue;
-        btVector3 min, max;
-        proxy->rigid()->getAabb(min, max);
-        const float travel = proxy->rigid()->getLinearVelocity().length() * seconds;
-        const btVector3 grow(btVector3(1.0f, 1.0f, 1.0f) * (travel + kParkingMargin));
-        dynamicBounds.emplace_back(min - grow, max + grow);
+    btVector3 min, max;
+    proxy.rigid()->getAabb(min, max);
+    const float travel = proxy.rigid()->getLinearVelocity().length() * seconds;
+    const btVector3 grow(btVector3(1.0f, 1.0f, 1.0f) * (travel + kParkingMargin));
+    return {min - grow, max + grow};
+}
+
+// After a sync: every kinematic body that a dynamic body can reach in the coming step (or that
+// a joint ties to one) is in the world, every other one parked. With no dynamic body about and
+// no change to bodies' kinds or joints since a pass that found none either, every kinematic
+// body is already where that pass put it, and the pass is not run again.
+void PhysicsWorld::Impl::updateParking(
+    const std::vector<std::pair<btVector3, btVector3>>& dynamicBounds)
+{
+    if (dynamicBounds.empty() && parkingSettledAt == bonds) {
+        groupParked();
+        return;
     }
     for (auto& proxy : proxies) {
         if (!proxy->body || !proxy->settings.kinematic)
@@ -590,6 +653,7 @@ void PhysicsWorld::Impl::updateParking(float seconds)
         else if (!park && proxy->parked)
             unpark(*proxy);
     }
+    parkingSettledAt = dynamicBounds.empty() ? bonds : 0;
     groupParked();
 }
 
@@ -778,12 +842,55 @@ void PhysicsWorld::syncTransforms()
     impl_->syncAll(false, impl_->lastStep);
 }
 
+void PhysicsWorld::setSyncWorkers(int workers)
+{
+    impl_->syncWorkers = std::max(workers, 0);
+    impl_->pool.reset();
+}
+
 void PhysicsWorld::Impl::syncAll(bool stepping, float seconds)
 {
-    // Index loop: a reshaped proxy keeps its place in the list.
-    for (size_t i = 0; i < proxies.size(); ++i)
-        sync(*proxies[i], stepping);
-    updateParking(seconds);
+    // First what each proxy can do on its own, shared among the workers in a crowd; then, in the
+    // list's order as ever, what touches Bullet's world. Each proxy's sums are the same either
+    // way, so the world ends where a sync one at a time would have put it.
+    followUps.assign(proxies.size(), SyncFollowUp::None);
+    std::atomic<bool> anyParkedMoved {false};
+    const auto own = [&](size_t begin, size_t end) {
+        bool parkedMoved = false;
+        for (size_t i = begin; i < end; ++i) {
+            prefetchAhead(proxies, i, end);
+            followUps[i] = syncOwn(*proxies[i], stepping, parkedMoved);
+        }
+        if (parkedMoved)
+            anyParkedMoved.store(true, std::memory_order_relaxed);
+    };
+    if (proxies.size() >= kSharedSync)
+        workers().forEach(proxies.size(), kSyncChunk, own);
+    else
+        own(0, proxies.size());
+    parkedStale = parkedStale || anyParkedMoved.load(std::memory_order_relaxed);
+    // Index loop: a reshaped proxy keeps its place in the list. Every dynamic body comes this
+    // way (as does every body whose kind changed), so their reach is gathered here.
+    std::vector<std::pair<btVector3, btVector3>> dynamicBounds;
+    for (size_t i = 0; i < proxies.size(); ++i) {
+        PhysicsProxy& proxy = *proxies[i];
+        if (followUps[i] == SyncFollowUp::Bounds)
+            world.updateSingleAabb(proxy.object.get());
+        if (followUps[i] != SyncFollowUp::Whole)
+            continue;
+        sync(proxy, stepping);
+        if (proxy.body && !proxy.settings.kinematic)
+            dynamicBounds.push_back(reachOfDynamic(proxy, seconds));
+    }
+    updateParking(dynamicBounds);
+}
+
+WorkerPool& PhysicsWorld::Impl::workers()
+{
+    if (!pool)
+        pool = std::make_unique<WorkerPool>(
+            syncWorkers < 0 ? WorkerPool::workersFor(kMostWorkers) : syncWorkers);
+    return *pool;
 }
 
 bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,

@@ -2,6 +2,7 @@
 
 // The Bullet side of PhysicsWorld, private to the engine's physics.
 
+#include "engine/core/WorkerPool.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -38,6 +39,10 @@ struct BodySettings {
 };
 
 struct PhysicsJoint;
+
+// What is left of a proxy's sync after the part it does on its own: nothing, refreshing its
+// bounds in the broadphase, or the whole sync (a new shape, new settings, a dynamic body).
+enum class SyncFollowUp : unsigned char { None, Bounds, Whole };
 
 // The world's record of one collider in it: a static collision object, a rigid body (when a
 // PhysicsBody moves it) or a mover's capsule.
@@ -125,8 +130,14 @@ struct PhysicsWorld::Impl {
     // A step. `stepping`: the sync that a step begins with, not one asked for between steps.
     void syncAll(bool stepping, float seconds);
     void sync(PhysicsProxy& proxy, bool stepping);
+    // The parts of a sync that touch only the proxy, safe to run for many proxies at once;
+    // `parkedMoved` is set when a parked body moved.
+    SyncFollowUp syncOwn(PhysicsProxy& proxy, bool stepping, bool& parkedMoved);
+    SyncFollowUp follow(
+        PhysicsProxy& proxy, bool stepping, const ColliderShape& shape, bool& parkedMoved);
+    SyncFollowUp placeOwn(PhysicsProxy& proxy, const ColliderPose& pose, bool& parkedMoved);
+    WorkerPool& workers();
     void remember(PhysicsProxy& proxy);
-    void place(PhysicsProxy& proxy, const ColliderPose& pose);
     void write(PhysicsProxy& proxy);
     void applyPushes();
     void applyPushes(PhysicsProxy& proxy);
@@ -139,7 +150,8 @@ struct PhysicsWorld::Impl {
     bool parkableNow(const PhysicsProxy& proxy) const;
     void park(PhysicsProxy& proxy);
     void unpark(PhysicsProxy& proxy);
-    void updateParking(float seconds);
+    std::pair<btVector3, btVector3> reachOfDynamic(const PhysicsProxy& proxy, float seconds) const;
+    void updateParking(const std::vector<std::pair<btVector3, btVector3>>& dynamicBounds);
     void groupParked();
     glm::vec3 parkedVelocity(const PhysicsProxy& proxy) const;
 
@@ -170,8 +182,10 @@ struct PhysicsWorld::Impl {
     // Whether a joint may be waiting for its bodies: one was added or let go since every joint
     // last held its bodies.
     bool jointsWaiting = false;
-    // Counts the changes to bodies' kinds and joints, which decide what may be parked.
+    // Counts the changes to bodies' kinds and joints, which decide what may be parked; and its
+    // value at the last parking pass that found no dynamic body, 0 when the last one found some.
     uint64_t bonds = 1;
+    uint64_t parkingSettledAt = 0;
     // The bodies given forces, torques or impulses since the last step.
     std::vector<Ref<PhysicsBody>> pushed;
     // The parked bodies, figure by figure, and their figures' bounds; stale once a parked body
@@ -181,6 +195,11 @@ struct PhysicsWorld::Impl {
     bool parkedStale = false;
     // The length of the last step, which a parked body's speed is measured over.
     float lastStep = 0.0f;
+    // Made for the first crowd large enough to share its sync, with syncWorkers threads (-1: as
+    // many as the machine offers); and each proxy's follow-up.
+    int syncWorkers = -1;
+    std::unique_ptr<WorkerPool> pool;
+    std::vector<SyncFollowUp> followUps;
     // Pairs of colliders touching after the last step, each pair in address order, sorted.
     std::vector<std::pair<const Collider*, const Collider*>> touching;
 };
