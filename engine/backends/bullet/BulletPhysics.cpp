@@ -271,6 +271,7 @@ void PhysicsWorld::Impl::build(PhysicsProxy& proxy)
         // Fixed things sleep: the world leaves their bounds alone until they are moved.
         object->forceActivationState(ISLAND_SLEEPING);
         proxy.object = std::move(object);
+        fileForSweeps(proxy);
         return;
     }
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, proxy.btShape.get());
@@ -301,6 +302,7 @@ void PhysicsWorld::Impl::destroyObject(PhysicsProxy& proxy)
         }
     } else {
         world.removeCollisionObject(proxy.object.get());
+        sweepGrid.unfile(proxy);
     }
     proxy.object.reset();
 }
@@ -406,7 +408,7 @@ void PhysicsWorld::Impl::sync(PhysicsProxy& proxy, bool stepping)
     if (!proxy.body || proxy.settings.kinematic) {
         bool parkedMoved = false;
         if (follow(proxy, stepping, shape, parkedMoved) == SyncFollowUp::Bounds)
-            world.updateSingleAabb(proxy.object.get());
+            refreshBounds(proxy);
         parkedStale = parkedStale || parkedMoved;
         return;
     }
@@ -474,6 +476,21 @@ SyncFollowUp PhysicsWorld::Impl::placeOwn(
         return SyncFollowUp::None;
     proxy.object->setWorldTransform(toBt(pose));
     return proxy.body ? SyncFollowUp::None : SyncFollowUp::Bounds;
+}
+
+// A fixed shape or a mover's capsule that moved: its bounds in the broadphase and in the grid
+// of what movers' sweeps can meet.
+void PhysicsWorld::Impl::refreshBounds(PhysicsProxy& proxy)
+{
+    world.updateSingleAabb(proxy.object.get());
+    fileForSweeps(proxy);
+}
+
+void PhysicsWorld::Impl::fileForSweeps(PhysicsProxy& proxy)
+{
+    btVector3 min, max;
+    proxy.btShape->getAabb(proxy.object->getWorldTransform(), min, max);
+    sweepGrid.file(proxy, min, max);
 }
 
 void PhysicsWorld::Impl::write(PhysicsProxy& proxy)
@@ -875,7 +892,7 @@ void PhysicsWorld::Impl::syncAll(bool stepping, float seconds)
     for (size_t i = 0; i < proxies.size(); ++i) {
         PhysicsProxy& proxy = *proxies[i];
         if (followUps[i] == SyncFollowUp::Bounds)
-            world.updateSingleAabb(proxy.object.get());
+            refreshBounds(proxy);
         if (followUps[i] != SyncFollowUp::Whole)
             continue;
         sync(proxy, stepping);

@@ -2,6 +2,7 @@
 
 // The Bullet side of PhysicsWorld, private to the engine's physics.
 
+#include "engine/backends/bullet/SweepGrid.h"
 #include "engine/core/WorkerPool.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -137,6 +138,8 @@ struct PhysicsWorld::Impl {
         PhysicsProxy& proxy, bool stepping, const ColliderShape& shape, bool& parkedMoved);
     SyncFollowUp placeOwn(PhysicsProxy& proxy, const ColliderPose& pose, bool& parkedMoved);
     WorkerPool& workers();
+    void refreshBounds(PhysicsProxy& proxy);
+    void fileForSweeps(PhysicsProxy& proxy);
     void remember(PhysicsProxy& proxy);
     void write(PhysicsProxy& proxy);
     void applyPushes();
@@ -195,6 +198,8 @@ struct PhysicsWorld::Impl {
     bool parkedStale = false;
     // The length of the last step, which a parked body's speed is measured over.
     float lastStep = 0.0f;
+    // The fixed shapes and movers' capsules, for movers' sweeps.
+    SweepGrid sweepGrid;
     // Made for the first crowd large enough to share its sync, with syncWorkers threads (-1: as
     // many as the machine offers); and each proxy's follow-up.
     int syncWorkers = -1;

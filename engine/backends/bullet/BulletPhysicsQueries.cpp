@@ -230,6 +230,12 @@ struct ClosestRay : btBroadphaseRayCallback {
     const PhysicsProxy* found = nullptr;
 };
 
+// Bullet's sweep reports a touch only once the shapes come within a millimetre, and its
+// distances are good to far better than that: with nothing this near the swept capsule, its
+// answer is known to be "nothing met". Below a walker's skin (1 cm), so that level ground under
+// its feet does not count.
+constexpr float kSweepClearance = 0.005f;
+
 bool isUnder(const SceneObject& object, const SceneObject& root)
 {
     return &object == &root || object.isDescendantOf(root);
@@ -315,6 +321,14 @@ bool PhysicsWorld::Impl::sweepCapsule(float radius, float height, const glm::vec
     if (distance < 1e-6f)
         return false;
     const float r = std::max(radius, 1e-3f);
+    const float halfHeight = std::max(height * 0.5f, r);
+    const btVector3 reach(r, halfHeight, r);
+    btVector3 low = toBt(from);
+    btVector3 high = low;
+    low.setMin(toBt(to));
+    high.setMax(toBt(to));
+    if (!sweepGrid.anyNear(low - reach, high + reach, kSweepClearance, ignore))
+        return false;
     const btCapsuleShape capsule(r, std::max(height - 2.0f * r, 0.0f));
     const btTransform start(btQuaternion::getIdentity(), toBt(from));
     const btTransform end(btQuaternion::getIdentity(), toBt(to));

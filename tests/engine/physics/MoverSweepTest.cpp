@@ -1,0 +1,140 @@
+// A mover's sweep answers from a grid of what is near before it asks Bullet: these cases put
+// shapes just inside and just outside that nearness, move them, take them away and hang them
+// under the mover, so that a grid that misses a change shows as a sweep passing through.
+
+#include "TestWorld.h"
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RayHit.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr float kRadius = 0.4f;
+constexpr float kHeight = 1.8f;
+
+SceneObject& box(TestWorld& w, const std::string& name, const glm::vec3& at, const glm::vec3& size)
+{
+    SceneObject& o = w.scene().createObject(name);
+    o.setPosition(at);
+    o.addBehaviour<BoxCollider>().size = size;
+    return o;
+}
+
+struct SweepCase {
+    const char* name;
+    // Builds the world; returns what the sweep ignores (the mover's own object), if anything.
+    std::function<SceneObject*(TestWorld&)> build;
+    glm::vec3 from;
+    glm::vec3 to;
+    // The object met, or empty for none.
+    const char* meets;
+};
+
+// A 1 m wall whose near face is at x = 1; a capsule centred at x = c has its side at c + 0.4.
+SceneObject* wall(TestWorld& w)
+{
+    box(w, "Wall", {1.5f, 1.0f, 0.0f}, {1.0f, 2.0f, 4.0f});
+    return nullptr;
+}
+
+TEST(MoverSweep, MeetsWhatIsThereAndNothingElse)
+{
+    const SweepCase cases[] = {
+        {"along level ground a skin above it",
+            [](TestWorld& w) -> SceneObject* {
+                box(w, "Ground", {0, -0.5f, 0}, {40, 1, 40});
+                return nullptr;
+            },
+            {0, 0.91f, 0}, {3, 0.91f, 0}, ""},
+        {"down onto level ground",
+            [](TestWorld& w) -> SceneObject* {
+                box(w, "Ground", {0, -0.5f, 0}, {40, 1, 40});
+                return nullptr;
+            },
+            {0, 1.2f, 0}, {0, 0.85f, 0}, "Ground"},
+        {"towards a wall it reaches", wall, {0, 1, 0}, {0.65f, 1, 0}, "Wall"},
+        {"towards a wall it stops 3 mm short of", wall, {0, 1, 0}, {0.597f, 1, 0}, ""},
+        {"past the end of a wall", wall, {0, 1, 3}, {3, 1, 3}, ""},
+        {"into a wall in a far cell",
+            [](TestWorld& w) -> SceneObject* {
+                box(w, "Far", {401.5f, 1.0f, -300.0f}, {1.0f, 2.0f, 4.0f});
+                return nullptr;
+            },
+            {400, 1, -300}, {401, 1, -300}, "Far"},
+        {"into a wall 60 m wide",
+            [](TestWorld& w) -> SceneObject* {
+                box(w, "Wide", {1.5f, 1.0f, 0.0f}, {1.0f, 2.0f, 60.0f});
+                return nullptr;
+            },
+            {0, 1, 0}, {2, 1, 0}, "Wide"},
+        {"across the whole grid",
+            [](TestWorld& w) -> SceneObject* {
+                box(w, "End", {100.0f, 1.0f, 0.0f}, {1.0f, 2.0f, 1.0f});
+                return nullptr;
+            },
+            {0, 1, 0}, {200, 1, 0}, "End"},
+        {"to where a wall was moved",
+            [](TestWorld& w) -> SceneObject* {
+                SceneObject& moved = box(w, "Moved", {1.5f, 1.0f, 30.0f}, {1.0f, 2.0f, 4.0f});
+                w.scene().physics().syncTransforms();
+                moved.setPosition({1.5f, 1.0f, 0.0f});
+                return nullptr;
+            },
+            {0, 1, 0}, {1, 1, 0}, "Moved"},
+        {"to where a wall was moved from",
+            [](TestWorld& w) -> SceneObject* {
+                SceneObject& moved = box(w, "Moved", {1.5f, 1.0f, 0.0f}, {1.0f, 2.0f, 4.0f});
+                w.scene().physics().syncTransforms();
+                moved.setPosition({1.5f, 1.0f, 30.0f});
+                return nullptr;
+            },
+            {0, 1, 0}, {1, 1, 0}, ""},
+        {"towards a wall switched off",
+            [](TestWorld& w) -> SceneObject* {
+                box(w, "Off", {1.5f, 1.0f, 0.0f}, {1.0f, 2.0f, 4.0f})
+                    .getBehaviour<BoxCollider>()
+                    ->setEnabled(false);
+                return nullptr;
+            },
+            {0, 1, 0}, {1, 1, 0}, ""},
+        {"through a box it carries",
+            [](TestWorld& w) -> SceneObject* {
+                SceneObject& mover = w.scene().createObject("Mover");
+                SceneObject& held = w.scene().createObject("Held", &mover);
+                held.setLocalPosition({0.8f, 1.0f, 0.0f});
+                held.addBehaviour<BoxCollider>().size = glm::vec3(0.3f);
+                return &mover;
+            },
+            {0, 1, 0}, {1, 1, 0}, ""},
+        {"into another walker who walked into the way",
+            [](TestWorld& w) -> SceneObject* {
+                box(w, "Ground", {0, -0.5f, 0}, {40, 1, 40});
+                SceneObject& other = w.scene().createObject("Other");
+                other.setPosition({1.6f, 0.01f, 12.0f});
+                CharacterMover& mover = other.addBehaviour<CharacterMover>();
+                w.scene().physics().syncTransforms();
+                mover.move({0.0f, 0.0f, -12.0f});
+                return nullptr;
+            },
+            {0, 0.91f, 0}, {1, 0.91f, 0}, "Other"},
+    };
+    for (const SweepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        SceneObject* ignore = c.build(w);
+        // Shapes are where the last sync put them.
+        w.scene().physics().syncTransforms();
+        RayHit hit;
+        const bool met
+            = w.scene().physics().sweepCapsule(kRadius, kHeight, c.from, c.to, ignore, hit);
+        EXPECT_EQ(met ? hit.object->name() : std::string(), c.meets);
+    }
+}
+
+} // namespace
