@@ -36,68 +36,50 @@ struct SweepCase {
     const char* meets;
 };
 
-// A 1 m wall whose near face is at x = 1; a capsule centred at x = c has its side at c + 0.4.
-SceneObject* wall(TestWorld& w)
+// One box, named, centred and sized so.
+std::function<SceneObject*(TestWorld&)> one(const char* name, glm::vec3 at, glm::vec3 size)
 {
-    box(w, "Wall", {1.5f, 1.0f, 0.0f}, {1.0f, 2.0f, 4.0f});
-    return nullptr;
+    return [=](TestWorld& w) -> SceneObject* {
+        box(w, name, at, size);
+        return nullptr;
+    };
+}
+
+// A box synced where it stood, then moved: the sweep meets it where the next sync puts it.
+std::function<SceneObject*(TestWorld&)> moved(glm::vec3 from, glm::vec3 to)
+{
+    return [=](TestWorld& w) -> SceneObject* {
+        SceneObject& wall = box(w, "Moved", from, {1, 2, 4});
+        w.scene().physics().syncTransforms();
+        wall.setPosition(to);
+        return nullptr;
+    };
 }
 
 TEST(MoverSweep, MeetsWhatIsThereAndNothingElse)
 {
+    // A wall whose near face is at x = 1: a capsule centred at x = c has its side at c + 0.4.
+    const auto wall = one("Wall", {1.5f, 1, 0}, {1, 2, 4});
+    const auto ground = one("Ground", {0, -0.5f, 0}, {40, 1, 40});
     const SweepCase cases[] = {
-        {"along level ground a skin above it",
-            [](TestWorld& w) -> SceneObject* {
-                box(w, "Ground", {0, -0.5f, 0}, {40, 1, 40});
-                return nullptr;
-            },
-            {0, 0.91f, 0}, {3, 0.91f, 0}, ""},
-        {"down onto level ground",
-            [](TestWorld& w) -> SceneObject* {
-                box(w, "Ground", {0, -0.5f, 0}, {40, 1, 40});
-                return nullptr;
-            },
-            {0, 1.2f, 0}, {0, 0.85f, 0}, "Ground"},
+        {"along level ground a skin above it", ground, {0, 0.91f, 0}, {3, 0.91f, 0}, ""},
+        {"down onto level ground", ground, {0, 1.2f, 0}, {0, 0.85f, 0}, "Ground"},
         {"towards a wall it reaches", wall, {0, 1, 0}, {0.65f, 1, 0}, "Wall"},
         {"towards a wall it stops 3 mm short of", wall, {0, 1, 0}, {0.597f, 1, 0}, ""},
         {"past the end of a wall", wall, {0, 1, 3}, {3, 1, 3}, ""},
-        {"into a wall in a far cell",
-            [](TestWorld& w) -> SceneObject* {
-                box(w, "Far", {401.5f, 1.0f, -300.0f}, {1.0f, 2.0f, 4.0f});
-                return nullptr;
-            },
-            {400, 1, -300}, {401, 1, -300}, "Far"},
-        {"into a wall 60 m wide",
-            [](TestWorld& w) -> SceneObject* {
-                box(w, "Wide", {1.5f, 1.0f, 0.0f}, {1.0f, 2.0f, 60.0f});
-                return nullptr;
-            },
-            {0, 1, 0}, {2, 1, 0}, "Wide"},
-        {"across the whole grid",
-            [](TestWorld& w) -> SceneObject* {
-                box(w, "End", {100.0f, 1.0f, 0.0f}, {1.0f, 2.0f, 1.0f});
-                return nullptr;
-            },
-            {0, 1, 0}, {200, 1, 0}, "End"},
-        {"to where a wall was moved",
-            [](TestWorld& w) -> SceneObject* {
-                SceneObject& moved = box(w, "Moved", {1.5f, 1.0f, 30.0f}, {1.0f, 2.0f, 4.0f});
-                w.scene().physics().syncTransforms();
-                moved.setPosition({1.5f, 1.0f, 0.0f});
-                return nullptr;
-            },
-            {0, 1, 0}, {1, 1, 0}, "Moved"},
-        {"to where a wall was moved from",
-            [](TestWorld& w) -> SceneObject* {
-                SceneObject& moved = box(w, "Moved", {1.5f, 1.0f, 0.0f}, {1.0f, 2.0f, 4.0f});
-                w.scene().physics().syncTransforms();
-                moved.setPosition({1.5f, 1.0f, 30.0f});
-                return nullptr;
-            },
-            {0, 1, 0}, {1, 1, 0}, ""},
+        {"into a wall in a far cell", one("Far", {401.5f, 1, -300}, {1, 2, 4}), {400, 1, -300},
+            {401, 1, -300}, "Far"},
+        {"into a wall 60 m wide", one("Wide", {1.5f, 1, 0}, {1, 2, 60}), {0, 1, 0}, {2, 1, 0},
+            "Wide"},
+        {"across the whole grid", one("End", {100, 1, 0}, {1, 2, 1}), {0, 1, 0}, {200, 1, 0},
+            "End"},
+        {"to where a wall was moved", moved({1.5f, 1, 30}, {1.5f, 1, 0}), {0, 1, 0}, {1, 1, 0},
+            "Moved"},
+        {"to where a wall was moved from", moved({1.5f, 1, 0}, {1.5f, 1, 30}), {0, 1, 0}, {1, 1, 0},
+            ""},
         {"towards a wall switched off",
             [](TestWorld& w) -> SceneObject* {
-                box(w, "Off", {1.5f, 1.0f, 0.0f}, {1.0f, 2.0f, 4.0f})
+                box(w, "Off", {1.5f, 1, 0}, {1, 2, 4})
                     .getBehaviour<BoxCollider>()
                     ->setEnabled(false);
                 return nullptr;
@@ -113,8 +95,8 @@ TEST(MoverSweep, MeetsWhatIsThereAndNothingElse)
             },
             {0, 1, 0}, {1, 1, 0}, ""},
         {"into another walker who walked into the way",
-            [](TestWorld& w) -> SceneObject* {
-                box(w, "Ground", {0, -0.5f, 0}, {40, 1, 40});
+            [&](TestWorld& w) -> SceneObject* {
+                ground(w);
                 SceneObject& other = w.scene().createObject("Other");
                 other.setPosition({1.6f, 0.01f, 12.0f});
                 CharacterMover& mover = other.addBehaviour<CharacterMover>();
