@@ -8,29 +8,29 @@ class GameTime {
 public:
     // Seconds of scaled game time since the engine started (double: a session of hours must
     // still time 2 s delays to the frame), and in the current frame.
-    double time() const { return time_; }
-    float deltaTime() const { return deltaTime_; }
-    double unscaledTime() const { return unscaledTime_; }
+    double time() const { return state_.time; }
+    float deltaTime() const { return state_.deltaTime; }
+    double unscaledTime() const { return state_.unscaledTime; }
 
     // The scale scaled time runs at: 0 while paused.
-    float timeScale() const { return paused_ ? 0.0f : timeScale_; }
+    float timeScale() const { return state_.paused ? 0.0f : state_.timeScale; }
     // The scale of play whenever the game is not paused; set during a pause, it takes effect
     // when the pause ends. Negative or non-finite scales are refused (the scale stays as it was).
     void setTimeScale(float scale);
 
     // The player's pause, held by the game's pause and resume. Input for play is ignored while
     // it lasts; a time scale of 0 alone is not a pause.
-    bool paused() const { return paused_; }
-    void setPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return state_.paused; }
+    void setPaused(bool paused) { state_.paused = paused; }
 
     // Length of one physics step in scaled seconds.
-    float fixedDeltaTime() const { return fixedDeltaTime_; }
+    float fixedDeltaTime() const { return state_.fixedDeltaTime; }
     void setFixedDeltaTime(float seconds);
     // Physics time: scaled seconds of the steps taken so far.
-    double fixedTime() const { return fixedTime_; }
+    double fixedTime() const { return state_.fixedTime; }
 
-    int targetFrameRate() const { return targetFrameRate_; }
-    void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : 60; }
+    int targetFrameRate() const { return state_.targetFrameRate; }
+    void setTargetFrameRate(int fps) { state_.targetFrameRate = fps > 0 ? fps : 60; }
 
     // Engine only: starts a frame that lasted `unscaledSeconds` of real time. A long stall
     // (debugger, slow load) counts as at most kMaxFrameDelta.
@@ -52,21 +52,13 @@ public:
         bool paused = false;
         int targetFrameRate = 60;
     };
-    State state() const;
-    void setState(const State& state);
+    State state() const { return state_; }
+    void setState(const State& state) { state_ = state; }
 
     static constexpr float kMaxFrameDelta = 1.0f / 3.0f;
     static constexpr int kMaxStepsPerFrame = 20;
 
 private:
-    double time_ = 0.0;
-    float deltaTime_ = 0.0f;
-    double unscaledTime_ = 0.0;
-    float timeScale_ = 1.0f;
-    bool paused_ = false;
-    float fixedDeltaTime_ = 0.02f;
-    double fixedTime_ = 0.0;
-    float stepBacklog_ = 0.0f;
-    int targetFrameRate_ = 60;
+    State state_;
     int stepsThisFrame_ = 0;
 };
